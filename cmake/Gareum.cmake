@@ -1,0 +1,37 @@
+# Helpers shared by every part of the build.
+
+# gareum_embed(<target> <file>...): compiles each file into <target> as a read-only
+# byte array. A file data/foo-bar.tsv.gz becomes the symbols gareum_embed_foo_bar_tsv_gz
+# and gareum_embed_foo_bar_tsv_gz_end; GAREUM_EMBEDDED(foo_bar_tsv_gz) reaches it.
+function(gareum_embed target)
+  foreach(file ${ARGN})
+    get_filename_component(name ${file} NAME)
+    string(MAKE_C_IDENTIFIER ${name} id)
+    set(asm ${CMAKE_CURRENT_BINARY_DIR}/embed/${id}.S)
+    file(WRITE ${asm}.in
+"    .section .rodata.gareum_${id},\"a\"
+    .global gareum_embed_${id}
+    .global gareum_embed_${id}_end
+    .balign 16
+gareum_embed_${id}:
+    .incbin \"${file}\"
+gareum_embed_${id}_end:
+    .byte 0
+    .section .note.GNU-stack,\"\",@progbits
+")
+    configure_file(${asm}.in ${asm} COPYONLY)
+    set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${file})
+    target_sources(${target} PRIVATE ${asm})
+  endforeach()
+endfunction()
+
+# gareum_tests(<dir> <libraries>...): one GoogleTest program per <dir>/*_test.cpp.
+function(gareum_tests dir)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(test ${tests})
+    get_filename_component(name ${test} NAME_WE)
+    add_executable(${name} ${test})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+/* Anchor of the embedded-table library; the tables themselves are assembled from data/. */
