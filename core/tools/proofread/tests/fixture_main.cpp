@@ -1,5 +1,5 @@
 // gareum-proofread over the test fixture dictionary. With GAREUM_PROOFREAD_TEST_HOOKS set, its
-// worker misbehaves on requests whose id names a fault, so that the server's handling shows.
+// worker misbehaves on requests whose id or text names a fault, so that the server's handling shows.
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +22,8 @@ namespace {
 
 void misbehave(const gareum_proofread::ProofreadingRequest& request) {
   std::string_view id = request.request_id;
+  if (id.rfind("hook-", 0) != 0)
+    id = request.text;
   if (id.rfind("hook-", 0) != 0)
     return;
   id.remove_prefix(5);

@@ -10,12 +10,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "digest.h"
 
 extern char** environ;
 
@@ -224,6 +227,26 @@ class Session {
   int output_ = -1;
   std::string buffer_;
 };
+
+inline std::string read_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string bytes;
+  char chunk[65536];
+  std::size_t n;
+  while (file != nullptr && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.append(chunk, n);
+  if (file != nullptr)
+    std::fclose(file);
+  return bytes;
+}
+
+// The id the fixture's manifest must carry: its version and the digest of its file list.
+inline std::string fixture_id() {
+  std::string list;
+  for (const char* name : {"ko.aff", "ko.dic", "LICENSE.md", "LICENSE.GPL-3"})
+    list += gareum::digest::sha256_hex(read_file(kFixture + "/" + name)) + "  " + name + "\n";
+  return "fixture-ko-1.0-" + gareum::digest::sha256_hex(list).substr(0, 12);
+}
 
 // A copy of the fixture dictionary in a fresh folder, removed at the end.
 class DictionaryCopy {
