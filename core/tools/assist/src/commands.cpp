@@ -16,7 +16,8 @@ constexpr std::uint64_t kMaxHalvings = 16;
 
 Entry* find(State& state, std::string_view id) {
   for (Entry& entry : state.library.entries) {
-    if (entry.id == id) return &entry;
+    if (entry.id == id)
+      return &entry;
   }
   return nullptr;
 }
@@ -31,10 +32,12 @@ std::uint32_t score(const Entry& entry, std::uint64_t today) {
 
 std::optional<Failure> add(State& state, std::string_view text) {
   auto phrase = normalize(text);
-  if (!phrase) return Failure::invalid_text;
+  if (!phrase)
+    return Failure::invalid_text;
   std::string id = phrase_id(*phrase);
   if (!find(state, id)) {
-    if (state.library.entries.size() >= kMaxEntries) return Failure::full;
+    if (state.library.entries.size() >= kMaxEntries)
+      return Failure::full;
     state.library.entries.push_back(Entry{std::move(id), std::move(*phrase), 0, 0});
   }
   state.undo.reset();
@@ -42,9 +45,11 @@ std::optional<Failure> add(State& state, std::string_view text) {
 }
 
 std::optional<Failure> copied(State& state, std::string_view entry_id, std::uint64_t today) {
-  if (!state.library.enabled) return Failure::disabled;
+  if (!state.library.enabled)
+    return Failure::disabled;
   Entry* entry = find(state, entry_id);
-  if (!entry) return Failure::not_found;
+  if (!entry)
+    return Failure::not_found;
   ++state.use_counter;
   state.undo = UndoRecord{state.session_id + "-" + std::to_string(state.use_counter), *entry};
   entry->copies = std::min<std::uint32_t>(score(*entry, today) + 1, kMaxCopies);
@@ -53,9 +58,11 @@ std::optional<Failure> copied(State& state, std::string_view entry_id, std::uint
 }
 
 std::optional<Failure> undo(State& state, std::string_view undo_id) {
-  if (!state.undo || state.undo->undo_id != undo_id) return Failure::stale_undo;
+  if (!state.undo || state.undo->undo_id != undo_id)
+    return Failure::stale_undo;
   Entry* entry = find(state, state.undo->entry.id);
-  if (!entry) return Failure::stale_undo;
+  if (!entry)
+    return Failure::stale_undo;
   *entry = state.undo->entry;
   state.undo.reset();
   return std::nullopt;
@@ -64,7 +71,8 @@ std::optional<Failure> undo(State& state, std::string_view undo_id) {
 std::optional<Failure> delete_(State& state, std::string_view entry_id) {
   auto& entries = state.library.entries;
   auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == entry_id; });
-  if (found == entries.end()) return Failure::not_found;
+  if (found == entries.end())
+    return Failure::not_found;
   entries.erase(found);
   state.undo.reset();
   return std::nullopt;
@@ -77,7 +85,8 @@ void clear(State& state) {
 
 void set_enabled(State& state, bool enabled) {
   state.library.enabled = enabled;
-  if (!enabled) state.undo.reset();
+  if (!enabled)
+    state.undo.reset();
 }
 
 std::vector<Entry> list(const Library& library) {
@@ -87,24 +96,29 @@ std::vector<Entry> list(const Library& library) {
 }
 
 std::vector<Entry> query(const Library& library, std::string_view text, std::uint64_t today) {
-  if (!library.enabled) return {};
+  if (!library.enabled)
+    return {};
   auto phrase = normalize(text);
-  if (!phrase) return {};
+  if (!phrase)
+    return {};
   std::string wanted = lower(*phrase);
   std::vector<Entry> found;
   for (const Entry& entry : library.entries) {
     std::string folded = lower(entry.text);
-    if (folded.size() > wanted.size() && folded.starts_with(wanted)) found.push_back(entry);
+    if (folded.size() > wanted.size() && folded.starts_with(wanted))
+      found.push_back(entry);
   }
   auto rank = [today](const Entry& entry) {
     return std::make_tuple(score(entry, today), entry.last_copied_day);
   };
   std::sort(found.begin(), found.end(), [&](const Entry& a, const Entry& b) {
     auto left = rank(a), right = rank(b);
-    if (left != right) return left > right;
+    if (left != right)
+      return left > right;
     return a.text < b.text;
   });
-  if (found.size() > kQueryResults) found.resize(kQueryResults);
+  if (found.size() > kQueryResults)
+    found.resize(kQueryResults);
   return found;
 }
 

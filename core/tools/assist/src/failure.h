@@ -18,14 +18,22 @@ enum class Failure {
 
 constexpr std::string_view code(Failure failure) {
   switch (failure) {
-    case Failure::invalid_request: return "invalid_request";
-    case Failure::invalid_text: return "invalid_text";
-    case Failure::store_unavailable: return "store_unavailable";
-    case Failure::read_only: return "read_only";
-    case Failure::disabled: return "disabled";
-    case Failure::full: return "full";
-    case Failure::not_found: return "not_found";
-    case Failure::stale_undo: return "stale_undo";
+    case Failure::invalid_request:
+      return "invalid_request";
+    case Failure::invalid_text:
+      return "invalid_text";
+    case Failure::store_unavailable:
+      return "store_unavailable";
+    case Failure::read_only:
+      return "read_only";
+    case Failure::disabled:
+      return "disabled";
+    case Failure::full:
+      return "full";
+    case Failure::not_found:
+      return "not_found";
+    case Failure::stale_undo:
+      return "stale_undo";
   }
   return "invalid_request";
 }

@@ -24,7 +24,8 @@ bool write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t count = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (count < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -33,7 +34,9 @@ bool write_out(std::string_view bytes) {
 }
 
 // Writes the reply for a line that is not tied to any request.
-int refuse(Failure failure) { return write_out(write_reply(failure_reply("", failure))) ? kExitOk : kExitIo; }
+int refuse(Failure failure) {
+  return write_out(write_reply(failure_reply("", failure))) ? kExitOk : kExitIo;
+}
 
 int serve(Store& store) {
   std::string buffer;
@@ -42,23 +45,29 @@ int serve(Store& store) {
   for (;;) {
     std::size_t end = buffer.find('\n', start);
     if (end == std::string::npos) {
-      if (buffer.size() - start >= kMaxLineBytes) return refuse(Failure::invalid_request);
+      if (buffer.size() - start >= kMaxLineBytes)
+        return refuse(Failure::invalid_request);
       buffer.erase(0, start);
       start = 0;
       ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0 && errno != EBADF) return kExitIo;
-      if (count <= 0) return buffer.empty() ? kExitOk : refuse(Failure::invalid_request);
+      if (count < 0 && errno == EINTR)
+        continue;
+      if (count < 0 && errno != EBADF)
+        return kExitIo;
+      if (count <= 0)
+        return buffer.empty() ? kExitOk : refuse(Failure::invalid_request);
       buffer.append(chunk, static_cast<std::size_t>(count));
       continue;
     }
     std::string_view line(buffer.data() + start, end + 1 - start);
-    if (line.size() > kMaxLineBytes) return refuse(Failure::invalid_request);
+    if (line.size() > kMaxLineBytes)
+      return refuse(Failure::invalid_request);
     start = end + 1;
     auto request = parse_request(line);
     AssistReply reply =
         request ? respond(store, *request, today()) : failure_reply("", Failure::invalid_request);
-    if (!write_out(write_reply(reply))) return kExitIo;
+    if (!write_out(write_reply(reply)))
+      return kExitIo;
   }
 }
 
@@ -67,16 +76,20 @@ int serve(Store& store) {
 int main(int argc, char** argv) {
   // A closed reply pipe shows as a failed write (status 2), not as a signal.
   signal(SIGPIPE, SIG_IGN);
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return write_out(kVersion) ? kExitOk : kExitIo;
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    return write_out(kVersion) ? kExitOk : kExitIo;
 
   std::optional<Store::Mode> mode;
-  if (argc == 3 && std::strcmp(argv[1], "--store") == 0) mode = Store::Mode::writer;
+  if (argc == 3 && std::strcmp(argv[1], "--store") == 0)
+    mode = Store::Mode::writer;
   if (argc == 4 && std::strcmp(argv[1], "--store") == 0 && std::strcmp(argv[3], "--read-only") == 0) {
     mode = Store::Mode::read_only;
   }
-  if (!mode) return refuse(Failure::invalid_request);
+  if (!mode)
+    return refuse(Failure::invalid_request);
 
   auto store = Store::open(argv[2], *mode);
-  if (!store) return refuse(Failure::store_unavailable);
+  if (!store)
+    return refuse(Failure::store_unavailable);
   return serve(*store);
 }

@@ -19,7 +19,8 @@ class RequestReader {
     return depth_ == 1 && key_ >= Key::text;
   }
   bool boolean(bool value) {
-    if (depth_ != 1 || key_ != Key::enabled) return false;
+    if (depth_ != 1 || key_ != Key::enabled)
+      return false;
     request.enabled = value;
     return true;
   }
@@ -33,19 +34,32 @@ class RequestReader {
   }
   bool number_float(Json::number_float_t, const Json::string_t&) { return false; }
   bool string(Json::string_t& value) {
-    if (depth_ != 1) return false;
+    if (depth_ != 1)
+      return false;
     switch (key_) {
-      case Key::request_id: request.request_id = std::move(value); return true;
-      case Key::command: request.command = std::move(value); return true;
-      case Key::text: request.text = std::move(value); return true;
-      case Key::entry_id: request.entry_id = std::move(value); return true;
-      case Key::undo_id: request.undo_id = std::move(value); return true;
-      default: return false;
+      case Key::request_id:
+        request.request_id = std::move(value);
+        return true;
+      case Key::command:
+        request.command = std::move(value);
+        return true;
+      case Key::text:
+        request.text = std::move(value);
+        return true;
+      case Key::entry_id:
+        request.entry_id = std::move(value);
+        return true;
+      case Key::undo_id:
+        request.undo_id = std::move(value);
+        return true;
+      default:
+        return false;
     }
   }
   bool binary(Json::binary_t&) { return false; }
   bool start_object(std::size_t) {
-    if (depth_ != 0 || done_) return false;
+    if (depth_ != 0 || done_)
+      return false;
     depth_ = 1;
     return true;
   }
@@ -53,7 +67,8 @@ class RequestReader {
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
       if (name == kNames[i]) {
         unsigned bit = 1u << i;
-        if (seen_ & bit) return false;
+        if (seen_ & bit)
+          return false;
         seen_ |= bit;
         key_ = static_cast<Key>(i);
         return true;
@@ -63,7 +78,8 @@ class RequestReader {
   }
   bool end_object() {
     constexpr unsigned kRequired = 0b111;  // schema_version, request_id, command
-    if (depth_ != 1 || (seen_ & kRequired) != kRequired) return false;
+    if (depth_ != 1 || (seen_ & kRequired) != kRequired)
+      return false;
     depth_ = 0;
     done_ = true;
     return true;
@@ -94,9 +110,11 @@ bool request_id_char(char c) {
 }  // namespace
 
 bool valid_request_id(std::string_view id) {
-  if (id.empty() || id.size() > kMaxRequestIdBytes) return false;
+  if (id.empty() || id.size() > kMaxRequestIdBytes)
+    return false;
   for (char c : id) {
-    if (!request_id_char(c)) return false;
+    if (!request_id_char(c))
+      return false;
   }
   return true;
 }
@@ -107,7 +125,8 @@ std::optional<Request> parse_request(std::string_view line) {
       !reader.complete()) {
     return std::nullopt;
   }
-  if (reader.request.schema_version != 1 || !valid_request_id(reader.request.request_id)) return std::nullopt;
+  if (reader.request.schema_version != 1 || !valid_request_id(reader.request.request_id))
+    return std::nullopt;
   return std::move(reader.request);
 }
 
@@ -132,7 +151,8 @@ std::string write_reply(const AssistReply& reply) {
   out.push_back('[');
   for (std::size_t i = 0; i < reply.items.size(); ++i) {
     const AssistItem& item = reply.items[i];
-    if (i > 0) out.push_back(',');
+    if (i > 0)
+      out.push_back(',');
     out.push_back('{');
     json::append_key(out, "id", true);
     json::append_string(out, item.id);
@@ -154,7 +174,8 @@ std::string write_reply(const AssistReply& reply) {
     out.push_back('[');
     for (std::size_t i = 0; i < reply.completions.size(); ++i) {
       const AssistCompletion& completion = reply.completions[i];
-      if (i > 0) out.push_back(',');
+      if (i > 0)
+        out.push_back(',');
       out.push_back('{');
       json::append_key(out, "id", true);
       json::append_string(out, completion.id);

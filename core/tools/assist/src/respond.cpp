@@ -24,9 +24,12 @@ AssistReply complete_read_only(Store& store, const Request& request, std::uint64
   if (request.command != "complete" || request.entry_id || request.undo_id || request.enabled) {
     return failure_reply(request.request_id, Failure::read_only);
   }
-  if (!request.text) return failure_reply(request.request_id, Failure::invalid_request);
-  if (request.text->size() > kMaxTextBytes) return failure_reply(request.request_id, Failure::invalid_text);
-  if (!store.reload()) return failure_reply(request.request_id, Failure::store_unavailable);
+  if (!request.text)
+    return failure_reply(request.request_id, Failure::invalid_request);
+  if (request.text->size() > kMaxTextBytes)
+    return failure_reply(request.request_id, Failure::invalid_text);
+  if (!store.reload())
+    return failure_reply(request.request_id, Failure::store_unavailable);
   Completions found = complete(store.state().library.entries, *request.text, day);
   AssistReply reply = success(request, store.state(), {});
   reply.completions = std::move(found.completions);
@@ -35,38 +38,49 @@ AssistReply complete_read_only(Store& store, const Request& request, std::uint64
 }
 
 // Runs a changing command on a copy of the state and saves it; the state changes only then.
-AssistReply change(Store& store, const Request& request, const std::function<std::optional<Failure>(State&)>& run) {
+AssistReply change(Store& store,
+                   const Request& request,
+                   const std::function<std::optional<Failure>(State&)>& run) {
   State next = store.state();
-  if (auto failure = run(next)) return failure_reply(request.request_id, *failure);
-  if (!store.save(next)) return failure_reply(request.request_id, Failure::store_unavailable);
+  if (auto failure = run(next))
+    return failure_reply(request.request_id, *failure);
+  if (!store.save(next))
+    return failure_reply(request.request_id, Failure::store_unavailable);
   return success(request, store.state(), list(store.state().library));
 }
 
 AssistReply write(Store& store, const Request& request, std::uint64_t day) {
   const std::string& command = request.command;
   auto missing = [&] { return failure_reply(request.request_id, Failure::invalid_request); };
-  if (command == "list") return success(request, store.state(), list(store.state().library));
+  if (command == "list")
+    return success(request, store.state(), list(store.state().library));
   if (command == "query") {
-    if (!request.text) return missing();
+    if (!request.text)
+      return missing();
     return success(request, store.state(), query(store.state().library, *request.text, day));
   }
   if (command == "add") {
-    if (!request.text) return missing();
+    if (!request.text)
+      return missing();
     return change(store, request, [&](State& state) { return add(state, *request.text); });
   }
   if (command == "copied") {
-    if (!request.entry_id) return missing();
+    if (!request.entry_id)
+      return missing();
     AssistReply reply =
         change(store, request, [&](State& state) { return copied(state, *request.entry_id, day); });
-    if (reply.ok) reply.undo_id = store.state().undo->undo_id;
+    if (reply.ok)
+      reply.undo_id = store.state().undo->undo_id;
     return reply;
   }
   if (command == "undo") {
-    if (!request.undo_id) return missing();
+    if (!request.undo_id)
+      return missing();
     return change(store, request, [&](State& state) { return undo(state, *request.undo_id); });
   }
   if (command == "delete") {
-    if (!request.entry_id) return missing();
+    if (!request.entry_id)
+      return missing();
     return change(store, request, [&](State& state) { return delete_(state, *request.entry_id); });
   }
   if (command == "clear") {
@@ -76,7 +90,8 @@ AssistReply write(Store& store, const Request& request, std::uint64_t day) {
     });
   }
   if (command == "set_enabled") {
-    if (!request.enabled) return missing();
+    if (!request.enabled)
+      return missing();
     return change(store, request, [&](State& state) {
       set_enabled(state, *request.enabled);
       return std::optional<Failure>();

@@ -22,14 +22,18 @@ constexpr auto kLockRetry = std::chrono::milliseconds(5);
 // The path must not exist or be a regular file, judged without following a symbolic link.
 bool absent_or_regular(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  if (lstat(path.c_str(), &info) == 0)
+    return S_ISREG(info.st_mode);
   return errno == ENOENT;
 }
 
-std::size_t last_slash(std::string_view path) { return path.rfind('/'); }
+std::size_t last_slash(std::string_view path) {
+  return path.rfind('/');
+}
 
 bool valid_store_path(std::string_view path) {
-  if (path.empty() || path.front() != '/') return false;
+  if (path.empty() || path.front() != '/')
+    return false;
   std::string_view name = path.substr(last_slash(path) + 1);
   return !name.empty() && name != "." && name != "..";
 }
@@ -46,10 +50,12 @@ std::optional<std::string> read_bounded(int fd, std::size_t limit) {
   while (bytes.size() <= limit) {
     ssize_t count = read(fd, buffer, sizeof buffer);
     if (count < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return std::nullopt;
     }
-    if (count == 0) return bytes;
+    if (count == 0)
+      return bytes;
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return std::nullopt;
@@ -59,7 +65,8 @@ bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t count = write(fd, bytes.data(), bytes.size());
     if (count < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -78,7 +85,8 @@ std::optional<Library> load(const std::string& path, bool& missing) {
   }
   auto bytes = read_bounded(fd, kMaxFileBytes);
   close(fd);
-  if (!bytes || bytes->size() > kMaxFileBytes) return std::nullopt;
+  if (!bytes || bytes->size() > kMaxFileBytes)
+    return std::nullopt;
   return read_library(*bytes);
 }
 
@@ -89,7 +97,8 @@ std::string derived_path(std::string_view path, std::string_view extension) {
   std::size_t dot = path.rfind('.');
   std::string base(path);
   // A name that merely begins with "." has no extension.
-  if (dot != std::string_view::npos && dot > start) base.resize(dot);
+  if (dot != std::string_view::npos && dot > start)
+    base.resize(dot);
   base.push_back('.');
   base.append(extension);
   return base;
@@ -98,9 +107,12 @@ std::string derived_path(std::string_view path, std::string_view extension) {
 bool lock(int fd) {
   auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+      return true;
+    if (errno != EWOULDBLOCK)
+      return false;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
     // sleep_for resumes after a signal for the rest of its time.
     std::this_thread::sleep_for(kLockRetry);
   }
@@ -117,56 +129,72 @@ Store::Store(Store&& other) noexcept
       state_(std::move(other.state_)) {}
 
 Store::~Store() {
-  if (lock_fd_ >= 0) close(lock_fd_);
+  if (lock_fd_ >= 0)
+    close(lock_fd_);
 }
 
 std::optional<Store> Store::open(const std::string& path, Mode mode) {
-  if (!valid_store_path(path)) return std::nullopt;
+  if (!valid_store_path(path))
+    return std::nullopt;
   Store store(mode, path);
   if (mode == Mode::read_only) {
-    if (!absent_or_regular(path)) return std::nullopt;
+    if (!absent_or_regular(path))
+      return std::nullopt;
     store.state_ = fresh_state();
-    if (!store.reload()) return std::nullopt;
+    if (!store.reload())
+      return std::nullopt;
     return store;
   }
 
   std::error_code error;
   std::filesystem::create_directories(folder_of(path), error);
-  if (error) return std::nullopt;
+  if (error)
+    return std::nullopt;
   std::string lock_path = derived_path(path, "json.lock");
   store.temporary_path_ = derived_path(path, "json.tmp");
-  if (!absent_or_regular(path) || !absent_or_regular(lock_path) || !absent_or_regular(store.temporary_path_)) {
+  if (!absent_or_regular(path) || !absent_or_regular(lock_path) ||
+      !absent_or_regular(store.temporary_path_)) {
     return std::nullopt;
   }
   // O_NOFOLLOW: a link planted at the lock path between the check and the open is refused.
   store.lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (store.lock_fd_ < 0 || !lock(store.lock_fd_)) return std::nullopt;
-  if (unlink(store.temporary_path_.c_str()) != 0 && errno != ENOENT) return std::nullopt;
+  if (store.lock_fd_ < 0 || !lock(store.lock_fd_))
+    return std::nullopt;
+  if (unlink(store.temporary_path_.c_str()) != 0 && errno != ENOENT)
+    return std::nullopt;
 
   bool missing = false;
   auto library = load(path, missing);
-  if (!library && !missing) return std::nullopt;
+  if (!library && !missing)
+    return std::nullopt;
   store.state_ = fresh_state();
-  if (library) store.state_.library = std::move(*library);
+  if (library)
+    store.state_.library = std::move(*library);
   return store;
 }
 
 bool Store::reload() {
-  if (mode_ != Mode::read_only || !absent_or_regular(path_)) return false;
+  if (mode_ != Mode::read_only || !absent_or_regular(path_))
+    return false;
   struct stat info {};
   if (stat(path_.c_str(), &info) != 0) {
-    if (errno != ENOENT) return false;
-    if (stamp_ || state_.session_id.empty()) state_ = fresh_state();
+    if (errno != ENOENT)
+      return false;
+    if (stamp_ || state_.session_id.empty())
+      state_ = fresh_state();
     stamp_.reset();
     return true;
   }
   // The inode joins the stamp: two saves within one timestamp tick can leave size and time equal.
   Stamp stamp{info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ino, info.st_dev};
-  if (stamp_ && *stamp_ == stamp) return true;
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) return false;
+  if (stamp_ && *stamp_ == stamp)
+    return true;
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
+    return false;
   bool missing = false;
   auto library = load(path_, missing);
-  if (!library) return false;
+  if (!library)
+    return false;
   state_ = fresh_state();
   state_.library = std::move(*library);
   stamp_ = stamp;
@@ -174,12 +202,15 @@ bool Store::reload() {
 }
 
 bool Store::save(const State& next) {
-  if (mode_ != Mode::writer) return false;
+  if (mode_ != Mode::writer)
+    return false;
   std::string bytes = write_library(next.library);
-  if (bytes.size() > kMaxFileBytes || !absent_or_regular(path_)) return false;
+  if (bytes.size() > kMaxFileBytes || !absent_or_regular(path_))
+    return false;
   const char* temporary = temporary_path_.c_str();
   int fd = ::open(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   if (!write_all(fd, bytes) || fsync(fd) != 0) {
     close(fd);
     unlink(temporary);

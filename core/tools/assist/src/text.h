@@ -30,7 +30,11 @@ bool is_boundary(std::string_view text, std::size_t offset);
 // NFC composition and the full lower-case mapping.
 std::string compose(std::string_view text);
 std::string lower(std::string_view text);
-inline std::string fold(std::string_view text) { return lower(compose(text)); }
+// Whether lower() certainly returns the text as it is (ASCII without capitals, caseless scripts).
+bool lower_is_identity(std::string_view text);
+inline std::string fold(std::string_view text) {
+  return lower(compose(text));
+}
 
 // The scalar value that ends at byte offset `offset` (> 0); `offset` moves to its start.
 char32_t previous(std::string_view text, std::size_t& offset);

@@ -1,4 +1,5 @@
 // gareum-assist as a process: command line, line protocol, commands, modes and the shared store.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -21,36 +22,47 @@ std::string request(std::string_view id, std::string_view command, std::string_v
 }
 
 // `shown` is the text as escaped in JSON when it differs from the text.
-std::string item(std::string_view text, unsigned copies = 0, std::uint64_t day = 0, std::string_view shown = "") {
+std::string item(std::string_view text,
+                 unsigned copies = 0,
+                 std::uint64_t day = 0,
+                 std::string_view shown = "") {
   return R"({"id":")" + gareum::digest::sha256_hex(text) + R"(","text":")" +
-         std::string(shown.empty() ? text : shown) +
-         R"(","copies":)" + std::to_string(copies) + R"(,"last_copied_day":)" + std::to_string(day) + "}";
+         std::string(shown.empty() ? text : shown) + R"(","copies":)" + std::to_string(copies) +
+         R"(,"last_copied_day":)" + std::to_string(day) + "}";
 }
 
 std::string items(std::initializer_list<std::string> list) {
   std::string out;
-  for (const std::string& one : list) out += (out.empty() ? "" : ",") + one;
+  for (const std::string& one : list)
+    out += (out.empty() ? "" : ",") + one;
   return out;
 }
 
-std::string ok(std::string_view id, bool enabled, std::string_view listed = "", std::string_view undo_id = "",
+std::string ok(std::string_view id,
+               bool enabled,
+               std::string_view listed = "",
+               std::string_view undo_id = "",
                std::string_view tail = "") {
   return R"({"schema_version":1,"request_id":")" + std::string(id) + R"(","ok":true,"enabled":)" +
-         (enabled ? "true" : "false") + R"(,"items":[)" + std::string(listed) + R"(],"error":"","undo_id":")" +
-         std::string(undo_id) + "\"" + std::string(tail) + "}\n";
+         (enabled ? "true" : "false") + R"(,"items":[)" + std::string(listed) +
+         R"(],"error":"","undo_id":")" + std::string(undo_id) + "\"" + std::string(tail) + "}\n";
 }
 
 std::string fail(std::string_view id, std::string_view code) {
   return R"({"schema_version":1,"request_id":")" + std::string(id) +
-         R"(","ok":false,"enabled":false,"items":[],"error":")" + std::string(code) + R"(","undo_id":""})" + "\n";
+         R"(","ok":false,"enabled":false,"items":[],"error":")" + std::string(code) + R"(","undo_id":""})" +
+         "\n";
 }
 
 std::string completion(std::string_view text, std::string_view remainder, unsigned matched) {
   return R"({"id":")" + gareum::digest::sha256_hex(text) + R"(","text":")" + std::string(text) +
-         R"(","remainder":")" + std::string(remainder) + R"(","matched_utf16":)" + std::to_string(matched) + "}";
+         R"(","remainder":")" + std::string(remainder) + R"(","matched_utf16":)" + std::to_string(matched) +
+         "}";
 }
 
-std::string text_key(std::string_view text) { return R"(,"text":")" + std::string(text) + "\""; }
+std::string text_key(std::string_view text) {
+  return R"(,"text":")" + std::string(text) + "\"";
+}
 std::string entry_key(std::string_view text) {
   return R"(,"entry_id":")" + gareum::digest::sha256_hex(text) + "\"";
 }
@@ -62,7 +74,8 @@ struct Stored {
 };
 
 std::string store_file(bool enabled, const std::vector<Stored>& entries) {
-  std::string out = R"({"schema_version":1,"enabled":)" + std::string(enabled ? "true" : "false") + R"(,"entries":[)";
+  std::string out =
+      R"({"schema_version":1,"enabled":)" + std::string(enabled ? "true" : "false") + R"(,"entries":[)";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     out += (i ? "," : "") + item(entries[i].text, entries[i].copies, entries[i].day);
   }
@@ -80,7 +93,9 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
-std::uint64_t today() { return static_cast<std::uint64_t>(std::time(nullptr)) / 86400; }
+std::uint64_t today() {
+  return static_cast<std::uint64_t>(std::time(nullptr)) / 86400;
+}
 
 class AssistTool : public ::testing::Test {
  protected:
@@ -202,10 +217,12 @@ TEST_F(AssistTool, AcceptedRequestForms) {
 
 TEST_F(AssistTool, WriterRefusesCompleteUnknownCommandsAndMissingKeys) {
   std::string input = request("1", "complete", text_key("ab")) + request("2", "List") + request("3", "add") +
-                      request("4", "add", R"(,"text":null)") + request("5", "query") + request("6", "copied") +
-                      request("7", "delete") + request("8", "undo") + request("9", "set_enabled");
+                      request("4", "add", R"(,"text":null)") + request("5", "query") +
+                      request("6", "copied") + request("7", "delete") + request("8", "undo") +
+                      request("9", "set_enabled");
   std::string expected;
-  for (int i = 1; i <= 9; ++i) expected += fail(std::to_string(i), "invalid_request");
+  for (int i = 1; i <= 9; ++i)
+    expected += fail(std::to_string(i), "invalid_request");
   EXPECT_EQ(run(writer(), input).out, expected);
 }
 
@@ -242,21 +259,24 @@ TEST_F(AssistTool, ReadOnlyInstanceAnswersOnlyWellFormedComplete) {
 
 TEST_F(AssistTool, AddNormalisesAndIgnoresDuplicates) {
   Child tool(writer());
-  EXPECT_EQ(tool.ask(request("1", "add", text_key(" good   morning "))), ok("1", false, item("good morning")));
+  EXPECT_EQ(tool.ask(request("1", "add", text_key(" good   morning "))),
+            ok("1", false, item("good morning")));
   EXPECT_EQ(tool.ask(request("2", "add", text_key("good morning"))), ok("2", false, item("good morning")));
   // NFD jamo compose to the syllable; U+00A0 and U+3000 become one space.
   EXPECT_EQ(tool.ask(request("3", "add", text_key("\u1100\u1161\xc2\xa0\xe3\x80\x80x"))),
             ok("3", false, items({item("good morning"), item("가 x")})));
   std::string quoted = R"(say \"hi\" \\ bye)";
-  EXPECT_EQ(tool.ask(request("4", "add", text_key(quoted))),
-            ok("4", false, items({item("good morning"), item(R"(say "hi" \ bye)", 0, 0, quoted), item("가 x")})));
+  EXPECT_EQ(
+      tool.ask(request("4", "add", text_key(quoted))),
+      ok("4", false, items({item("good morning"), item(R"(say "hi" \ bye)", 0, 0, quoted), item("가 x")})));
   EXPECT_EQ(tool.finish(), 0);
   EXPECT_EQ(tool.rest(), "");
 }
 
 TEST_F(AssistTool, AddRefusesTextsNormalisationRejects) {
-  const std::vector<std::string> texts = {"a", "  a", std::string(257, 'a'), "a\\tb", "a\\nb", "a\u200bb",
-                                          "a\u2028b", std::string(4097, ' ') + "ab"};
+  const std::vector<std::string> texts = {
+      "a",        "  a",      std::string(257, 'a'),        "a\\tb", "a\\nb",
+      "a\u200bb", "a\u2028b", std::string(4097, ' ') + "ab"};
   for (const std::string& text : texts) {
     EXPECT_EQ(run(writer(), request("1", "add", text_key(text))).out, fail("1", "invalid_text")) << text;
   }
@@ -265,7 +285,8 @@ TEST_F(AssistTool, AddRefusesTextsNormalisationRejects) {
 
 TEST_F(AssistTool, FullStoreRefusesOnlyNewPhrases) {
   std::vector<Stored> entries;
-  for (int i = 0; i < 512; ++i) entries.push_back({"phrase " + std::to_string(1000 + i)});
+  for (int i = 0; i < 512; ++i)
+    entries.push_back({"phrase " + std::to_string(1000 + i)});
   write_file(path, store_file(true, entries));
   Child tool(writer());
   EXPECT_EQ(tool.ask(request("1", "add", text_key("one more"))), fail("1", "full"));
@@ -282,11 +303,13 @@ TEST_F(AssistTool, CopiedCountsDecayedUsesAndUndoRevertsTheLastOne) {
   std::string reply = tool.ask(request("1", "copied", entry_key("old friend")));
   std::smatch undo;
   ASSERT_TRUE(std::regex_search(reply, undo, std::regex(R"re("undo_id":"([0-9]+-[0-9]+-1)")re"))) << reply;
-  EXPECT_EQ(reply, ok("1", true, items({item("old friend", 11, day), item("top phrase", 65535, day)}), undo[1].str()));
+  EXPECT_EQ(reply, ok("1", true, items({item("old friend", 11, day), item("top phrase", 65535, day)}),
+                      undo[1].str()));
 
   EXPECT_EQ(tool.ask(request("2", "undo", R"(,"undo_id":")" + undo[1].str() + "\"")),
             ok("2", true, items({item("old friend", 40, day - 65), item("top phrase", 65535, day)})));
-  EXPECT_EQ(tool.ask(request("3", "undo", R"(,"undo_id":")" + undo[1].str() + "\"")), fail("3", "stale_undo"));
+  EXPECT_EQ(tool.ask(request("3", "undo", R"(,"undo_id":")" + undo[1].str() + "\"")),
+            fail("3", "stale_undo"));
 
   std::string top = tool.ask(request("4", "copied", entry_key("top phrase")));
   EXPECT_NE(top.find(item("top phrase", 65535, day)), std::string::npos) << top;
@@ -333,16 +356,21 @@ TEST_F(AssistTool, NewStoreStartsOffAndClearKeepsTheFlag) {
 
 TEST_F(AssistTool, QueryFindsLongerPhrasesByBeginningIgnoringCase) {
   std::uint64_t day = today();
-  write_file(path, store_file(true, {{"abc"}, {"abcdef", 1, day - 10}, {"Abc xyz", 8, day - 70},
-                                     {"abcq", 3, day}, {"abd nope"}}));
+  write_file(
+      path,
+      store_file(
+          true,
+          {{"abc"}, {"abcdef", 1, day - 10}, {"Abc xyz", 8, day - 70}, {"abcq", 3, day}, {"abd nope"}}));
   Child tool(writer());
   // Scores today: abcdef 1, "Abc xyz" 8 >> 2 = 2, abcq 3.
   EXPECT_EQ(tool.ask(request("1", "query", text_key("ABC"))),
-            ok("1", true, items({item("abcq", 3, day), item("Abc xyz", 8, day - 70), item("abcdef", 1, day - 10)})));
+            ok("1", true,
+               items({item("abcq", 3, day), item("Abc xyz", 8, day - 70), item("abcdef", 1, day - 10)})));
   EXPECT_EQ(tool.ask(request("2", "query", text_key("a"))), ok("2", true));
   EXPECT_EQ(tool.ask(request("3", "set_enabled", R"(,"enabled":false)")),
-            ok("3", false, items({item("Abc xyz", 8, day - 70), item("abc"), item("abcdef", 1, day - 10),
-                                  item("abcq", 3, day), item("abd nope")})));
+            ok("3", false,
+               items({item("Abc xyz", 8, day - 70), item("abc"), item("abcdef", 1, day - 10),
+                      item("abcq", 3, day), item("abd nope")})));
   EXPECT_EQ(tool.ask(request("4", "query", text_key("abc"))), ok("4", false));
   EXPECT_EQ(tool.finish(), 0);
 }
@@ -379,14 +407,17 @@ TEST_F(AssistTool, InvalidStoreFilesMakeTheStoreUnavailable) {
       R"({"schema_version":1,"entries":[]})",
       store_file(true, {{"two  words"}}),
       R"({"schema_version":1,"enabled":true,"entries":[{"id":")" +
-          std::string(gareum::digest::sha256_hex("\u1100\u1161x")) + R"(","text":"\u1100\u1161x","copies":0,"last_copied_day":0}]})",
+          std::string(gareum::digest::sha256_hex("\u1100\u1161x")) +
+          R"(","text":"\u1100\u1161x","copies":0,"last_copied_day":0}]})",
       store_file(true, {{"two words"}, {"two words"}}),
       store_file(true, {{"two words", 65536}}),
       store_file(true, {{"two words", 0, 3650001}}),
       R"({"schema_version":1,"enabled":true,"entries":[{"id":"x","text":"two words","copies":0,"last_copied_day":0}]})",
-      R"({"schema_version":1,"enabled":true,"entries":[)" + good.substr(0, good.size() - 1) + R"(,"more":1}]})",
+      R"({"schema_version":1,"enabled":true,"entries":[)" + good.substr(0, good.size() - 1) +
+          R"(,"more":1}]})",
       R"({"schema_version":1,"enabled":true,"entries":[{"text":"two words","copies":0,"last_copied_day":0}]})",
-      R"({"schema_version":1,"enabled":true,"entries":[)" + good + "," + good.substr(0, good.size() - 1) + "]}",
+      R"({"schema_version":1,"enabled":true,"entries":[)" + good + "," + good.substr(0, good.size() - 1) +
+          "]}",
   };
   for (const std::string& file : files) {
     write_file(path, file);
@@ -398,14 +429,16 @@ TEST_F(AssistTool, InvalidStoreFilesMakeTheStoreUnavailable) {
   // An id in upper-case hexadecimal is not the phrase's id.
   std::string id = gareum::digest::sha256_hex("two words");
   std::string upper_id = id;
-  for (char& c : upper_id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper_id)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string file = store_file(true, {{"two words"}});
   file.replace(file.find(id), id.size(), upper_id);
   write_file(path, file);
   EXPECT_EQ(run(reader(), request("1", "complete", text_key("tw"))).out, fail("", "store_unavailable"));
 
   std::vector<Stored> many(513);
-  for (int i = 0; i < 513; ++i) many[i].text = "phrase " + std::to_string(i);
+  for (int i = 0; i < 513; ++i)
+    many[i].text = "phrase " + std::to_string(i);
   write_file(path, store_file(true, many));
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));
   std::string padded = store_file(true, {});
@@ -478,16 +511,18 @@ TEST_F(AssistTool, ReaderFollowsTheWritersSaves) {
   owner.ask(request("w1", "add", text_key("see you later")));
   owner.ask(request("w2", "add", text_key("see you latte")));
   owner.ask(request("w3", "set_enabled", R"(,"enabled":true)"));
-  EXPECT_EQ(follower.ask(request("2", "complete", text_key("see you la"))),
-            ok("2", true, "", "",
-               R"(,"completions":[)" + items({completion("see you later", "ter", 10),
-                                               completion("see you latte", "tte", 10)}) + "]"));
+  EXPECT_EQ(
+      follower.ask(request("2", "complete", text_key("see you la"))),
+      ok("2", true, "", "",
+         R"(,"completions":[)" +
+             items({completion("see you later", "ter", 10), completion("see you latte", "tte", 10)}) + "]"));
   // A use of the second phrase leaves the file's size as it was and reorders the completions.
   owner.ask(request("w4", "copied", entry_key("see you latte")));
-  EXPECT_EQ(follower.ask(request("3", "complete", text_key("see you la"))),
-            ok("3", true, "", "",
-               R"(,"completions":[)" + items({completion("see you latte", "tte", 10),
-                                               completion("see you later", "ter", 10)}) + "]"));
+  EXPECT_EQ(
+      follower.ask(request("3", "complete", text_key("see you la"))),
+      ok("3", true, "", "",
+         R"(,"completions":[)" +
+             items({completion("see you latte", "tte", 10), completion("see you later", "ter", 10)}) + "]"));
   EXPECT_EQ(owner.finish(), 0);
 
   std::filesystem::remove(path);
@@ -508,13 +543,32 @@ TEST_F(AssistTool, ReaderKeepsItsStateWhenTheFileTurnsBad) {
   EXPECT_EQ(follower.finish(), 0);
 }
 
+TEST_F(AssistTool, ReaderNoticesAReplacementWithTheSameSizeAndTime) {
+  write_file(path, store_file(false, {{"good day"}}));
+  Child follower(reader());
+  EXPECT_EQ(follower.ask(request("1", "complete", text_key("good"))),
+            ok("1", false, "", "", R"(,"completions":[)" + completion("good day", " day", 4) + "]"));
+  // Two saves within one timestamp tick: same size, same time, another file.
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::string replacement = folder.file("replacement");
+  write_file(replacement, store_file(false, {{"good dog"}}));
+  timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, replacement.c_str(), times, 0), 0);
+  std::filesystem::rename(replacement, path);
+  EXPECT_EQ(follower.ask(request("2", "complete", text_key("good"))),
+            ok("2", false, "", "", R"(,"completions":[)" + completion("good dog", " dog", 4) + "]"));
+  EXPECT_EQ(follower.finish(), 0);
+}
+
 TEST_F(AssistTool, CompleteReportsCaseOnlyMatches) {
   write_file(path, store_file(true, {{"thank you"}, {"감사합니다 여러분"}}));
   Child follower(reader());
   EXPECT_EQ(follower.ask(request("1", "complete", text_key("THANK Y"))),
             ok("1", true, "", "", R"(,"normalized_only":1)"));
   EXPECT_EQ(follower.ask(request("2", "complete", text_key("정말 감사"))),
-            ok("2", true, "", "", R"(,"completions":[)" + completion("감사합니다 여러분", "합니다 여러분", 2) + "]"));
+            ok("2", true, "", "",
+               R"(,"completions":[)" + completion("감사합니다 여러분", "합니다 여러분", 2) + "]"));
   EXPECT_EQ(follower.finish(), 0);
 }
 

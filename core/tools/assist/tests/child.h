@@ -27,7 +27,8 @@ class Child {
  public:
   explicit Child(const std::vector<std::string>& args) {
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+      std::abort();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -37,9 +38,11 @@ class Child {
     std::string program = GAREUM_ASSIST_BINARY;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
+    for (std::string& arg : copies)
+      argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::abort();
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      std::abort();
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -59,14 +62,17 @@ class Child {
       waitpid(pid_, nullptr, 0);
     }
     close_input();
-    if (out_ >= 0) close(out_);
-    if (err_ >= 0) close(err_);
+    if (out_ >= 0)
+      close(out_);
+    if (err_ >= 0)
+      close(err_);
   }
 
   void send(std::string_view bytes) {
     while (!bytes.empty()) {
       ssize_t count = write(in_, bytes.data(), bytes.size());
-      if (count <= 0) return;
+      if (count <= 0)
+        return;
       bytes.remove_prefix(static_cast<std::size_t>(count));
     }
   }
@@ -76,15 +82,20 @@ class Child {
     fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK);
     while (!input.empty()) {
       pollfd fds[2] = {{in_, POLLOUT, 0}, {out_, POLLIN, 0}};
-      if (poll(fds, 2, kTimeoutMs) <= 0) break;
+      if (poll(fds, 2, kTimeoutMs) <= 0)
+        break;
       if (fds[1].revents & POLLIN) {
-        if (!fill()) break;
+        if (!fill())
+          break;
       }
-      if (fds[0].revents & (POLLERR | POLLHUP)) break;
+      if (fds[0].revents & (POLLERR | POLLHUP))
+        break;
       if (fds[0].revents & POLLOUT) {
         ssize_t count = write(in_, input.data(), input.size());
-        if (count < 0 && errno != EAGAIN) break;
-        if (count > 0) input.remove_prefix(static_cast<std::size_t>(count));
+        if (count < 0 && errno != EAGAIN)
+          break;
+        if (count > 0)
+          input.remove_prefix(static_cast<std::size_t>(count));
       }
     }
   }
@@ -112,7 +123,8 @@ class Child {
   }
 
   void close_input() {
-    if (in_ >= 0) close(in_);
+    if (in_ >= 0)
+      close(in_);
     in_ = -1;
   }
 
@@ -135,10 +147,12 @@ class Child {
  private:
   bool fill() {
     pollfd fd{out_, POLLIN, 0};
-    if (poll(&fd, 1, kTimeoutMs) <= 0) return false;
+    if (poll(&fd, 1, kTimeoutMs) <= 0)
+      return false;
     char chunk[65536];
     ssize_t count = read(out_, chunk, sizeof chunk);
-    if (count <= 0) return false;
+    if (count <= 0)
+      return false;
     buffered_.append(chunk, static_cast<std::size_t>(count));
     return true;
   }
@@ -147,9 +161,11 @@ class Child {
     char chunk[4096];
     for (;;) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, kTimeoutMs) <= 0) return;
+      if (poll(&p, 1, kTimeoutMs) <= 0)
+        return;
       ssize_t count = read(fd, chunk, sizeof chunk);
-      if (count <= 0) return;
+      if (count <= 0)
+        return;
       into.append(chunk, static_cast<std::size_t>(count));
     }
   }
@@ -181,7 +197,8 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gareum-assist-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
+    if (!mkdtemp(pattern.data()))
+      std::abort();
     path_ = pattern;
   }
   ~TempFolder() {
