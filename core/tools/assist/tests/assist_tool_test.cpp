@@ -141,6 +141,19 @@ TEST_F(AssistTool, UnusableStorePathsAreStoreUnavailable) {
   }
 }
 
+TEST_F(AssistTool, FailedReplyWriteEndsWithStatusTwo) {
+  Child tool(writer());
+  tool.close_output();
+  tool.send(request("1", "list"));
+  EXPECT_EQ(tool.finish(), 2);
+}
+
+TEST_F(AssistTool, ClosedStandardInputIsTheEndOfInput) {
+  Child tool(reader(), false);
+  EXPECT_EQ(tool.finish(), 0);
+  EXPECT_EQ(tool.rest(), "");
+}
+
 TEST_F(AssistTool, LineOfExactlyTheLimitIsServedOneMoreEndsTheTool) {
   std::string head = request("a", "list", text_key(""));
   std::string line = head;

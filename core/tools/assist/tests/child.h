@@ -25,13 +25,18 @@ constexpr int kTimeoutMs = 10000;
 
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
+  // `input` false starts the tool with its standard input closed.
+  explicit Child(const std::vector<std::string>& args, bool input = true) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
       std::abort();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    if (input) {
+      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    } else {
+      posix_spawn_file_actions_addclose(&actions, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char*> argv;
@@ -122,6 +127,13 @@ class Child {
     return line();
   }
 
+  // Stops reading replies: the tool's next write fails.
+  void close_output() {
+    if (out_ >= 0)
+      close(out_);
+    out_ = -1;
+  }
+
   void close_input() {
     if (in_ >= 0)
       close(in_);
@@ -146,6 +158,8 @@ class Child {
 
  private:
   bool fill() {
+    if (out_ < 0)
+      return false;
     pollfd fd{out_, POLLIN, 0};
     if (poll(&fd, 1, kTimeoutMs) <= 0)
       return false;
