@@ -42,7 +42,8 @@ class Channel {
     // Waits while the queue is full; false when the receiver is gone.
     bool send(T item) {
       std::unique_lock<std::mutex> lock(state_->mutex);
-      state_->changed.wait(lock, [&] { return !state_->receiver || state_->items.size() < state_->capacity; });
+      state_->changed.wait(lock,
+                           [&] { return !state_->receiver || state_->items.size() < state_->capacity; });
       if (!state_->receiver)
         return false;
       state_->items.push_back(std::move(item));

@@ -28,7 +28,8 @@ struct BuiltInRule {
 };
 
 constexpr std::string_view kSpacingPage = "https://korean.go.kr/kornorms/m/m_regltn.do";
-constexpr std::string_view kDoeDwaePage = "https://korean.go.kr/front/mcfaq/mcfaqView.do?mcfaq_seq=6761&mn_id=62";
+constexpr std::string_view kDoeDwaePage =
+    "https://korean.go.kr/front/mcfaq/mcfaqView.do?mcfaq_seq=6761&mn_id=62";
 
 constexpr BuiltInRule kBuiltInRules[] = {
     {"ko-dependent-su", "할수있어요", "할 수 있어요", kSpacingPage},
@@ -69,7 +70,8 @@ bool usable_candidate(std::string_view candidate) {
   return true;
 }
 
-std::vector<std::string> filter_candidates(const std::vector<std::string>& candidates, const std::string& word) {
+std::vector<std::string> filter_candidates(const std::vector<std::string>& candidates,
+                                           const std::string& word) {
   std::vector<std::string> accepted;
   for (const std::string& candidate : candidates) {
     std::string normal = text::nfc(candidate);
@@ -90,8 +92,11 @@ std::vector<std::string> filter_candidates(const std::vector<std::string>& candi
 // The state of one check call.
 class Pass {
  public:
-  Pass(Lexicon& lexicon, bool rules, const ProofreadingRequest& request,
-       std::optional<Checker::Clock::time_point> deadline, ProofreadingReport& report)
+  Pass(Lexicon& lexicon,
+       bool rules,
+       const ProofreadingRequest& request,
+       std::optional<Checker::Clock::time_point> deadline,
+       ProofreadingReport& report)
       : lexicon_(lexicon), rules_(rules), text_(request.text), deadline_(deadline), report_(report) {
     for (const std::string& word : request.protected_words)
       protected_.insert(text::nfc(word));

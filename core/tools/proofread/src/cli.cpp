@@ -51,8 +51,10 @@ std::optional<std::uint64_t> number(const std::string& text) {
   return value;
 }
 
-std::optional<std::uint64_t> bounded(const std::vector<std::string>& arguments, std::size_t& index,
-                                     std::uint64_t low, std::uint64_t high) {
+std::optional<std::uint64_t> bounded(const std::vector<std::string>& arguments,
+                                     std::size_t& index,
+                                     std::uint64_t low,
+                                     std::uint64_t high) {
   if (index + 1 >= arguments.size())
     return std::nullopt;
   std::optional<std::uint64_t> value = number(arguments[++index]);
@@ -128,7 +130,8 @@ int once(const Options& options) {
   if (!report)
     return fail(report.error().code);
   json::Value object = to_json(report.value());
-  object["timing_ms"] = {{"load", timing(milliseconds(load_time))}, {"check", timing(milliseconds(check_time))}};
+  object["timing_ms"] = {{"load", timing(milliseconds(load_time))},
+                         {"check", timing(milliseconds(check_time))}};
   std::optional<std::string> line = json::dump(object);
   if (!line)
     return fail("serialization_failed");

@@ -21,12 +21,9 @@ json::Value to_json(const ProofreadingReport& report) {
     skipped.push_back({{"utf8", span(skip.utf8)}, {"reason", skip.reason}});
   json::Value diagnostics = json::Value::array();
   for (const ProofreadingReport::Diagnostic& found : report.diagnostics) {
-    json::Value item = {{"kind", found.kind},
-                        {"utf8", span(found.utf8)},
-                        {"utf16", span(found.utf16)},
-                        {"original", found.original},
-                        {"normalized", found.normalized},
-                        {"suggestions", found.suggestions}};
+    json::Value item = {
+        {"kind", found.kind},         {"utf8", span(found.utf8)},       {"utf16", span(found.utf16)},
+        {"original", found.original}, {"normalized", found.normalized}, {"suggestions", found.suggestions}};
     put_optional(item, "rule_id", found.rule_id);
     put_optional(item, "source", found.source);
     put_optional(item, "label", found.label);

@@ -34,7 +34,7 @@ struct Reply {
 };
 
 // One command frame of the client.
-struct Command {
+struct CommandFrame {
   enum class Kind { check, cancel, shutdown };
   Kind kind = Kind::shutdown;
   ProofreadingRequest request;  // check
@@ -42,24 +42,24 @@ struct Command {
 };
 
 // The variant named by "command", with exactly its keys and a "schema_version" of 1.
-std::optional<Command> decode_command(std::string_view bytes) {
+std::optional<CommandFrame> decode_command(std::string_view bytes) {
   std::optional<json::Value> value = json::parse_strict(bytes);
   if (!value || !value->is_object())
     return std::nullopt;
   auto command = value->find("command");
   if (command == value->end() || !command->is_string())
     return std::nullopt;
-  Command out;
+  CommandFrame out;
   std::vector<std::string_view> keys = {"command", "schema_version"};
   const std::string& name = command->get_ref<const std::string&>();
   if (name == "check") {
-    out.kind = Command::Kind::check;
+    out.kind = CommandFrame::Kind::check;
     keys.push_back("request");
   } else if (name == "cancel") {
-    out.kind = Command::Kind::cancel;
+    out.kind = CommandFrame::Kind::cancel;
     keys.push_back("request_id");
   } else if (name == "shutdown") {
-    out.kind = Command::Kind::shutdown;
+    out.kind = CommandFrame::Kind::shutdown;
   } else {
     return std::nullopt;
   }
@@ -71,12 +71,12 @@ std::optional<Command> decode_command(std::string_view bytes) {
   const json::Value& version = (*value)["schema_version"];
   if (!version.is_number_unsigned() || version.get<std::uint64_t>() != 1)
     return std::nullopt;  // other versions, even within the 32-bit range, are refused alike
-  if (out.kind == Command::Kind::check) {
+  if (out.kind == CommandFrame::Kind::check) {
     std::optional<ProofreadingRequest> request = decode_request((*value)["request"]);
     if (!request)
       return std::nullopt;
     out.request = std::move(*request);
-  } else if (out.kind == Command::Kind::cancel) {
+  } else if (out.kind == CommandFrame::Kind::cancel) {
     const json::Value& id = (*value)["request_id"];
     if (!id.is_string())
       return std::nullopt;
@@ -92,8 +92,12 @@ class Worker {
     std::optional<std::string> path = platform::executable_path();
     if (!path)
       return Error{"worker_path_failed"};
-    std::vector<std::string> arguments = {"--dictionary", settings.dictionary, "--worker", "--memory-mib",
-                                          std::to_string(settings.memory_mib), "--timeout-ms",
+    std::vector<std::string> arguments = {"--dictionary",
+                                          settings.dictionary,
+                                          "--worker",
+                                          "--memory-mib",
+                                          std::to_string(settings.memory_mib),
+                                          "--timeout-ms",
                                           std::to_string(settings.timeout_ms)};
     if (settings.rules)
       arguments.push_back("--rules");
@@ -102,8 +106,8 @@ class Worker {
       return child.error();
     auto [request_sender, request_receiver] = Channel<std::string>::make(1);
     auto [reply_sender, reply_receiver] = Channel<Reply>::make(1);
-    std::unique_ptr<Worker> worker(new Worker(child.value().pid, std::move(request_sender),
-                                              std::move(reply_receiver)));
+    std::unique_ptr<Worker> worker(
+        new Worker(child.value().pid, std::move(request_sender), std::move(reply_receiver)));
     int input = child.value().input;
     int output = child.value().output;
     try {
@@ -195,7 +199,8 @@ class Server {
     while (true) {
       Frame item;
       Channel<Frame>::Got got = frames.receive_until(Clock::now() + kPoll, item);
-      if (got == Channel<Frame>::Got::closed || (got == Channel<Frame>::Got::item && item.kind == Frame::Kind::end))
+      if (got == Channel<Frame>::Got::closed ||
+          (got == Channel<Frame>::Got::item && item.kind == Frame::Kind::end))
         return finish({});
       if (got == Channel<Frame>::Got::item) {
         if (item.kind == Frame::Kind::error) {
@@ -203,13 +208,13 @@ class Server {
             return finish(Error{"stdout_write_failed"});
           return finish({});
         }
-        std::optional<Command> command = decode_command(item.bytes);
+        std::optional<CommandFrame> command = decode_command(item.bytes);
         if (!command) {
           if (!write(failure(std::nullopt, "invalid_command")))
             return finish(Error{"stdout_write_failed"});
-        } else if (command->kind == Command::Kind::shutdown) {
+        } else if (command->kind == CommandFrame::Kind::shutdown) {
           return finish({});
-        } else if (command->kind == Command::Kind::cancel) {
+        } else if (command->kind == CommandFrame::Kind::cancel) {
           if (!cancel(command->request_id))
             return finish(Error{"stdout_write_failed"});
         } else {

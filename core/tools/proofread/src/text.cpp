@@ -13,9 +13,9 @@ namespace gareum_proofread {
 namespace {
 
 constexpr std::array<char32_t, 23> kPunctuation = {
-    U'.',    U',',    U'!',    U'?',    U';',    U':',    U'(',    U')',    U'[',    U']',    U'{',    U'}',
-    U'"',    U'\'',   U'\u201C', U'\u201D', U'\u2018', U'\u2019', U'\u2026', U'\u3002', U'\u3001', U'\uFF01',
-    U'\uFF1F'};
+    U'.',      U',',      U'!',      U'?',      U';',      U':',      U'(',      U')',
+    U'[',      U']',      U'{',      U'}',      U'"',      U'\'',     U'\u201C', U'\u201D',
+    U'\u2018', U'\u2019', U'\u2026', U'\u3002', U'\u3001', U'\uFF01', U'\uFF1F'};
 
 }  // namespace
 

@@ -38,7 +38,8 @@ bool touches_protected(std::string_view matched, const std::unordered_set<std::s
     bool last = pos >= matched.size();
     if (!last && !text::whitespace(gareum::unicode::next(matched, pos)))
       continue;
-    if (at > piece_start && protected_words.count(protection_key(matched.substr(piece_start, at - piece_start))))
+    if (at > piece_start &&
+        protected_words.count(protection_key(matched.substr(piece_start, at - piece_start))))
       return true;
     if (last)
       return false;
@@ -52,13 +53,17 @@ bool overlaps(std::uint64_t a_start, std::uint64_t a_end, std::uint64_t b_start,
 
 }  // namespace
 
-void add_usage(std::string_view text, const std::vector<Range>& code_spans,
-               const std::unordered_set<std::string>& protected_words, ProofreadingReport& report) {
+void add_usage(std::string_view text,
+               const std::vector<Range>& code_spans,
+               const std::unordered_set<std::string>& protected_words,
+               ProofreadingReport& report) {
   apply_usage(usage_findings(text), text, code_spans, protected_words, report);
 }
 
-void apply_usage(const std::vector<UsageFinding>& findings, std::string_view text,
-                 const std::vector<Range>& code_spans, const std::unordered_set<std::string>& protected_words,
+void apply_usage(const std::vector<UsageFinding>& findings,
+                 std::string_view text,
+                 const std::vector<Range>& code_spans,
+                 const std::unordered_set<std::string>& protected_words,
                  ProofreadingReport& report) {
   std::vector<ProofreadingReport::Diagnostic> usage;
   for (const UsageFinding& finding : findings) {

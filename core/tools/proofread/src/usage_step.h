@@ -31,12 +31,16 @@ std::vector<UsageFinding> usage_findings(std::string_view text);
 // Adds the usage findings of `text` to the report: findings in code spans or on protected words
 // are dropped, the rest replace the word diagnostics they overlap, and the list is re-sorted
 // by start and capped.
-void add_usage(std::string_view text, const std::vector<Range>& code_spans,
-               const std::unordered_set<std::string>& protected_words, ProofreadingReport& report);
+void add_usage(std::string_view text,
+               const std::vector<Range>& code_spans,
+               const std::unordered_set<std::string>& protected_words,
+               ProofreadingReport& report);
 
 // The same with the findings given.
-void apply_usage(const std::vector<UsageFinding>& findings, std::string_view text,
-                 const std::vector<Range>& code_spans, const std::unordered_set<std::string>& protected_words,
+void apply_usage(const std::vector<UsageFinding>& findings,
+                 std::string_view text,
+                 const std::vector<Range>& code_spans,
+                 const std::unordered_set<std::string>& protected_words,
                  ProofreadingReport& report);
 
 }  // namespace gareum_proofread

@@ -38,7 +38,11 @@ struct Options {
   std::vector<std::string> environment;
 };
 
-inline pid_t start(const std::string& binary, const std::vector<std::string>& arguments, int in, int out, int err,
+inline pid_t start(const std::string& binary,
+                   const std::vector<std::string>& arguments,
+                   int in,
+                   int out,
+                   int err,
                    const std::vector<std::string>& environment = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -72,8 +76,10 @@ inline int wait_status(pid_t pid) {
 }
 
 // Runs the binary with `input` on its standard input to the end and collects both outputs.
-inline Outcome run(const std::vector<std::string>& arguments, const std::string& input = "",
-                   const Options& options = {}, const std::string& binary = kBinary) {
+inline Outcome run(const std::vector<std::string>& arguments,
+                   const std::string& input = "",
+                   const Options& options = {},
+                   const std::string& binary = kBinary) {
   int in[2], out[2], err[2];
   pipe2(in, O_CLOEXEC);
   pipe2(out, O_CLOEXEC);
@@ -149,7 +155,8 @@ inline std::string mask(const std::string& line) {
 // A running server or worker, fed and read line by line.
 class Session {
  public:
-  explicit Session(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+  explicit Session(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment = {},
                    const std::string& binary = kBinary) {
     int in[2], out[2];
     pipe2(in, O_CLOEXEC);
@@ -193,7 +200,8 @@ class Session {
         buffer_.erase(0, newline + 1);
         return line;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0)
         return std::nullopt;
       pollfd fd{output_, POLLIN, 0};

@@ -23,9 +23,14 @@ struct Calls {
 
 class ScriptedLexicon : public Lexicon {
  public:
-  ScriptedLexicon(std::set<std::string> words, std::map<std::string, Strings> suggestions, Calls* calls,
+  ScriptedLexicon(std::set<std::string> words,
+                  std::map<std::string, Strings> suggestions,
+                  Calls* calls,
                   bool accept_all = false)
-      : words_(std::move(words)), suggestions_(std::move(suggestions)), calls_(calls), accept_all_(accept_all) {}
+      : words_(std::move(words)),
+        suggestions_(std::move(suggestions)),
+        calls_(calls),
+        accept_all_(accept_all) {}
   bool contains(std::string_view word) override {
     ++calls_->contains;
     return accept_all_ || words_.count(std::string(word)) != 0;
@@ -48,17 +53,21 @@ class ScriptedLexicon : public Lexicon {
 struct Fixture {
   Calls calls;
   Checker checker;
-  Fixture(bool rules, std::set<std::string> words = {"안녕", "하세요", "학교"},
-          std::map<std::string, Strings> suggestions = {{"학꾜", {"학교"}}}, bool accept_all = false)
-      : checker(std::make_unique<ScriptedLexicon>(std::move(words), std::move(suggestions), &calls, accept_all),
-                rules) {}
+  Fixture(bool rules,
+          std::set<std::string> words = {"안녕", "하세요", "학교"},
+          std::map<std::string, Strings> suggestions = {{"학꾜", {"학교"}}},
+          bool accept_all = false)
+      : checker(
+            std::make_unique<ScriptedLexicon>(std::move(words), std::move(suggestions), &calls, accept_all),
+            rules) {}
 };
 
 ProofreadingRequest request(std::string text, Strings protected_words = {}) {
   return {"r", "d", "1", std::move(text), std::move(protected_words)};
 }
 
-ProofreadingReport check(Checker& checker, const ProofreadingRequest& req,
+ProofreadingReport check(Checker& checker,
+                         const ProofreadingRequest& req,
                          std::optional<Checker::Clock::time_point> deadline = std::nullopt) {
   Result<ProofreadingReport> report = checker.check(req, deadline);
   EXPECT_TRUE(report.ok());
@@ -148,8 +157,8 @@ TEST(ProofreadChecker, BacktickRanges) {
   const Case cases[] = {
       {"no code", {}},
       {"a `b` c", {{2, 5}}},
-      {"``x`y`` z", {{0, 7}}},     // a run of another length inside is text
-      {"``a` b", {{0, 6}}},        // never closed: to the end
+      {"``x`y`` z", {{0, 7}}},  // a run of another length inside is text
+      {"``a` b", {{0, 6}}},     // never closed: to the end
       {"`a` `b`", {{0, 3}, {4, 7}}},
       {"```", {{0, 3}}},
   };
@@ -241,8 +250,10 @@ TEST(ProofreadChecker, RepeatedWordIsLookedUpOnce) {
 }
 
 TEST(ProofreadChecker, SuggestionsAreFilteredAndCapped) {
-  Fixture f(false, {}, {{"학꾜", {"학꾜", "hak", "학교1", repeat("가", 86, ""), "학교", "\u1112\u1161\u11a8\u1100\u116d",
-                                 "", "학 교", "학교!", "하교", "학고"}}});
+  Fixture f(false, {},
+            {{"학꾜",
+              {"학꾜", "hak", "학교1", repeat("가", 86, ""), "학교", "\u1112\u1161\u11a8\u1100\u116d", "",
+               "학 교", "학교!", "하교", "학고"}}});
   ProofreadingReport report = check(f.checker, request("학꾜"));
   ASSERT_EQ(report.diagnostics.size(), 1u);
   EXPECT_THAT(report.diagnostics[0].suggestions, ElementsAre("학교", "학 교", "하교"));

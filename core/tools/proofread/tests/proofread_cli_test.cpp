@@ -123,8 +123,8 @@ TEST(ProofreadCli, EmptyInputIsAnEmptyText) {
 TEST(ProofreadCli, InputErrorsInTheirOrder) {
   DictionaryCopy broken;
   std::filesystem::remove(broken.file("ko.aff"));
-  std::string too_long = R"({"request_id":"q","document_id":"d","revision":"1","text":")" + std::string(16385, 'a') +
-                         "\"}";
+  std::string too_long =
+      R"({"request_id":"q","document_id":"d","revision":"1","text":")" + std::string(16385, 'a') + "\"}";
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -138,16 +138,26 @@ TEST(ProofreadCli, InputErrorsInTheirOrder) {
       {"bad UTF-8", {"--dictionary", broken.path()}, "안녕\xff", "invalid_utf8"},
       {"NUL", {"--dictionary", kFixture}, std::string("a\0b", 3), "nul_in_text"},
       {"bad JSON first", {"--json", "--dictionary", broken.path()}, "{", "invalid_request_json"},
-      {"null words", {"--json", "--dictionary", kFixture},
+      {"null words",
+       {"--json", "--dictionary", kFixture},
        R"({"request_id":"q","document_id":"d","revision":"1","text":"","protected_words":null})",
        "invalid_request_json"},
-      {"schema_version member", {"--json", "--dictionary", kFixture},
-       R"({"request_id":"q","document_id":"d","revision":"1","text":"","schema_version":1})", "invalid_request_json"},
-      {"text after object", {"--json", "--dictionary", kFixture},
-       R"({"request_id":"q","document_id":"d","revision":"1","text":""} [])", "invalid_request_json"},
-      {"identity", {"--json", "--dictionary", kFixture},
-       R"({"request_id":"","document_id":"d","revision":"1","text":""})", "invalid_identity"},
-      {"dictionary before limits", {"--json", "--dictionary", broken.path()}, too_long, "dictionary_file_missing"},
+      {"schema_version member",
+       {"--json", "--dictionary", kFixture},
+       R"({"request_id":"q","document_id":"d","revision":"1","text":"","schema_version":1})",
+       "invalid_request_json"},
+      {"text after object",
+       {"--json", "--dictionary", kFixture},
+       R"({"request_id":"q","document_id":"d","revision":"1","text":""} [])",
+       "invalid_request_json"},
+      {"identity",
+       {"--json", "--dictionary", kFixture},
+       R"({"request_id":"","document_id":"d","revision":"1","text":""})",
+       "invalid_identity"},
+      {"dictionary before limits",
+       {"--json", "--dictionary", broken.path()},
+       too_long,
+       "dictionary_file_missing"},
       {"--json taken as folder", {"--dictionary", "--json"}, "{", "dictionary_file_missing"},
   };
   for (const Case& c : cases) {

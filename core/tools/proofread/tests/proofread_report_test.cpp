@@ -31,16 +31,17 @@ TEST(ProofreadReport, WritesSortedKeysAndLeavesOutAbsentFields) {
   usage.message = "m";
   usage.suggestions = {"학교"};
   report.diagnostics.push_back(usage);
-  EXPECT_EQ(json::dump(to_json(report)),
-            "{\"checked_words\":2,\"diagnostics\":["
-            "{\"kind\":\"unknown_word\",\"normalized\":\"학꾜\",\"original\":\"학꾜\",\"suggestions\":[],"
-            "\"utf16\":{\"end\":6,\"start\":4},\"utf8\":{\"end\":10,\"start\":4}},"
-            "{\"kind\":\"rule_suggestion\",\"label\":\"l\",\"message\":\"m\",\"normalized\":\"학꾜\","
-            "\"original\":\"학꾜\",\"rule_id\":\"ko-usage-x\",\"source\":\"\",\"suggestions\":[\"학교\"],"
-            "\"utf16\":{\"end\":6,\"start\":4},\"utf8\":{\"end\":10,\"start\":4}}],"
-            "\"dictionary\":\"k\",\"document_id\":\"d\",\"engine\":\"e\",\"limited\":false,"
-            "\"request_id\":\"r\\\"1\",\"revision\":\"줄\\n\",\"schema_version\":1,"
-            "\"skipped\":[{\"reason\":\"code\",\"utf8\":{\"end\":3,\"start\":0}}],\"snapshot_sha256\":\"00\"}");
+  EXPECT_EQ(
+      json::dump(to_json(report)),
+      "{\"checked_words\":2,\"diagnostics\":["
+      "{\"kind\":\"unknown_word\",\"normalized\":\"학꾜\",\"original\":\"학꾜\",\"suggestions\":[],"
+      "\"utf16\":{\"end\":6,\"start\":4},\"utf8\":{\"end\":10,\"start\":4}},"
+      "{\"kind\":\"rule_suggestion\",\"label\":\"l\",\"message\":\"m\",\"normalized\":\"학꾜\","
+      "\"original\":\"학꾜\",\"rule_id\":\"ko-usage-x\",\"source\":\"\",\"suggestions\":[\"학교\"],"
+      "\"utf16\":{\"end\":6,\"start\":4},\"utf8\":{\"end\":10,\"start\":4}}],"
+      "\"dictionary\":\"k\",\"document_id\":\"d\",\"engine\":\"e\",\"limited\":false,"
+      "\"request_id\":\"r\\\"1\",\"revision\":\"줄\\n\",\"schema_version\":1,"
+      "\"skipped\":[{\"reason\":\"code\",\"utf8\":{\"end\":3,\"start\":0}}],\"snapshot_sha256\":\"00\"}");
 }
 
 TEST(ProofreadReport, InvalidUtf8CannotBeWritten) {

@@ -29,7 +29,7 @@ TEST(ProofreadRequest, RefusesWhatIsNotExactlyOneRequest) {
   const char* cases[] = {
       "",
       "[]",
-      R"({"request_id":"r","document_id":"d","revision":"1"})",                              // no text
+      R"({"request_id":"r","document_id":"d","revision":"1"})",  // no text
       R"({"request_id":"r","document_id":"d","revision":"1","text":"","protected_words":null})",
       R"({"request_id":"r","document_id":"d","revision":"1","text":"","schema_version":1})",
       R"({"request_id":"r","document_id":"d","revision":"1","text":"","extra":"x"})",
@@ -66,18 +66,26 @@ TEST(ProofreadRequest, ValidatesLimitsInOrder) {
       {"document empty", [](ProofreadingRequest& r) { r.document_id.clear(); }, "invalid_identity"},
       {"revision empty", [](ProofreadingRequest& r) { r.revision.clear(); }, "invalid_identity"},
       {"256 words", [](ProofreadingRequest& r) { r.protected_words.assign(256, "말"); }, ""},
-      {"257 words", [](ProofreadingRequest& r) { r.protected_words.assign(257, "말"); }, "invalid_protected_words"},
-      {"empty word", [](ProofreadingRequest& r) { r.protected_words = {"말", ""}; }, "invalid_protected_words"},
+      {"257 words", [](ProofreadingRequest& r) { r.protected_words.assign(257, "말"); },
+       "invalid_protected_words"},
+      {"empty word",
+       [](ProofreadingRequest& r) {
+         r.protected_words = {"말", ""};
+       },
+       "invalid_protected_words"},
       {"word 256 bytes", [](ProofreadingRequest& r) { r.protected_words = {std::string(256, 'w')}; }, ""},
       {"word 257 bytes", [](ProofreadingRequest& r) { r.protected_words = {std::string(257, 'w')}; },
        "invalid_protected_words"},
-      {"word newline", [](ProofreadingRequest& r) { r.protected_words = {"a\nb"}; }, "invalid_protected_words"},
-      {"text first", [](ProofreadingRequest& r) {
+      {"word newline", [](ProofreadingRequest& r) { r.protected_words = {"a\nb"}; },
+       "invalid_protected_words"},
+      {"text first",
+       [](ProofreadingRequest& r) {
          r.text.assign(16385, 'a');
          r.request_id.clear();
        },
        "text_too_large"},
-      {"identity before words", [](ProofreadingRequest& r) {
+      {"identity before words",
+       [](ProofreadingRequest& r) {
          r.revision.clear();
          r.protected_words = {""};
        },

@@ -17,19 +17,23 @@ using proofread_test::Session;
 
 const std::vector<std::string> kHooks = {"GAREUM_PROOFREAD_TEST_HOOKS=1"};
 
-std::vector<std::string> serve(std::vector<std::string> extra = {}, const std::string& dictionary = kFixture) {
+std::vector<std::string> serve(std::vector<std::string> extra = {},
+                               const std::string& dictionary = kFixture) {
   std::vector<std::string> arguments = {"--dictionary", dictionary, "--serve"};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return arguments;
 }
 
 std::string check(const std::string& id, const std::string& text = "학꾜", int version = 1) {
-  return R"({"command":"check","schema_version":)" + std::to_string(version) + R"(,"request":{"request_id":")" + id +
-         R"(","document_id":"d","revision":"1","text":")" + text + "\"}}\n";
+  return R"({"command":"check","schema_version":)" + std::to_string(version) +
+         R"(,"request":{"request_id":")" + id + R"(","document_id":"d","revision":"1","text":")" + text +
+         "\"}}\n";
 }
 
 std::string cancel(const std::string& id) {
-  return R"({"schema_version":1,"request_id":")" + id + R"(","command":"cancel"})" "\n";
+  return R"({"schema_version":1,"request_id":")" + id +
+         R"(","command":"cancel"})"
+         "\n";
 }
 
 std::string error(const std::string& id, const std::string& code) {
@@ -38,21 +42,24 @@ std::string error(const std::string& id, const std::string& code) {
 }
 
 std::string cancelled(const std::string& id, const std::string& reason) {
-  return "{\"event\":\"cancelled\",\"reason\":\"" + reason + "\",\"request_id\":\"" + id + "\",\"schema_version\":1}";
+  return "{\"event\":\"cancelled\",\"reason\":\"" + reason + "\",\"request_id\":\"" + id +
+         "\",\"schema_version\":1}";
 }
 
 std::string ready(int timeout_ms = 3000, int memory_mib = 512) {
   return "{\"event\":\"ready\",\"memory_mib\":" + std::to_string(memory_mib) +
-         ",\"memory_policy\":\"sampled_rss_5ms_not_hard_cap\",\"rules\":false,\"schema_version\":1,\"timeout_ms\":" +
+         ",\"memory_policy\":\"sampled_rss_5ms_not_hard_cap\",\"rules\":false,\"schema_version\":1,\"timeout_"
+         "ms\":" +
          std::to_string(timeout_ms) + "}";
 }
 
 const std::string kReady = ready();
 
 bool is_result(const std::optional<std::string>& line, const std::string& id) {
-  return line && line->starts_with("{\"elapsed_ms\":") && line->find("\"event\":\"result\"") != std::string::npos &&
-         line->find("\"request_id\":\"" + id + "\",\"schema_version\":1,\"worker_peak_sampled_rss_bytes\":") !=
-             std::string::npos;
+  return line && line->starts_with("{\"elapsed_ms\":") &&
+         line->find("\"event\":\"result\"") != std::string::npos &&
+         line->find("\"request_id\":\"" + id +
+                    "\",\"schema_version\":1,\"worker_peak_sampled_rss_bytes\":") != std::string::npos;
 }
 
 std::uint64_t peak(const std::string& line) {
@@ -72,10 +79,12 @@ TEST(ProofreadServe, ReadyReportsTheSettings) {
   auto plain = run(serve());
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, kReady + "\n");
-  auto set = run(serve({"--timeout-ms", "+250", "--timeout-ms", "200", "--memory-mib", "64", "--rules", "--json"}));
+  auto set =
+      run(serve({"--timeout-ms", "+250", "--timeout-ms", "200", "--memory-mib", "64", "--rules", "--json"}));
   EXPECT_EQ(set.status, 0);
   EXPECT_EQ(set.out,
-            "{\"event\":\"ready\",\"memory_mib\":64,\"memory_policy\":\"sampled_rss_5ms_not_hard_cap\",\"rules\":true,"
+            "{\"event\":\"ready\",\"memory_mib\":64,\"memory_policy\":\"sampled_rss_5ms_not_hard_cap\","
+            "\"rules\":true,"
             "\"schema_version\":1,\"timeout_ms\":200}\n");
 }
 
@@ -134,8 +143,9 @@ TEST(ProofreadServe, RefusedCheckLeavesTheRequestInFlight) {
   Session server(serve({"--timeout-ms", "300"}), kHooks);
   EXPECT_EQ(server.line(), ready(300));
   server.send(check("slow", "hook-hang"));
-  server.send(R"({"command":"check","schema_version":1,"request":{"request_id":"bad","document_id":"","revision":"1","text":""}})"
-              "\n");
+  server.send(
+      R"({"command":"check","schema_version":1,"request":{"request_id":"bad","document_id":"","revision":"1","text":""}})"
+      "\n");
   EXPECT_EQ(server.line(), error("bad", "invalid_identity"));
   server.send(check("nul", "a\\u0000b"));
   EXPECT_EQ(server.line(), error("nul", "nul_in_text"));
@@ -215,7 +225,8 @@ TEST(ProofreadServe, BrokenDictionaryReachesTheClientAsWorkerErrors) {
     auto answer = server.line();
     ASSERT_TRUE(answer);
     EXPECT_EQ(mask(*answer), "{\"code\":\"dictionary_file_missing\",\"event\":\"error\",\"request_id\":\"" +
-                                 std::string(id) + "\",\"schema_version\":1,\"worker_peak_sampled_rss_bytes\":T}");
+                                 std::string(id) +
+                                 "\",\"schema_version\":1,\"worker_peak_sampled_rss_bytes\":T}");
   }
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-UsageFinding finding(std::string matched, std::size_t start, std::vector<std::string> suggestions = {"고침"}) {
+UsageFinding finding(std::string matched,
+                     std::size_t start,
+                     std::vector<std::string> suggestions = {"고침"}) {
   UsageFinding out;
   out.end = start + matched.size();
   out.matched = std::move(matched);
@@ -72,7 +74,8 @@ TEST(ProofreadUsage, DropsFindingsInCodeOrOnProtectedWords) {
 TEST(ProofreadUsage, ReplacesOverlappingWordFindingsAndSortsStably) {
   ProofreadingReport report;
   report.diagnostics = {word(0, 6), word(10, 16), word(16, 22), word(30, 36)};
-  apply_usage({finding("가나", 10), finding("다", 30), finding("라", 30)}, std::string(40, 'x'), {}, {}, report);
+  apply_usage({finding("가나", 10), finding("다", 30), finding("라", 30)}, std::string(40, 'x'), {}, {},
+              report);
   ASSERT_THAT(starts(report), ElementsAre(0u, 10u, 16u, 30u, 30u));
   EXPECT_EQ(report.diagnostics[1].kind, "rule_suggestion");
   EXPECT_EQ(report.diagnostics[2].kind, "unknown_word");  // touching only

@@ -101,18 +101,20 @@ TEST(ProofreadWorker, UnreadableFramesEndTheWorker) {
 }
 
 TEST(ProofreadWorker, AnswersEachRequestInOrder) {
-  auto outcome = run(worker_arguments(kFixture),
-                     request("one").insert(request("one").size() - 1, "\r") + request(std::string(129, 'x')) + request("three", "안녕"));
+  auto outcome =
+      run(worker_arguments(kFixture), request("one").insert(request("one").size() - 1, "\r") +
+                                          request(std::string(129, 'x')) + request("three", "안녕"));
   EXPECT_EQ(outcome.status, 0);
   std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = outcome.out.find('\n', start)) != std::string::npos; start = end + 1)
+  for (std::size_t start = 0, end; (end = outcome.out.find('\n', start)) != std::string::npos;
+       start = end + 1)
     lines.push_back(mask(outcome.out.substr(start, end - start)));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("{\"elapsed_ms\":T,\"event\":\"result\",\"report\":{\"checked_words\":1,"))
       << lines[0];
   EXPECT_TRUE(lines[0].ends_with("},\"request_id\":\"one\",\"schema_version\":1}")) << lines[0];
-  EXPECT_EQ(lines[1], "{\"code\":\"invalid_identity\",\"event\":\"error\",\"request_id\":\"" + std::string(129, 'x') +
-                          "\",\"schema_version\":1}");
+  EXPECT_EQ(lines[1], "{\"code\":\"invalid_identity\",\"event\":\"error\",\"request_id\":\"" +
+                          std::string(129, 'x') + "\",\"schema_version\":1}");
   EXPECT_NE(lines[2].find("\"request_id\":\"three\""), std::string::npos);
 }
 
@@ -122,11 +124,14 @@ TEST(ProofreadWorker, DictionaryFailuresAnswerEachRequestUntilFilesAppear) {
   std::filesystem::rename(copy.path(), away);
   Session worker(worker_arguments(copy.path()));
   worker.send(request("a"));
-  EXPECT_EQ(worker.line(),
-            "{\"code\":\"dictionary_file_missing\",\"event\":\"error\",\"request_id\":\"a\",\"schema_version\":1}");
-  worker.send(R"({"request_id":"b","document_id":"","revision":"1","text":""})" "\n");
-  EXPECT_EQ(worker.line(),
-            "{\"code\":\"dictionary_file_missing\",\"event\":\"error\",\"request_id\":\"b\",\"schema_version\":1}");
+  EXPECT_EQ(
+      worker.line(),
+      "{\"code\":\"dictionary_file_missing\",\"event\":\"error\",\"request_id\":\"a\",\"schema_version\":1}");
+  worker.send(R"({"request_id":"b","document_id":"","revision":"1","text":""})"
+              "\n");
+  EXPECT_EQ(
+      worker.line(),
+      "{\"code\":\"dictionary_file_missing\",\"event\":\"error\",\"request_id\":\"b\",\"schema_version\":1}");
   std::filesystem::rename(away, copy.path());
   worker.send(request("c"));
   auto answer = worker.line();
