@@ -106,7 +106,8 @@ bool sound(const Snapshot& snapshot) {
   if (version.generation < 1 || version.generation > version.revision)
     return false;
   const std::vector<Fence>& fences = *snapshot.fences;
-  if (fences.size() > kMaxFences || fences.size() != std::min<std::uint64_t>(version.generation - 1, kMaxFences))
+  if (fences.size() > kMaxFences ||
+      fences.size() != std::min<std::uint64_t>(version.generation - 1, kMaxFences))
     return false;
   const std::uint64_t first = version.generation - fences.size() + 1;
   for (std::size_t i = 0; i < fences.size(); ++i) {
@@ -125,8 +126,8 @@ std::ostream& operator<<(std::ostream& out, const Lease& lease) {
 
 std::ostream& operator<<(std::ostream& out, const Reply& reply) {
   return out << "Reply { version: " << reply.version << ", committed_revision: " << reply.committed_revision
-             << ", sequence: " << reply.sequence << ", changed: " << reply.changed
-             << ", replayed: " << reply.replayed << " }";
+             << ", sequence: " << reply.sequence << ", changed: " << (reply.changed ? "true" : "false")
+             << ", replayed: " << (reply.replayed ? "true" : "false") << " }";
 }
 
 std::ostream& operator<<(std::ostream& out, const Snapshot& snapshot) {
@@ -135,10 +136,12 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& snapshot) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Authority& authority) {
-  return out << "Authority { state: " << authority.state_ << ", faulted: " << authority.faulted_ << ", .. }";
+  return out << "Authority { state: " << authority.state_
+             << ", faulted: " << (authority.faulted_ ? "true" : "false") << ", .. }";
 }
 
-bool Snapshot::permits_local(const std::optional<Version>& origin, const prefs::LearningChoice& choice) const {
+bool Snapshot::permits_local(const std::optional<Version>& origin,
+                             const prefs::LearningChoice& choice) const {
   if (!sound(*this))
     return false;
   if (!origin)
@@ -160,7 +163,10 @@ bool Snapshot::permits_local(const std::optional<Version>& origin, const prefs::
   });
 }
 
-Authority::Authority(std::filesystem::path path, State state, std::optional<std::string> file_digest, int lock)
+Authority::Authority(std::filesystem::path path,
+                     State state,
+                     std::optional<std::string> file_digest,
+                     int lock)
     : path_(std::move(path)), state_(std::move(state)), file_digest_(std::move(file_digest)), lock_(lock) {}
 
 Authority::Authority(Authority&& other) noexcept
@@ -219,7 +225,8 @@ Result<Authority> Authority::open_inner(const std::filesystem::path& path,
   } else if (!S_ISREG(info.st_mode)) {
     return Error::InvalidState;
   }
-  Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (creating ? O_CREAT : 0), kFileMode));
+  Descriptor lock(
+      ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (creating ? O_CREAT : 0), kFileMode));
   if (lock.get() < 0) {
     if (!creating && errno == ENOENT)
       return Error::MissingState;
@@ -316,7 +323,8 @@ Result<Lease> Authority::register_with_lifetime(std::string_view client_id, Leas
   if (next.version.revision == kLast)
     return Error::Exhausted;
   const std::uint64_t revision = ++next.version.revision;
-  next.clients.push_back(Client{std::string(client_id), revision, 0, std::nullopt, revision, false, lifetime});
+  next.clients.push_back(
+      Client{std::string(client_id), revision, 0, std::nullopt, revision, false, lifetime});
   if (auto committed = commit(std::move(next)); !committed)
     return committed.error();
   return Lease{std::string(client_id), state_.version, revision, 1};

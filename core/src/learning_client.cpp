@@ -120,7 +120,9 @@ StateAccess::StateAccess(Shared& shared, std::unique_lock<std::mutex> lock)
     : shared_(&shared), lock_(std::move(lock)), exceptions_(std::uncaught_exceptions()) {}
 
 StateAccess::StateAccess(StateAccess&& other) noexcept
-    : shared_(std::exchange(other.shared_, nullptr)), lock_(std::move(other.lock_)), exceptions_(other.exceptions_) {}
+    : shared_(std::exchange(other.shared_, nullptr)),
+      lock_(std::move(other.lock_)),
+      exceptions_(other.exceptions_) {}
 
 StateAccess::~StateAccess() {
   if (shared_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_)
@@ -210,7 +212,8 @@ Result<Action, QueueError> Producer::begin() {
   return Action{state.snapshots ? *state.installed : state.current, shared_, epoch};
 }
 
-Result<void, Rejected> Producer::submit_recoverable(Action action, std::span<const prefs::LearningChoice> choices) {
+Result<void, Rejected> Producer::submit_recoverable(Action action,
+                                                    std::span<const prefs::LearningChoice> choices) {
   auto reject = [&](QueueError error) { return Rejected{error, std::move(action)}; };
   if (!same_channel(action.channel, shared_))
     return reject(QueueError::ForeignAction);
@@ -245,9 +248,9 @@ Result<void, Rejected> Producer::submit_recoverable(Action action, std::span<con
     }
     state.submitted += choices.size();
     for (const prefs::LearningChoice& choice : choices) {
-      state.queue.push_back(QueuedChoice{
-          Operation{Operation::Learn{choice.raw, choice.keys, choice.korean, choice.context}},
-          action.version.generation});
+      state.queue.push_back(
+          QueuedChoice{Operation{Operation::Learn{choice.raw, choice.keys, choice.korean, choice.context}},
+                       action.version.generation});
     }
   }
   // Woken outside the lock, so the worker can take it at once.
@@ -307,7 +310,7 @@ Result<std::optional<Dispatch>, QueueError> Worker::next() {
   QueuedChoice item = std::move(state.queue.front());
   state.queue.erase(state.queue.begin());
   Request request{state.lease.version.store_id, state.lease.client_id, state.lease.lease_revision,
-                  state.next_sequence,          item.generation,          std::move(item.operation)};
+                  state.next_sequence,          item.generation,       std::move(item.operation)};
   if (!request.validate()) {
     close(state);
     return QueueError::InvalidChoice;

@@ -155,9 +155,12 @@ Status Operation::validate() const {
 
 std::ostream& operator<<(std::ostream& out, const Operation& operation) {
   switch (operation.kind.index()) {
-    case 0: return out << "Learn { redacted }";
-    case 1: return out << "Forget { redacted }";
-    default: return out << "Reset";
+    case 0:
+      return out << "Learn { redacted }";
+    case 1:
+      return out << "Forget { redacted }";
+    default:
+      return out << "Reset";
   }
 }
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -23,9 +23,22 @@ constexpr double kMaxWeight = 16.0;
 constexpr std::size_t kMaxDepth = 8;
 
 constexpr std::array<std::string_view, 16> kErrorNames = {
-    "Io",           "Busy",        "InvalidState",     "MissingState",    "InvalidRequest", "WrongStore",
-    "UnknownClient", "ExpiredLease", "TooManyClients", "OutOfOrder",      "Superseded",     "SequenceConflict",
-    "StaleGeneration", "Exhausted", "Faulted",         "ExternalChange",
+    "Io",
+    "Busy",
+    "InvalidState",
+    "MissingState",
+    "InvalidRequest",
+    "WrongStore",
+    "UnknownClient",
+    "ExpiredLease",
+    "TooManyClients",
+    "OutOfOrder",
+    "Superseded",
+    "SequenceConflict",
+    "StaleGeneration",
+    "Exhausted",
+    "Faulted",
+    "ExternalChange",
 };
 
 bool lower_hex(char c) {
@@ -62,13 +75,27 @@ class Writer {
     for (char c : text) {
       auto byte = static_cast<unsigned char>(c);
       switch (c) {
-        case '"': out_.append("\\\""); break;
-        case '\\': out_.append("\\\\"); break;
-        case '\b': out_.append("\\b"); break;
-        case '\f': out_.append("\\f"); break;
-        case '\n': out_.append("\\n"); break;
-        case '\r': out_.append("\\r"); break;
-        case '\t': out_.append("\\t"); break;
+        case '"':
+          out_.append("\\\"");
+          break;
+        case '\\':
+          out_.append("\\\\");
+          break;
+        case '\b':
+          out_.append("\\b");
+          break;
+        case '\f':
+          out_.append("\\f");
+          break;
+        case '\n':
+          out_.append("\\n");
+          break;
+        case '\r':
+          out_.append("\\r");
+          break;
+        case '\t':
+          out_.append("\\t");
+          break;
         default:
           if (byte < 0x20) {
             out_.append("\\u00");
@@ -235,16 +262,11 @@ using json::Member;
 using json::Value;
 
 constexpr Member kVersionMembers[] = {{"store_id"}, {"generation"}, {"revision"}};
-constexpr Member kEntryMembers[] = {{"raw"},      {"keys"},          {"korean"},        {"sequence"},
+constexpr Member kEntryMembers[] = {{"raw"},     {"keys"},          {"korean"},        {"sequence"},
                                     {"context"}, {"korean_weight"}, {"english_weight"}};
 constexpr Member kClientMembers[] = {
-    {"id"},
-    {"lease_revision"},
-    {"sequence"},
-    {"fingerprint", true},
-    {"committed_revision"},
-    {"changed"},
-    {"lifetime", true, true},
+    {"id"},      {"lease_revision"},       {"sequence"}, {"fingerprint", true}, {"committed_revision"},
+    {"changed"}, {"lifetime", true, true},
 };
 constexpr Member kFenceMembers[] = {{"generation"}, {"word", true}};
 constexpr Member kStateMembers[] = {{"version"}, {"entries"}, {"clients"}, {"fences"}};

@@ -1,9 +1,10 @@
 // Learning requests: byte form, checks, fingerprints, their effect on a state, and pending-file pruning.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -31,7 +32,7 @@ class TempFolder {
 };
 
 void touch(const std::filesystem::path& path) {
-  std::ofstream(path) << "x";
+  ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
 }
 
 Request learn_request() {
@@ -128,7 +129,8 @@ TEST(LearningRequest, RefusesDefects) {
       {"missing member", with(kLearnObject, R"j("generation":1,)j", "")},
       {"negative number", with(kLearnObject, R"j("generation":1)j", R"j("generation":-1)j")},
       {"fractional number", with(kLearnObject, R"j("generation":1)j", R"j("generation":1.5)j")},
-      {"number past 64 bits", with(kLearnObject, R"j("generation":1)j", R"j("generation":18446744073709551616)j")},
+      {"number past 64 bits",
+       with(kLearnObject, R"j("generation":1)j", R"j("generation":18446744073709551616)j")},
       {"number as text", with(kLearnObject, R"j("generation":1)j", R"j("generation":"1")j")},
       {"korean as number", with(kLearnObject, R"j("korean":true)j", R"j("korean":1)j")},
       {"unknown tag", with(kLearnObject, R"j("operation":"learn")j", R"j("operation":"teach")j")},
@@ -138,8 +140,10 @@ TEST(LearningRequest, RefusesDefects) {
       {"raw of 257 bytes", with(kLearnObject, R"j("raw":"(Dkssud)","keys":"(dkssud)")j",
                                 R"j("raw":")j" + std::string(251, '(') + R"j(Dkssud","keys":")j" +
                                     std::string(251, '(') + R"j(dkssud")j")},
-      {"context of 63 digits", with(kLearnObject, R"j("context":"")j", R"j("context":")j" + std::string(63, 'a') + "\"")},
-      {"context of 65 digits", with(kLearnObject, R"j("context":"")j", R"j("context":")j" + std::string(65, 'a') + "\"")},
+      {"context of 63 digits",
+       with(kLearnObject, R"j("context":"")j", R"j("context":")j" + std::string(63, 'a') + "\"")},
+      {"context of 65 digits",
+       with(kLearnObject, R"j("context":"")j", R"j("context":")j" + std::string(65, 'a') + "\"")},
       {"word that does not normalize", with(kLearnObject, R"j("raw":"(Dkssud)")j", R"j("raw":"(Dkss1d)")j")},
       {"byte-order mark", "\xEF\xBB\xBF" + kLearnObject},
       {"trailing character", kLearnObject + "x"},
@@ -153,8 +157,8 @@ TEST(LearningRequest, RefusesDefects) {
   auto reset = Request::decode(with(reset_array, R"j(["reset"])j", R"j({"operation":"reset"})j"));
   ASSERT_TRUE(reset);
   EXPECT_EQ(reset.value().operation, Operation{Operation::Reset{}});
-  auto with_context =
-      Request::decode(with(kLearnObject, R"j("context":"")j", R"j("context":")j" + std::string(64, 'a') + "\""));
+  auto with_context = Request::decode(
+      with(kLearnObject, R"j("context":"")j", R"j("context":")j" + std::string(64, 'a') + "\""));
   EXPECT_TRUE(with_context);
 }
 
@@ -164,8 +168,9 @@ TEST(LearningRequest, TextsHideWordsAndIds) {
   request.sequence = 3;
   request.generation = 2;
   out << request << " / " << forget("abc") << " / " << Operation{Operation::Reset{}};
-  EXPECT_EQ(out.str(), "Request { sequence: 3, generation: 2, operation: Learn { redacted }, .. } / "
-                       "Forget { redacted } / Reset");
+  EXPECT_EQ(out.str(),
+            "Request { sequence: 3, generation: 2, operation: Learn { redacted }, .. } / "
+            "Forget { redacted } / Reset");
 }
 
 TEST(LearningRequest, LearnAddsOrUpdatesCanonicalEntries) {
@@ -269,8 +274,13 @@ TEST(LearningRequest, PrunesOnlyPendingFiles) {
   const std::string prefix = "store.pending-" + kStore + "-";
   const std::string removed[] = {prefix + "7-4242-1", prefix + "0007-04242-001"};
   const std::string kept[] = {
-      prefix + "7-4242-0",  prefix + "7a-4242-1", prefix + "7-4242-1-2", prefix + "7-4294967296-1",
-      prefix + "7--1",      "other.pending-" + kStore + "-7-4242-1",     "store.pending-" + std::string(32, '0') + "-7-4242-1",
+      prefix + "7-4242-0",
+      prefix + "7a-4242-1",
+      prefix + "7-4242-1-2",
+      prefix + "7-4294967296-1",
+      prefix + "7--1",
+      "other.pending-" + kStore + "-7-4242-1",
+      "store.pending-" + std::string(32, '0') + "-7-4242-1",
       "store",
   };
   for (const std::string& name : removed)

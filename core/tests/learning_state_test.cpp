@@ -79,16 +79,18 @@ TEST(LearningState, SmallStoreHasExactBytes) {
   auto file = encode_state(small_state());
   ASSERT_TRUE(file);
   EXPECT_EQ(file.value(), std::string(kFormat1Header) +
-                              "8838cfadaa7593f0038aa9c03d751ba4d798af60001d98429716227683ae6e6b\n" + kSmallBody);
+                              "8838cfadaa7593f0038aa9c03d751ba4d798af60001d98429716227683ae6e6b\n" +
+                              kSmallBody);
 
   State windows = small_state();
   windows.clients[0].lifetime = LeaseLifetime::WindowsMutexV1;
   auto file2 = encode_state(windows);
   ASSERT_TRUE(file2);
-  EXPECT_EQ(file2.value(), "Dorudez.TsfLearning/2\n"
-                           "9b004b8f47695d1f7ec8ae9b1e17205873ae6451d988a32eaa12048cc76b5893\n" +
-                               replaced(kSmallBody, R"("changed":true})",
-                                        R"("changed":true,"lifetime":"windows_mutex_v1"})"));
+  EXPECT_EQ(
+      file2.value(),
+      "Dorudez.TsfLearning/2\n"
+      "9b004b8f47695d1f7ec8ae9b1e17205873ae6451d988a32eaa12048cc76b5893\n" +
+          replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":"windows_mutex_v1"})"));
 }
 
 TEST(LearningState, DecodesWhatItWrites) {
@@ -108,7 +110,8 @@ TEST(LearningState, WeightsWriteInShortestFloatForm) {
   struct Case {
     double weight;
     std::string_view text;
-  } cases[] = {{1.0, "1.0"}, {0.0, "0.0"}, {16.0, "16.0"}, {0.85, "0.85"}, {1.5725, "1.5725"}, {1e-7, "1e-7"}};
+  } cases[] = {{1.0, "1.0"},   {0.0, "0.0"},       {16.0, "16.0"},
+               {0.85, "0.85"}, {1.5725, "1.5725"}, {1e-7, "1e-7"}};
   for (const Case& c : cases) {
     State state;
     state.version = Version{kStore, 1, 1};
@@ -148,15 +151,20 @@ TEST(LearningState, RefusesDamagedFiles) {
       {"byte-order mark", file_of("\xEF\xBB\xBF" + kSmallBody)},
       {"unknown member", file_of(replaced(kSmallBody, R"("generation":2,)", R"("generation":2,"extra":1,)"))},
       {"repeated member", file_of(replaced(kSmallBody, R"("revision":5)", R"("revision":5,"revision":5)"))},
-      {"generation as text", file_of(replaced(kSmallBody, R"("generation":2,"revision")", R"("generation":"2","revision")"))},
-      {"generation as float", file_of(replaced(kSmallBody, R"("generation":2,"revision")", R"("generation":2.0,"revision")"))},
+      {"generation as text",
+       file_of(replaced(kSmallBody, R"("generation":2,"revision")", R"("generation":"2","revision")"))},
+      {"generation as float",
+       file_of(replaced(kSmallBody, R"("generation":2,"revision")", R"("generation":2.0,"revision")"))},
       {"negative revision", file_of(replaced(kSmallBody, R"("revision":5)", R"("revision":-5)"))},
-      {"revision past 64 bits", file_of(replaced(kSmallBody, R"("revision":5)", R"("revision":18446744073709551616)"))},
+      {"revision past 64 bits",
+       file_of(replaced(kSmallBody, R"("revision":5)", R"("revision":18446744073709551616)"))},
       {"missing entry member", file_of(replaced(kSmallBody, R"("korean":true,)", ""))},
-      {"unknown lifetime", file_of(replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":"forever"})"),
-                                   kFormat2Header)},
-      {"null lifetime", file_of(replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":null})"),
-                                kFormat2Header)},
+      {"unknown lifetime",
+       file_of(replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":"forever"})"),
+               kFormat2Header)},
+      {"null lifetime",
+       file_of(replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":null})"),
+               kFormat2Header)},
       {"fails validation", file_of(replaced(kSmallBody, R"("revision":5)", R"("revision":1)"))},
   };
   for (const Case& c : cases) {
@@ -171,8 +179,9 @@ TEST(LearningState, AcceptsOtherLegalForms) {
       replaced(kSmallBody, R"({"store_id":"0123456789abcdef0123456789abcdef","generation":2,"revision":5})",
                R"(["0123456789abcdef0123456789abcdef",2,5])");
   const std::string array_client =
-      replaced(kSmallBody, R"({"id":"fedcba9876543210fedcba9876543210","lease_revision":3,"sequence":1,"fingerprint":")" +
-                               std::string(64, 'a') + R"(","committed_revision":4,"changed":true})",
+      replaced(kSmallBody,
+               R"({"id":"fedcba9876543210fedcba9876543210","lease_revision":3,"sequence":1,"fingerprint":")" +
+                   std::string(64, 'a') + R"(","committed_revision":4,"changed":true})",
                R"(["fedcba9876543210fedcba9876543210",3,1,")" + std::string(64, 'a') + R"(",4,true])");
   const std::string reordered = replaced(kSmallBody, R"({"generation":2,"word":)", R"({"word":)");
   struct Case {
@@ -183,7 +192,8 @@ TEST(LearningState, AcceptsOtherLegalForms) {
       {"version as array", file_of(array_version)},
       {"client as array", file_of(array_client)},
       {"members in another order", file_of(replaced(reordered, R"(}]})", R"(,"generation":2}]})"))},
-      {"fence word left out", file_of(replaced(kSmallBody, R"(,"word":")" + std::string(64, 'c') + "\"", ""))},
+      {"fence word left out",
+       file_of(replaced(kSmallBody, R"(,"word":")" + std::string(64, 'c') + "\"", ""))},
       {"integer weight", file_of(replaced(kSmallBody, R"("korean_weight":1.0)", R"("korean_weight":1)"))},
       {"format 2 without a windows client", file_of(kSmallBody, kFormat2Header)},
   };
@@ -195,23 +205,27 @@ TEST(LearningState, AcceptsOtherLegalForms) {
 }
 
 TEST(LearningState, FormatOneRefusesEveryLifetime) {
-  const std::string unmanaged = replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":"unmanaged"})");
+  const std::string unmanaged =
+      replaced(kSmallBody, R"("changed":true})", R"("changed":true,"lifetime":"unmanaged"})");
   EXPECT_FALSE(decode_state(file_of(unmanaged, kFormat1Header)));
   EXPECT_TRUE(decode_state(file_of(unmanaged, kFormat2Header)));
 
-  const std::string positional =
-      replaced(kSmallBody, R"({"id":"fedcba9876543210fedcba9876543210","lease_revision":3,"sequence":1,"fingerprint":")" +
-                               std::string(64, 'a') + R"(","committed_revision":4,"changed":true})",
-               R"(["fedcba9876543210fedcba9876543210",3,1,")" + std::string(64, 'a') + R"(",4,true,"unmanaged"])");
+  const std::string positional = replaced(
+      kSmallBody,
+      R"({"id":"fedcba9876543210fedcba9876543210","lease_revision":3,"sequence":1,"fingerprint":")" +
+          std::string(64, 'a') + R"(","committed_revision":4,"changed":true})",
+      R"(["fedcba9876543210fedcba9876543210",3,1,")" + std::string(64, 'a') + R"(",4,true,"unmanaged"])");
   EXPECT_FALSE(decode_state(file_of(positional, kFormat1Header)));
   EXPECT_TRUE(decode_state(file_of(positional, kFormat2Header)));
 }
 
 TEST(LearningState, ValidationRules) {
   using Change = std::function<void(State&)>;
-  auto entry = [](std::string raw, std::int64_t sequence, double korean, double english, std::string context = "") {
+  auto entry = [](std::string raw, std::int64_t sequence, double korean, double english,
+                  std::string context = "") {
     std::string keys = raw;
-    return prefs::LearnedWord{std::move(raw), std::move(keys), true, sequence, std::move(context), korean, english};
+    return prefs::LearnedWord{std::move(raw),     std::move(keys), true,   sequence,
+                              std::move(context), korean,          english};
   };
   struct Case {
     std::string_view name;
@@ -221,8 +235,18 @@ TEST(LearningState, ValidationRules) {
       {"unchanged", [](State&) {}, true},
       {"uppercase store id", [](State& s) { s.version.store_id[0] = 'A'; }, false},
       {"zero store id", [](State& s) { s.version.store_id = std::string(32, '0'); }, false},
-      {"generation 0", [](State& s) { s.version.generation = 0; s.fences.clear(); }, false},
-      {"generation past revision", [](State& s) { s.version.revision = 1; s.clients.clear(); }, false},
+      {"generation 0",
+       [](State& s) {
+         s.version.generation = 0;
+         s.fences.clear();
+       },
+       false},
+      {"generation past revision",
+       [](State& s) {
+         s.version.revision = 1;
+         s.clients.clear();
+       },
+       false},
       {"missing fence", [](State& s) { s.fences.clear(); }, false},
       {"fence of another generation", [](State& s) { s.fences[0].generation = 1; }, false},
       {"fence word uppercase", [](State& s) { s.fences[0].word = std::string(64, 'C'); }, false},
@@ -232,33 +256,52 @@ TEST(LearningState, ValidationRules) {
       {"sequence 0", [&](State& s) { s.entries[0].sequence = 0; }, false},
       {"sequences not ascending", [&](State& s) { s.entries[1].sequence = 1; }, false},
       {"negative sequence", [&](State& s) { s.entries[0].sequence = -1; }, false},
-      {"same word in two contexts", [&](State& s) { s.entries = {entry("abc", 1, 1, 0), entry("abc", 2, 1, 0, std::string(64, 'e'))}; }, true},
-      {"same triple twice", [&](State& s) { s.entries = {entry("abc", 1, 1, 0), entry("abc", 2, 0, 1)}; }, false},
+      {"same word in two contexts",
+       [&](State& s) {
+         s.entries = {entry("abc", 1, 1, 0), entry("abc", 2, 1, 0, std::string(64, 'e'))};
+       },
+       true},
+      {"same triple twice",
+       [&](State& s) {
+         s.entries = {entry("abc", 1, 1, 0), entry("abc", 2, 0, 1)};
+       },
+       false},
       {"both weights 0", [&](State& s) { s.entries[0] = entry("abc", 1, 0, 0); }, false},
       {"weight 16.5", [&](State& s) { s.entries[0] = entry("abc", 1, 16.5, 0); }, false},
       {"negative weight", [&](State& s) { s.entries[0] = entry("abc", 1, 1, -0.5); }, false},
-      {"infinite weight", [&](State& s) { s.entries[0] = entry("abc", 1, std::numeric_limits<double>::infinity(), 0); }, false},
+      {"infinite weight",
+       [&](State& s) { s.entries[0] = entry("abc", 1, std::numeric_limits<double>::infinity(), 0); }, false},
       {"weights 16 and 0", [&](State& s) { s.entries[0] = entry("abc", 1, 16.0, 0.0); }, true},
-      {"too many entries", [&](State& s) {
+      {"too many entries",
+       [&](State& s) {
          s.entries.clear();
          for (int i = 0; i < 1025; ++i)
            s.entries.push_back(entry(std::string(1, static_cast<char>('a' + i % 26)) +
                                          std::string(static_cast<std::size_t>(1 + i / 26), 'z'),
                                      i + 1, 1, 0));
-       }, false},
+       },
+       false},
       {"repeated client", [](State& s) { s.clients.push_back(s.clients[0]); }, false},
       {"lease 0", [](State& s) { s.clients[0].lease_revision = 0; }, false},
       {"committed before lease", [](State& s) { s.clients[0].committed_revision = 2; }, false},
       {"committed after revision", [](State& s) { s.clients[0].committed_revision = 6; }, false},
       {"more requests than revisions", [](State& s) { s.clients[0].sequence = 2; }, false},
       {"applied request without fingerprint", [](State& s) { s.clients[0].fingerprint.reset(); }, false},
-      {"fresh client changed", [](State& s) {
+      {"fresh client changed",
+       [](State& s) {
          s.clients[0] = Client{kClient, 3, 0, std::nullopt, 3, true, LeaseLifetime::Unmanaged};
-       }, false},
-      {"fresh client with fingerprint", [](State& s) {
+       },
+       false},
+      {"fresh client with fingerprint",
+       [](State& s) {
          s.clients[0] = Client{kClient, 3, 0, std::string(64, 'a'), 3, false, LeaseLifetime::Unmanaged};
-       }, false},
-      {"fresh client", [](State& s) { s.clients[0] = Client{kClient, 3, 0, std::nullopt, 3, false, LeaseLifetime::Unmanaged}; }, true},
+       },
+       false},
+      {"fresh client",
+       [](State& s) {
+         s.clients[0] = Client{kClient, 3, 0, std::nullopt, 3, false, LeaseLifetime::Unmanaged};
+       },
+       true},
   };
   for (const Case& c : cases) {
     State state = small_state();
@@ -357,9 +400,10 @@ TEST(LearningState, TextsShowNoWords) {
   EXPECT_EQ(to_string(Error::StaleGeneration), "learning store: StaleGeneration");
   std::ostringstream out;
   out << small_state();
-  EXPECT_EQ(out.str(),
-            "State { version: Version { store_id: 0123456789abcdef0123456789abcdef, generation: 2, revision: 5 }, "
-            "entry_count: 2, client_count: 1 }");
+  EXPECT_EQ(
+      out.str(),
+      "State { version: Version { store_id: 0123456789abcdef0123456789abcdef, generation: 2, revision: 5 }, "
+      "entry_count: 2, client_count: 1 }");
 }
 
 }  // namespace
