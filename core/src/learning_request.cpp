@@ -9,7 +9,7 @@
 
 #include "digest.h"
 #include "learning.h"
-#include "learning_json.h"
+#include "json.h"
 #include "unicode.h"
 
 namespace gareum::learning {

@@ -13,7 +13,7 @@
 
 #include "digest.h"
 #include "learning.h"
-#include "learning_json.h"
+#include "json.h"
 
 namespace gareum::learning {
 namespace {

@@ -11,46 +11,21 @@
 
 #include "digest.h"
 #include "learning.h"
+#include "test_support.h"
 
 namespace gareum::learning {
 namespace {
+
+using gareum::test::TempFolder;
+using gareum::test::read_file;
+using gareum::test::write_file;
+using gareum::test::mode_of;
 
 const std::string kStore = "0123456789abcdef0123456789abcdef";
 const std::string kOtherStore = "00000000000000000000000000000abc";
 const std::string kA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
 const std::string kB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 const std::string kC = "cccccccccccccccccccccccccccccccc";
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gareum-learning-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-unsigned mode_of(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 0777;
-}
 
 Operation learn(std::string raw) {
   std::string keys = raw;

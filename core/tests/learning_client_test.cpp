@@ -15,26 +15,16 @@
 #include <vector>
 
 #include "learning_client.h"
+#include "test_support.h"
 
 namespace gareum::learning::client {
 namespace {
 
+using gareum::test::TempFolder;
+
 const std::string kStore = "0123456789abcdef0123456789abcdef";
 const std::string kClient = "fedcba9876543210fedcba9876543210";
 constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gareum-learning-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 Lease lease(std::uint64_t next_sequence = 1) {
   return Lease{kClient, Version{kStore, 1, 2}, 2, next_sequence};

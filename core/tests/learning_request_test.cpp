@@ -11,25 +11,15 @@
 
 #include "digest.h"
 #include "learning.h"
+#include "test_support.h"
 
 namespace gareum::learning {
 namespace {
 
+using gareum::test::TempFolder;
+
 const std::string kStore = "0123456789abcdef0123456789abcdef";
 const std::string kClient = "fedcba9876543210fedcba9876543210";
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gareum-learning-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 void touch(const std::filesystem::path& path) {
   ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));

@@ -12,31 +12,18 @@
 
 #include "digest.h"
 #include "learning.h"
+#include "test_support.h"
 
 namespace gareum::learning {
 namespace {
+
+using gareum::test::TempFolder;
+using gareum::test::write_file;
 
 const std::string kStore = "0123456789abcdef0123456789abcdef";
 const std::string kClient = "fedcba9876543210fedcba9876543210";
 
 // A folder of its own under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gareum-learning-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The small store whose exact file the tests below spell out.
 State small_state() {
   State state;

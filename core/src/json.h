@@ -1,4 +1,4 @@
-// Strict JSON reading for the learning store: duplicate keys, depth and exact types are refused.
+// Strict JSON reading: duplicate keys, excess depth, a byte-order mark and inexact types are refused.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace gareum::learning::json {
+namespace gareum::json {
 
 using Value = nlohmann::json;
 
@@ -38,4 +38,4 @@ bool read(const Value* value, std::string& out);
 // A string, or null (also for an absent member).
 bool read(const Value* value, std::optional<std::string>& out);
 
-}  // namespace gareum::learning::json
+}  // namespace gareum::json

@@ -1,9 +1,9 @@
-// Strict JSON reading for the learning store, built on the library's event interface.
-#include "learning_json.h"
+// Strict JSON reading, built on the library's event interface.
+#include "json.h"
 
 #include <limits>
 
-namespace gareum::learning::json {
+namespace gareum::json {
 namespace {
 
 // Builds the value from parse events, refusing a member given twice and nesting past the limit.
@@ -175,4 +175,4 @@ bool read(const Value* value, std::optional<std::string>& out) {
   return true;
 }
 
-}  // namespace gareum::learning::json
+}  // namespace gareum::json
