@@ -54,7 +54,8 @@ std::uint64_t zero_error_samples(double max_error_rate) {
   if (!(max_error_rate > 0.0 && max_error_rate < 1.0))
     throw std::invalid_argument("assertion failed: max_error_rate > 0.0 && max_error_rate < 1.0");
   double samples = std::ceil(kLnAlpha / std::log(1.0 - max_error_rate));
-  if (!(samples < 18446744073709551615.0)) return std::numeric_limits<std::uint64_t>::max();
+  // A rate too small for 1 - rate to differ from 1 gives -inf here: no finite count suffices.
+  if (!std::isfinite(samples) || samples >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(samples);
 }
 

@@ -402,10 +402,10 @@ def korean_word_list(words, headwords):
 
 
 def wamerican(cache, package):
-    path = cache / "x" / package / "usr" / "share" / "dict"
-    files = [p for p in path.iterdir() if p.is_file() and not p.name.startswith("README")]
+    name = "american-english-large" if package.endswith("-large") else "american-english"
+    path = cache / "x" / package / "usr" / "share" / "dict" / name
     words = set()
-    for line in files[0].read_text(encoding="utf-8", errors="replace").splitlines():
+    for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
         if line.isascii() and line.isalpha() and line.islower():
             words.add(line)
     return words
@@ -443,8 +443,12 @@ def core_english(english_counts, small, korean_counts, hangul):
             return False
         return korean_counts[reading] >= 3 or reading in builtin
 
+    # The everyday lines run from "a" and "about" to "zip" and "zone".
+    outside = lambda w: "a" < w < "about" or "zip" < w < "zone" or w > "zone"
     everyday = list(REQUIRED_EVERYDAY)
     for word in candidates:
+        if outside(word) or word in TECHNOLOGY_WORDS or word in PROJECT_WORDS.split():
+            continue
         if len(everyday) >= CORE_EVERYDAY:
             break
         if word not in everyday and (len(word) > 1 or word in ("a", "i")) and not collides(word):
@@ -453,7 +457,7 @@ def core_english(english_counts, small, korean_counts, hangul):
     log("core English: left out for their Korean readings:", " ".join(f"{w}={readings[w]}" for w in dropped))
     technology = [w for w in TECHNOLOGY_WORDS if not collides(w)]
     assert len(technology) == len(TECHNOLOGY_WORDS), [w for w in TECHNOLOGY_WORDS if collides(w)]
-    everyday = sorted(set(everyday) - set(technology))
+    everyday = sorted(set(everyday))
     groups = [("a",), ("b",), ("c",), ("d", "e"), ("f", "g"), tuple("hijklmnopqrstuvwxyz")]
     lines = [" ".join(w for w in everyday if w[0] in group) for group in groups]
     return "\n".join(lines + [" ".join(technology), PROJECT_WORDS]) + "\n"
