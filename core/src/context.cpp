@@ -148,26 +148,50 @@ const KeyboardModel& KeyboardModel::shared() {
       [] { return std::make_shared<const KeyboardModel>(parse(resources::gunzip(embedded_context_keys_tsv_gz()))); });
 }
 
-double KeyboardModel::probability(int side, std::span<const std::uint8_t> history, std::uint8_t code) const {
-  const SideModel& model = models[side];
+namespace {
+
+// The ids of the contexts made of the last 1, 2, ... codes of the history, up to order - 1 of them.
+std::size_t context_ids(unsigned order, std::span<const std::uint8_t> history, std::array<std::uint64_t, 8>& ids) {
+  std::size_t longest = std::min<std::size_t>({history.size(), order > 0 ? order - 1 : 0, ids.size()});
+  std::uint64_t context = kRoot;
+  std::uint64_t place = 1;
+  for (std::size_t k = 1; k <= longest; ++k) {
+    // One more, older code in front: the leading 1 moves up one base-64 digit.
+    context += place * (63 + history[history.size() - k]);
+    place *= 64;
+    ids[k - 1] = context;
+  }
+  return longest;
+}
+
+// P(code | history), interpolated from the root up, given the history's context ids.
+double estimate(const SideModel& model, double root_total, const std::array<std::uint64_t, 8>& ids,
+                std::size_t contexts, std::uint8_t code) {
   auto count_of = [&](std::uint64_t id) {
     const std::uint32_t* found = model.counts.find(id);
     return found ? static_cast<double>(*found) : 0.0;
   };
-  const ContextCount* root = model.contexts.find(kRoot);
-  double total = root ? static_cast<double>(root->total) : 0.0;
-  double p = (count_of(kRoot * 64 + code) + 0.5) / (total + 17.0);
-  std::size_t longest = std::min<std::size_t>(history.size(), order > 0 ? order - 1 : 0);
-  for (std::size_t k = 1; k <= longest; ++k) {
-    // The last k codes, oldest first, after the leading 1.
-    std::uint64_t context = kRoot;
-    for (std::size_t i = history.size() - k; i < history.size(); ++i) context = context * 64 + history[i];
-    const ContextCount* stats = model.contexts.find(context);
+  double p = (count_of(kRoot * 64 + code) + 0.5) / (root_total + 17.0);
+  for (std::size_t k = 0; k < contexts; ++k) {
+    const ContextCount* stats = model.contexts.find(ids[k]);
     if (!stats) continue;
     double types = static_cast<double>(stats->types);
-    p = (count_of(context * 64 + code) + types * p) / (static_cast<double>(stats->total) + types);
+    p = (count_of(ids[k] * 64 + code) + types * p) / (static_cast<double>(stats->total) + types);
   }
   return p;
+}
+
+double root_total(const SideModel& model) {
+  const ContextCount* root = model.contexts.find(kRoot);
+  return root ? static_cast<double>(root->total) : 0.0;
+}
+
+}  // namespace
+
+double KeyboardModel::probability(int side, std::span<const std::uint8_t> history, std::uint8_t code) const {
+  std::array<std::uint64_t, 8> ids;
+  std::size_t contexts = context_ids(order, history, ids);
+  return estimate(models[side], root_total(models[side]), ids, contexts, code);
 }
 
 std::optional<double> KeyboardModel::margin(std::string_view keys, bool with_end) const {
@@ -180,19 +204,30 @@ std::optional<double> KeyboardModel::margin(std::string_view keys, bool with_end
     codes[length++] = *code;
   }
   if (with_end) codes[length++] = kWordEnd;
+  double english_root = root_total(models[0]);
+  double korean_root = root_total(models[1]);
   std::array<std::uint8_t, 8> history{kWordStart};
+  std::array<std::uint64_t, 8> ids;
   std::size_t held = 1;
   double sum = 0.0;
+  double ratio = 1.0;
   for (std::size_t i = 0; i < length; ++i) {
-    std::span<const std::uint8_t> context(history.data(), held);
-    sum += std::log10(probability(1, context, codes[i])) - std::log10(probability(0, context, codes[i]));
+    std::size_t contexts = context_ids(order, {history.data(), held}, ids);
+    // A ratio stays within 1e-30..1e30 (probabilities are at least 1e-30 for any sane total),
+    // so eight of them multiply without overflow before one logarithm.
+    ratio *= estimate(models[1], korean_root, ids, contexts, codes[i]) /
+             estimate(models[0], english_root, ids, contexts, codes[i]);
+    if (i % 8 == 7) {
+      sum += std::log10(ratio);
+      ratio = 1.0;
+    }
     history[held++] = codes[i];
     if (held >= order) {
       std::copy(history.begin() + 1, history.begin() + held, history.begin());
       --held;
     }
   }
-  return sum;
+  return sum + std::log10(ratio);
 }
 
 }  // namespace gareum::context
