@@ -21,7 +21,8 @@ using namespace gareum;
 double resident_mb() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    if (line.starts_with("VmRSS:"))
+      return std::stod(line.substr(6)) / 1024.0;
   return 0.0;
 }
 
@@ -44,7 +45,8 @@ void BM_ColdBuildAllTables(benchmark::State& state) {
 BENCHMARK(BM_ColdBuildAllTables)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Five-syllable words as 2-set keys: 안녕하세요, 프로젝트의, 감사합니다, 회의실에서, 데이터베이스.
-const char* kFiveSyllables[] = {"dkssudgktpdy", "vmfhwprxmdml", "rkatkgkqslek", "ghldmltlfdptj", "epdlxjqpdltm"};
+const char* kFiveSyllables[] = {"dkssudgktpdy", "vmfhwprxmdml", "rkatkgkqslek", "ghldmltlfdptj",
+                                "epdlxjqpdltm"};
 
 void BM_ScoreFiveSyllableWord(benchmark::State& state) {
   scorer::LanguageScorer scorer;
@@ -56,12 +58,14 @@ void BM_ScoreFiveSyllableWord(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreFiveSyllableWord);
 
-const char* kWords[] = {"dkssudgktpdy", "settings", "gksrmf", "window", "rkatkgkqslek", "keyboard", "ghldml", "report"};
+const char* kWords[] = {"dkssudgktpdy", "settings", "gksrmf", "window",
+                        "rkatkgkqslek", "keyboard", "ghldml", "report"};
 
 void BM_MarginPerWord(benchmark::State& state) {
   const context::KeyboardModel& model = context::KeyboardModel::shared();
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(model.margin(kWords[i++ % 8], true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(model.margin(kWords[i++ % 8], true));
 }
 BENCHMARK(BM_MarginPerWord);
 

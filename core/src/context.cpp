@@ -22,7 +22,8 @@ constexpr std::size_t kMaxKeys = 64;
 }
 
 std::uint64_t unsigned_field(std::string_view field) {
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  if (!field.empty() && field.front() == '+')
+    field.remove_prefix(1);
   std::uint64_t value = 0;
   auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (field.empty() || error != std::errc() || end != field.data() + field.size())
@@ -31,7 +32,8 @@ std::uint64_t unsigned_field(std::string_view field) {
 }
 
 double decimal_field(std::string_view field) {
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  if (!field.empty() && field.front() == '+')
+    field.remove_prefix(1);
   double value = 0.0;
   auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (field.empty() || error != std::errc() || end != field.data() + field.size())
@@ -45,8 +47,10 @@ std::size_t split_tabs(std::string_view line, std::array<std::string_view, 5>& f
   std::size_t start = 0;
   while (count < fields.size()) {
     std::size_t tab = line.find('\t', start);
-    fields[count++] = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-    if (tab == std::string_view::npos) break;
+    fields[count++] =
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    if (tab == std::string_view::npos)
+      break;
     start = tab + 1;
   }
   return count;
@@ -54,16 +58,19 @@ std::size_t split_tabs(std::string_view line, std::array<std::string_view, 5>& f
 
 int side_field(std::string_view field) {
   std::uint64_t side = unsigned_field(field);
-  if (side > 1) invalid("side " + std::string(field));
+  if (side > 1)
+    invalid("side " + std::string(field));
   return static_cast<int>(side);
 }
 
 void need(std::size_t count, std::size_t wanted) {
-  if (count < wanted) invalid("missing field");
+  if (count < wanted)
+    invalid("missing field");
 }
 
 void check(bool condition, const char* text) {
-  if (!condition) throw EngineFault(std::string("assertion failed: ") + text);
+  if (!condition)
+    throw EngineFault(std::string("assertion failed: ") + text);
 }
 
 resources::Lazy<KeyboardModel> MODEL;
@@ -71,16 +78,25 @@ resources::Lazy<KeyboardModel> MODEL;
 }  // namespace
 
 std::optional<std::uint8_t> key_code(char key) {
-  if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 1);
+  if (key >= 'a' && key <= 'z')
+    return static_cast<std::uint8_t>(key - 'a' + 1);
   switch (key) {
-    case 'R': return 27;
-    case 'E': return 28;
-    case 'Q': return 29;
-    case 'T': return 30;
-    case 'W': return 31;
-    case 'O': return 32;
-    case 'P': return 33;
-    default: return std::nullopt;
+    case 'R':
+      return 27;
+    case 'E':
+      return 28;
+    case 'Q':
+      return 29;
+    case 'T':
+      return 30;
+    case 'W':
+      return 31;
+    case 'O':
+      return 32;
+    case 'P':
+      return 33;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -90,13 +106,16 @@ KeyboardModel KeyboardModel::parse(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t newline = text.find('\n', start);
-    std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos
-                                                                                 : newline - start);
+    std::string_view line =
+        text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
     start = newline == std::string_view::npos ? text.size() : newline + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    if (line.empty() || line.front() == '#')
+      continue;
     std::size_t count = split_tabs(line, fields);
-    if (fields[0].size() != 1) invalid("record kind " + std::string(fields[0]));
+    if (fields[0].size() != 1)
+      invalid("record kind " + std::string(fields[0]));
     switch (fields[0][0]) {
       case 'O':
         need(count, 2);
@@ -116,7 +135,8 @@ KeyboardModel KeyboardModel::parse(std::string_view text) {
         int side = side_field(fields[1]);
         std::uint64_t id = unsigned_field(fields[2]);
         std::uint64_t value = unsigned_field(fields[3]);
-        if (id == 0 || value > UINT32_MAX) invalid("count record");
+        if (id == 0 || value > UINT32_MAX)
+          invalid("count record");
         model.models[side].counts.insert_or_assign(id, static_cast<std::uint32_t>(value));
         break;
       }
@@ -126,7 +146,8 @@ KeyboardModel KeyboardModel::parse(std::string_view text) {
         std::uint64_t id = unsigned_field(fields[2]);
         std::uint64_t total = unsigned_field(fields[3]);
         std::uint64_t types = unsigned_field(fields[4]);
-        if (id == 0 || types > UINT32_MAX) invalid("context record");
+        if (id == 0 || types > UINT32_MAX)
+          invalid("context record");
         model.models[side].contexts.insert_or_assign(id, {total, static_cast<std::uint32_t>(types)});
         break;
       }
@@ -144,14 +165,17 @@ KeyboardModel KeyboardModel::parse(std::string_view text) {
 }
 
 const KeyboardModel& KeyboardModel::shared() {
-  return *MODEL.get(
-      [] { return std::make_shared<const KeyboardModel>(parse(resources::gunzip(embedded_context_keys_tsv_gz()))); });
+  return *MODEL.get([] {
+    return std::make_shared<const KeyboardModel>(parse(resources::gunzip(embedded_context_keys_tsv_gz())));
+  });
 }
 
 namespace {
 
 // The ids of the contexts made of the last 1, 2, ... codes of the history, up to order - 1 of them.
-std::size_t context_ids(unsigned order, std::span<const std::uint8_t> history, std::array<std::uint64_t, 8>& ids) {
+std::size_t context_ids(unsigned order,
+                        std::span<const std::uint8_t> history,
+                        std::array<std::uint64_t, 8>& ids) {
   std::size_t longest = std::min<std::size_t>({history.size(), order > 0 ? order - 1 : 0, ids.size()});
   std::uint64_t context = kRoot;
   std::uint64_t place = 1;
@@ -165,8 +189,11 @@ std::size_t context_ids(unsigned order, std::span<const std::uint8_t> history, s
 }
 
 // P(code | history), interpolated from the root up, given the history's context ids.
-double estimate(const SideModel& model, double root_total, const std::array<std::uint64_t, 8>& ids,
-                std::size_t contexts, std::uint8_t code) {
+double estimate(const SideModel& model,
+                double root_total,
+                const std::array<std::uint64_t, 8>& ids,
+                std::size_t contexts,
+                std::uint8_t code) {
   auto count_of = [&](std::uint64_t id) {
     const std::uint32_t* found = model.counts.find(id);
     return found ? static_cast<double>(*found) : 0.0;
@@ -174,7 +201,8 @@ double estimate(const SideModel& model, double root_total, const std::array<std:
   double p = (count_of(kRoot * 64 + code) + 0.5) / (root_total + 17.0);
   for (std::size_t k = 0; k < contexts; ++k) {
     const ContextCount* stats = model.contexts.find(ids[k]);
-    if (!stats) continue;
+    if (!stats)
+      continue;
     double types = static_cast<double>(stats->types);
     p = (count_of(ids[k] * 64 + code) + types * p) / (static_cast<double>(stats->total) + types);
   }
@@ -195,15 +223,18 @@ double KeyboardModel::probability(int side, std::span<const std::uint8_t> histor
 }
 
 std::optional<double> KeyboardModel::margin(std::string_view keys, bool with_end) const {
-  if (keys.empty() || keys.size() > kMaxKeys) return std::nullopt;
+  if (keys.empty() || keys.size() > kMaxKeys)
+    return std::nullopt;
   std::array<std::uint8_t, kMaxKeys + 1> codes;
   std::size_t length = 0;
   for (char key : keys) {
     auto code = key_code(key);
-    if (!code) return std::nullopt;
+    if (!code)
+      return std::nullopt;
     codes[length++] = *code;
   }
-  if (with_end) codes[length++] = kWordEnd;
+  if (with_end)
+    codes[length++] = kWordEnd;
   double english_root = root_total(models[0]);
   double korean_root = root_total(models[1]);
   std::array<std::uint8_t, 8> history{kWordStart};

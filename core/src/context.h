@@ -21,15 +21,19 @@ template <class Value>
 class IdMap {
  public:
   const Value* find(std::uint64_t id) const {
-    if (slots_.empty()) return nullptr;
+    if (slots_.empty())
+      return nullptr;
     for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
-      if (slots_[i].id == id) return &slots_[i].value;
-      if (slots_[i].id == 0) return nullptr;
+      if (slots_[i].id == id)
+        return &slots_[i].value;
+      if (slots_[i].id == 0)
+        return nullptr;
     }
   }
   bool contains(std::uint64_t id) const { return find(id) != nullptr; }
   void insert_or_assign(std::uint64_t id, const Value& value) {
-    if ((size_ + 1) * 2 > slots_.size()) grow();
+    if ((size_ + 1) * 2 > slots_.size())
+      grow();
     for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
       if (slots_[i].id == id) {
         slots_[i].value = value;
@@ -58,7 +62,8 @@ class IdMap {
     shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
     size_ = 0;
     for (const Slot& s : old)
-      if (s.id != 0) insert_or_assign(s.id, s.value);
+      if (s.id != 0)
+        insert_or_assign(s.id, s.value);
   }
 
   std::vector<Slot> slots_;
@@ -73,8 +78,8 @@ struct ContextCount {
 };
 
 struct SideModel {
-  IdMap<std::uint32_t> counts;     // n-gram id -> count
-  IdMap<ContextCount> contexts;    // context id -> total and distinct followers
+  IdMap<std::uint32_t> counts;   // n-gram id -> count
+  IdMap<ContextCount> contexts;  // context id -> total and distinct followers
 };
 
 struct KeyboardModel {

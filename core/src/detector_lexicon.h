@@ -58,7 +58,11 @@ class Trie {
   void add(std::u16string_view keys, std::string_view word, std::int32_t cost);
   void add(std::string_view keys, std::string_view word, std::int32_t cost);
   // Appends the matches of two units or more that start at `start`, shortest first.
-  void matches(std::u16string_view keys, std::u16string_view text, std::size_t start, bool korean, bool particle,
+  void matches(std::u16string_view keys,
+               std::u16string_view text,
+               std::size_t start,
+               bool korean,
+               bool particle,
                std::vector<TrieMatch>& out) const;
   const std::vector<Node>& nodes() const { return nodes_; }
 

@@ -21,23 +21,29 @@ double log_cdf(std::size_t errors, std::size_t trials, double p) {
   terms.reserve(errors + 1);
   for (std::size_t k = 0; k <= errors; ++k) {
     double kk = static_cast<double>(k);
-    double term = std::lgamma(n + 1) - std::lgamma(kk + 1) - std::lgamma(n - kk + 1) + kk * log_p +
-                  (n - kk) * log_q;
+    double term =
+        std::lgamma(n + 1) - std::lgamma(kk + 1) - std::lgamma(n - kk + 1) + kk * log_p + (n - kk) * log_q;
     terms.push_back(term);
-    if (term > highest) highest = term;
+    if (term > highest)
+      highest = term;
   }
-  if (std::isinf(highest)) return highest;
+  if (std::isinf(highest))
+    return highest;
   double sum = 0.0;
-  for (double term : terms) sum += std::exp(term - highest);
+  for (double term : terms)
+    sum += std::exp(term - highest);
   return highest + std::log(sum);
 }
 
 }  // namespace
 
 double upper_error_bound(std::size_t errors, std::size_t trials) {
-  if (errors > trials) throw std::invalid_argument("assertion failed: errors <= trials");
-  if (trials == 0 || errors == trials) return 1.0;
-  if (errors == 0) return -std::expm1(kLnAlpha / static_cast<double>(trials));
+  if (errors > trials)
+    throw std::invalid_argument("assertion failed: errors <= trials");
+  if (trials == 0 || errors == trials)
+    return 1.0;
+  if (errors == 0)
+    return -std::expm1(kLnAlpha / static_cast<double>(trials));
   double low = static_cast<double>(errors) / static_cast<double>(trials);
   double high = 1.0;
   for (int step = 0; step < 70; ++step) {
@@ -55,7 +61,8 @@ std::uint64_t zero_error_samples(double max_error_rate) {
     throw std::invalid_argument("assertion failed: max_error_rate > 0.0 && max_error_rate < 1.0");
   double samples = std::ceil(kLnAlpha / std::log(1.0 - max_error_rate));
   // A rate too small for 1 - rate to differ from 1 gives -inf here: no finite count suffices.
-  if (!std::isfinite(samples) || samples >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  if (!std::isfinite(samples) || samples >= 18446744073709551615.0)
+    return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(samples);
 }
 

@@ -25,15 +25,20 @@ constexpr double kCheckedBonus = 1.5;
 constexpr double kLean = 1.5;
 
 std::string_view trim_ascii(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && space(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && space(text.back()))
+    text.remove_suffix(1);
   return text;
 }
 
 double number(std::string_view field) {
   std::string_view text = trim_ascii(field);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
   double value = 0.0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size())
@@ -57,10 +62,13 @@ std::vector<std::string_view> split_whitespace(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
     std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+      ++i;
+    if (i > start)
+      fields.push_back(line.substr(start, i - start));
   }
   return fields;
 }
@@ -71,18 +79,23 @@ void read_korean(LanguageModel& model, std::string_view text) {
       model.floor = number(line.substr(7));
       continue;
     }
-    if (line.starts_with('#') || unicode::utf16_length(line) <= 3) continue;
+    if (line.starts_with('#') || unicode::utf16_length(line) <= 3)
+      continue;
     auto fields = split(line, ' ');
     if (line.front() == 'U') {
-      if (fields.size() != 4) continue;
+      if (fields.size() != 4)
+        continue;
       std::u16string symbol = unicode::to_utf16(fields[1]);
-      if (symbol.size() != 1) continue;
+      if (symbol.size() != 1)
+        continue;
       model.unigrams[symbol[0]] = number(fields[2]);
       model.backoffs[symbol[0]] = number(fields[3]);
     } else if (line.front() == 'B') {
-      if (fields.size() != 3) continue;
+      if (fields.size() != 3)
+        continue;
       std::u16string pair = unicode::to_utf16(fields[1]);
-      if (pair.size() != 2) continue;
+      if (pair.size() != 2)
+        continue;
       model.bigrams[std::uint32_t{pair[0]} << 16 | pair[1]] = number(fields[2]);
     }
   }
@@ -90,9 +103,11 @@ void read_korean(LanguageModel& model, std::string_view text) {
 
 void read_english(LanguageModel& model, std::string_view text) {
   for (std::string_view line : resources::read_lines(text)) {
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty() || line.front() == '#')
+      continue;
     auto fields = split_whitespace(line);
-    if (fields.size() != 28) continue;
+    if (fields.size() != 28)
+      continue;
     char symbol = fields[0].front();
     std::size_t row;
     if (symbol == '^')
@@ -101,13 +116,15 @@ void read_english(LanguageModel& model, std::string_view text) {
       row = 1 + static_cast<std::size_t>(symbol - 'a');
     else
       continue;
-    for (std::size_t column = 0; column < 27; ++column) model.english[row][column] = number(fields[column + 1]);
+    for (std::size_t column = 0; column < 27; ++column)
+      model.english[row][column] = number(fields[column + 1]);
   }
 }
 
 bool all_upper(std::u16string_view units) {
   for (char16_t unit : units)
-    if (!unicode::is_upper(unit)) return false;
+    if (!unicode::is_upper(unit))
+      return false;
   return true;
 }
 
@@ -119,7 +136,8 @@ LanguageModel LanguageModel::parse(std::string_view korean_text, std::string_vie
   LanguageModel model;
   read_korean(model, korean_text);
   read_english(model, english_text);
-  if (model.unigrams.empty() || model.bigrams.empty()) throw EngineFault("Korean language model empty.");
+  if (model.unigrams.empty() || model.bigrams.empty())
+    throw EngineFault("Korean language model empty.");
   return model;
 }
 
@@ -135,7 +153,8 @@ double LanguageModel::transition(char16_t previous, char16_t next) const {
     return found->second;
   auto weight = backoffs.find(previous);
   double sum = weight != backoffs.end() ? weight->second : kHalfLog10;
-  if (auto unigram = unigrams.find(next); unigram != unigrams.end()) return sum + unigram->second;
+  if (auto unigram = unigrams.find(next); unigram != unigrams.end())
+    return sum + unigram->second;
   return sum + (next == kEnd ? kEndFallback : floor);
 }
 
@@ -250,11 +269,15 @@ void LanguageScorer::set_bias(double value) {
 Preset preset_thresholds(std::string_view name) {
   std::u32string chars = unicode::to_utf32(name);
   std::size_t begin = 0, end = chars.size();
-  while (begin < end && u_isUWhiteSpace(static_cast<UChar32>(chars[begin]))) ++begin;
-  while (end > begin && u_isUWhiteSpace(static_cast<UChar32>(chars[end - 1]))) --end;
+  while (begin < end && u_isUWhiteSpace(static_cast<UChar32>(chars[begin])))
+    ++begin;
+  while (end > begin && u_isUWhiteSpace(static_cast<UChar32>(chars[end - 1])))
+    --end;
   std::string lowered = unicode::lower_str(unicode::from_utf32(chars.substr(begin, end - begin)));
-  if (lowered == "conservative") return {"conservative", 3.0, 3.0};
-  if (lowered == "aggressive") return {"aggressive", 1.5, 1.5};
+  if (lowered == "conservative")
+    return {"conservative", 3.0, 3.0};
+  if (lowered == "aggressive")
+    return {"aggressive", 1.5, 1.5};
   return {"balanced", 2.0, 2.0};
 }
 

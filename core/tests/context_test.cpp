@@ -32,7 +32,9 @@ const char* kFixture =
     "C\t1\t65\t6\t2\n"
     "\n";
 
-KeyboardModel fixture() { return KeyboardModel::parse(kFixture); }
+KeyboardModel fixture() {
+  return KeyboardModel::parse(kFixture);
+}
 
 TEST(Context, ReaderFillsTheModel) {
   KeyboardModel model = fixture();
@@ -90,7 +92,8 @@ TEST(Context, MarginRefusesWhatItCannotScore) {
   EXPECT_FALSE(model.margin("", true));
   EXPECT_FALSE(model.margin(std::string(65, 'a'), false));
   EXPECT_TRUE(model.margin(std::string(64, 'a'), false));
-  for (const char* keys : {"aAb", "a1", "a$", "a b", "한"}) EXPECT_FALSE(model.margin(keys, true)) << keys;
+  for (const char* keys : {"aAb", "a1", "a$", "a b", "한"})
+    EXPECT_FALSE(model.margin(keys, true)) << keys;
   EXPECT_TRUE(model.margin("REQTWOP", true));
 }
 
@@ -121,7 +124,7 @@ TEST(Context, EmbeddedModelSeparatesKeys) {
   EXPECT_EQ(model.order, 4u);
   EXPECT_DOUBLE_EQ(model.prefix_thresholds[0], 1.0);
   EXPECT_DOUBLE_EQ(model.prefix_thresholds[1], 0.75);
-  EXPECT_GT(*model.margin("gksrmf", true), 3.0);      // 한글
+  EXPECT_GT(*model.margin("gksrmf", true), 3.0);        // 한글
   EXPECT_GT(*model.margin("dkssudgktpdy", true), 3.0);  // 안녕하세요
   EXPECT_LT(*model.margin("window", true), -3.0);
   EXPECT_LT(*model.margin("settings", true), -3.0);

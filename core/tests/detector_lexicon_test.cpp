@@ -22,16 +22,19 @@ const char* kCoreEnglish =
     "  zone\n";
 
 const Shared& fixture() {
-  static const Shared shared = Shared::build_from(kCoreEnglish, {"있다", "외부"}, {"walking", "keyboard", "bake"});
+  static const Shared shared =
+      Shared::build_from(kCoreEnglish, {"있다", "외부"}, {"walking", "keyboard", "bake"});
   return shared;
 }
 
-std::u16string u16(std::string_view text) { return unicode::to_utf16(text); }
+std::u16string u16(std::string_view text) {
+  return unicode::to_utf16(text);
+}
 
 TEST(Lexicon, CoreEnglishKeepsFirstSpelling) {
   const Shared& s = fixture();
-  EXPECT_EQ(s.english, (std::vector<std::string>{"a", "about", "add", "Report", "get", "th", "walk", "love", "make",
-                                                 "win32", "HTTP", "Response", "zone"}));
+  EXPECT_EQ(s.english, (std::vector<std::string>{"a", "about", "add", "Report", "get", "th", "walk", "love",
+                                                 "make", "win32", "HTTP", "Response", "zone"}));
   EXPECT_EQ(s.english_keys.size(), s.english.size());
   EXPECT_TRUE(s.english_keys.contains("REPORT"));
 }
@@ -63,11 +66,12 @@ TEST(Lexicon, ParticleFits) {
     const char* stem;
     const char* particle;
     bool fits;
-  } cases[] = {{"회의", "를", true},   {"회의", "을", false},  {"결과", "로", true},  {"일정", "으로", true},
-               {"설정", "로", false},  {"서울", "로", true},   {"서울", "으로", false}, {"회의", "에서", true},
-               {"일정", "에서", true}, {"", "은", true},       {"", "는", false},     {"abc", "이", true},
+  } cases[] = {{"회의", "를", true},   {"회의", "을", false}, {"결과", "로", true},    {"일정", "으로", true},
+               {"설정", "로", false},  {"서울", "로", true},  {"서울", "으로", false}, {"회의", "에서", true},
+               {"일정", "에서", true}, {"", "은", true},      {"", "는", false},       {"abc", "이", true},
                {"abc", "가", false}};
-  for (const auto& c : cases) EXPECT_EQ(particle_fits(c.stem, c.particle), c.fits) << c.stem << "+" << c.particle;
+  for (const auto& c : cases)
+    EXPECT_EQ(particle_fits(c.stem, c.particle), c.fits) << c.stem << "+" << c.particle;
 }
 
 TEST(Lexicon, MorphologyAndTries) {
@@ -75,7 +79,8 @@ TEST(Lexicon, MorphologyAndTries) {
   EXPECT_TRUE(s.morphology.contains("회의에서는"));
   EXPECT_TRUE(s.morphology.contains("개발했습니다"));
   EXPECT_FALSE(s.morphology.contains("회의을"));
-  EXPECT_EQ(s.morphology.words().front(), "회의에서는") << "으로부터 and 으로 do not fit a stem without a final";
+  EXPECT_EQ(s.morphology.words().front(), "회의에서는")
+      << "으로부터 and 으로 do not fit a stem without a final";
 
   std::vector<TrieMatch> found;
   std::u16string keys = u16("ckd");  // 창: one syllable, kept out of the trie
@@ -152,9 +157,10 @@ TEST(Lexicon, EnglishTests) {
     const char* word;
     bool is_english, known_english;
   } cases[] = {
-      {"Reports", true, true},  {"REPORTS", true, true},  {"reporting", true, true}, {"walked", true, true},
-      {"loved", true, true},    {"thing", false, false},  {"walking", true, true},   {"keyboards", false, true},
-      {"baked", false, true},   {"KEYBOARD", false, true}, {"zones", true, true},    {"hello", false, false},
+      {"Reports", true, true},   {"REPORTS", true, true},    {"reporting", true, true},
+      {"walked", true, true},    {"loved", true, true},      {"thing", false, false},
+      {"walking", true, true},   {"keyboards", false, true}, {"baked", false, true},
+      {"KEYBOARD", false, true}, {"zones", true, true},      {"hello", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(s.is_english(c.word), c.is_english) << c.word;
@@ -184,10 +190,11 @@ TEST(Lexicon, CounterTails) {
   struct Case {
     const char* word;
     bool held;
-  } cases[] = {{"개월간", true}, {"개월간에", true}, {"간", false},     {"에서", true},  {"3개", false},
-               {"개", true},     {"개씩", true},     {"백만원", false}, {"만원", true},  {"", false},
-               {"개월째씩", true}, {"씩개", false}};
-  for (const auto& c : cases) EXPECT_EQ(s.counter_tail_in(c.word, s.counters), c.held) << c.word;
+  } cases[] = {{"개월간", true}, {"개월간에", true}, {"간", false},      {"에서", true},
+               {"3개", false},   {"개", true},       {"개씩", true},     {"백만원", false},
+               {"만원", true},   {"", false},        {"개월째씩", true}, {"씩개", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(s.counter_tail_in(c.word, s.counters), c.held) << c.word;
   EXPECT_FALSE(s.counter_tail_in("그루", s.counters));
   EXPECT_TRUE(s.counter_tail_in("그루", s.extended_counters));
 }
@@ -211,8 +218,10 @@ TEST(Lexicon, TextHelpers) {
   EXPECT_EQ(released_caps(u"H1llo", u"h1llo"), std::nullopt);
   EXPECT_EQ(released_caps(u"Hello", u"hellox"), std::nullopt);
 
-  for (char16_t unit : std::u16string(u"\"()<>[]`{}")) EXPECT_TRUE(is_bracket(unit));
-  for (char16_t unit : std::u16string(u"'（）「a")) EXPECT_FALSE(is_bracket(unit));
+  for (char16_t unit : std::u16string(u"\"()<>[]`{}"))
+    EXPECT_TRUE(is_bracket(unit));
+  for (char16_t unit : std::u16string(u"'（）「a"))
+    EXPECT_FALSE(is_bracket(unit));
 }
 
 TEST(Lexicon, Diagnostics) {
@@ -225,10 +234,11 @@ TEST(Lexicon, Diagnostics) {
 
   auto lists = vocabularies_for_test(s);
   std::vector<std::string> names;
-  for (const auto& [name, words] : lists) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"korean", "morphology", "particles", "developer", "chat", "english",
-                                             "endings", "counters", "counter_suffixes", "letter_nouns",
-                                             "tail_heads"}));
+  for (const auto& [name, words] : lists)
+    names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"korean", "morphology", "particles", "developer", "chat",
+                                             "english", "endings", "counters", "counter_suffixes",
+                                             "letter_nouns", "tail_heads"}));
   EXPECT_EQ(lists[2].second.front(), "dmfhqnxj\t으로부터");
   EXPECT_EQ(lists[3].second.size(), 63u);
   EXPECT_TRUE(std::is_sorted(lists[6].second.begin(), lists[6].second.end()));
@@ -249,19 +259,20 @@ TEST(Lexicon, EmbeddedListsLoadOnce) {
   EXPECT_TRUE(s.english_words.contains("the"));
   EXPECT_FALSE(s.korean_words.contains("")) << "comment and empty lines are skipped";
   EXPECT_GT(s.english.size(), 1000u);
-  for (const char* word : {"about", "report", "walk", "love", "get", "http", "response", "make", "github", "json",
-                           "docker", "terminal", "www", "pdf", "sudoku", "zip", "zone"})
+  for (const char* word : {"about", "report", "walk", "love", "get", "http", "response", "make", "github",
+                           "json", "docker", "terminal", "www", "pdf", "sudoku", "zip", "zone"})
     EXPECT_TRUE(s.is_english(word)) << word;
   // Eight lines; the everyday and technology lines spell no common Korean word in 2-set keys.
   auto lines = resources::read_lines(embedded_en_core_txt());
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_TRUE(lines[0].starts_with("a about "));
   EXPECT_TRUE(lines[5].ends_with(" zip zone"));
-  EXPECT_EQ(lines[7],
-            "ai aoa alc asis tobe wbs babok pmbok dod acceptance criteria epic feature backlog charter refinement "
-            "simulation verification validation camera lens lenses flare coil housing bond damper actuator module "
-            "folded supermacro crack prism datasheet spec ccd ois doe dbo swap gap prd lv clock timer weather cafe "
-            "sudoku");
+  EXPECT_EQ(
+      lines[7],
+      "ai aoa alc asis tobe wbs babok pmbok dod acceptance criteria epic feature backlog charter refinement "
+      "simulation verification validation camera lens lenses flare coil housing bond damper actuator module "
+      "folded supermacro crack prism datasheet spec ccd ois doe dbo swap gap prd lv clock timer weather cafe "
+      "sudoku");
   for (std::size_t line = 0; line < 7; ++line) {
     std::string text(lines[line]);
     std::size_t start = 0;
@@ -275,7 +286,8 @@ TEST(Lexicon, EmbeddedListsLoadOnce) {
       start = space + 1;
     }
   }
-  for (const char* word : {"go", "to", "so", "do"}) EXPECT_FALSE(s.is_english(word)) << word;
+  for (const char* word : {"go", "to", "so", "do"})
+    EXPECT_FALSE(s.is_english(word)) << word;
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST(Quality, ZeroErrorSamples) {
   EXPECT_EQ(zero_error_samples(0.5), 5u);
   // So small a rate that 1 - rate rounds to 1: no finite count shows it.
   EXPECT_EQ(zero_error_samples(1e-300), std::numeric_limits<std::uint64_t>::max());
-  for (double bad : {0.0, 1.0, -0.5, std::nan("")}) EXPECT_THROW(zero_error_samples(bad), std::invalid_argument);
+  for (double bad : {0.0, 1.0, -0.5, std::nan("")})
+    EXPECT_THROW(zero_error_samples(bad), std::invalid_argument);
 }
 
 }  // namespace

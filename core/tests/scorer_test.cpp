@@ -16,17 +16,20 @@ namespace {
 // An English table of zeros: every text of letters scores 0, so the margin is the Korean value.
 std::string zero_english() {
   std::string text = "# English fixture\n^";
-  for (int i = 0; i < 27; ++i) text += " 0";
+  for (int i = 0; i < 27; ++i)
+    text += " 0";
   text += "\n";
   for (char row = 'a'; row <= 'z'; ++row) {
     text += row;
-    for (int i = 0; i < 27; ++i) text += " 0";
+    for (int i = 0; i < 27; ++i)
+      text += " 0";
     text += "\n";
   }
   return text;
 }
 
-std::shared_ptr<const LanguageModel> model(const std::string& korean, const std::string& english = zero_english()) {
+std::shared_ptr<const LanguageModel> model(const std::string& korean,
+                                           const std::string& english = zero_english()) {
   return std::make_shared<const LanguageModel>(LanguageModel::parse(korean, english));
 }
 
@@ -41,15 +44,15 @@ TEST(Scorer, ReaderKeepsWellFormedRecords) {
       "#floor  -7.5 \n"
       "U ^ 0 -4.37\n"
       "U 가 -2.0 -0.5\n"
-      "U 가 -2.5 -0.6\n"       // a later record wins
-      "U 나 -3.0\n"            // three fields: ignored
-      "U 다라 -3.0 -1.0\n"     // symbol of two units: ignored
+      "U 가 -2.5 -0.6\n"    // a later record wins
+      "U 나 -3.0\n"         // three fields: ignored
+      "U 다라 -3.0 -1.0\n"  // symbol of two units: ignored
       "B ^가 -1.51\n"
       "B 가$ -0.00\n"
-      "B 가 -1.0\n"            // pair of one unit
-      "B 가나다 -1.0\n"        // pair of three units
-      "X 가나 -1.0\n"          // unknown record letter
-      "U a\n");                // three units or fewer
+      "B 가 -1.0\n"      // pair of one unit
+      "B 가나다 -1.0\n"  // pair of three units
+      "X 가나 -1.0\n"    // unknown record letter
+      "U a\n");          // three units or fewer
   EXPECT_DOUBLE_EQ(m->floor, -7.5);
   EXPECT_EQ(m->unigrams.size(), 2u);
   EXPECT_DOUBLE_EQ(m->unigrams.at(u'가'), -2.5);
@@ -77,27 +80,30 @@ TEST(Scorer, ReaderFaults) {
     }
   }
   std::string bad_row = "^ x";
-  for (int i = 0; i < 26; ++i) bad_row += " 0";
+  for (int i = 0; i < 26; ++i)
+    bad_row += " 0";
   EXPECT_THROW(LanguageModel::parse("U 가 -2 0\nB 가$ 0\n", bad_row + "\n"), EngineFault);
 }
 
 TEST(Scorer, EnglishReaderSkipsOddRows) {
-  std::string english = zero_english() +
-                        "A " + std::string("1 ", 27) + "\n"  // capital row symbol: ignored
-                        "b 1 2\n";                           // too few fields: ignored
+  std::string capital_row = "A";  // a capital row symbol: ignored
+  for (int i = 0; i < 27; ++i)
+    capital_row += " 1";
+  std::string english = zero_english() + capital_row + "\nb 1 2\n";  // too few fields: ignored
   english.replace(english.find("\nb 0"), 4, "\nb 3");
   auto m = model("U 가 -2 0\nB 가$ 0\n", english);
   EXPECT_DOUBLE_EQ(m->english[2][0], 3.0);
   EXPECT_DOUBLE_EQ(m->english[2][1], 0.0);
+  EXPECT_DOUBLE_EQ(m->english[1][0], 0.0);
 }
 
 TEST(Scorer, TransitionCases) {
   auto m = model("#floor -9\nU 가 -2 -0.5\nU 다 -4 -0.25\nB 가다 -0.7\n");
-  EXPECT_DOUBLE_EQ(m->transition(u'가', u'다'), -0.7);          // bigram
-  EXPECT_DOUBLE_EQ(m->transition(u'다', u'가'), -0.25 - 2.0);   // back-off weight + unigram
+  EXPECT_DOUBLE_EQ(m->transition(u'가', u'다'), -0.7);            // bigram
+  EXPECT_DOUBLE_EQ(m->transition(u'다', u'가'), -0.25 - 2.0);     // back-off weight + unigram
   EXPECT_DOUBLE_EQ(m->transition(u'라', u'가'), -0.30103 - 2.0);  // no back-off weight
-  EXPECT_DOUBLE_EQ(m->transition(u'가', u'$'), -0.5 - 1.0969);  // word end without unigram
-  EXPECT_DOUBLE_EQ(m->transition(u'가', u'라'), -0.5 - 9.0);    // unknown syllable: floor
+  EXPECT_DOUBLE_EQ(m->transition(u'가', u'$'), -0.5 - 1.0969);    // word end without unigram
+  EXPECT_DOUBLE_EQ(m->transition(u'가', u'라'), -0.5 - 9.0);      // unknown syllable: floor
 }
 
 TEST(Scorer, KoreanAndEnglishValues) {
@@ -114,8 +120,8 @@ TEST(Scorer, KoreanAndEnglishValues) {
   EXPECT_DOUBLE_EQ(scorer.korean("").second, -0.30103 - 1.0969);
 
   std::string english = zero_english();
-  english.replace(english.find("^ 0"), 3, "^ -1");            // start -> a
-  english.replace(english.find("\na 0 0"), 6, "\na 0 -2");    // a -> b
+  english.replace(english.find("^ 0"), 3, "^ -1");          // start -> a
+  english.replace(english.find("\na 0 0"), 6, "\na 0 -2");  // a -> b
   LanguageScorer letters(model("U 가 -2 0\nB 가$ 0\n", english), {});
   EXPECT_DOUBLE_EQ(letters.english("ab"), -3.0);
   EXPECT_DOUBLE_EQ(letters.english("AB"), -3.0);
@@ -131,15 +137,11 @@ TEST(Scorer, DecisionBands) {
     double bias;
     bool korean, english, leaned, biased;
   } cases[] = {
-      {2.0, 2, 0.0, true, false, false, false},
-      {-2.0, 2, 0.0, false, true, false, false},
-      {1.99, 2, 0.0, false, false, false, false},
-      {1.0, 1, 0.0, true, false, true, false},
+      {2.0, 2, 0.0, true, false, false, false},   {-2.0, 2, 0.0, false, true, false, false},
+      {1.99, 2, 0.0, false, false, false, false}, {1.0, 1, 0.0, true, false, true, false},
       {0.5, 7, 0.0, true, false, true, false},  // any other lean leans Korean
-      {-1.0, 0, 0.0, false, true, true, false},
-      {1.0, 0, 0.3, false, false, false, false},
-      {1.0, 2, 1.0, true, false, false, true},
-      {5.0, 2, -1.0, true, false, false, false},
+      {-1.0, 0, 0.0, false, true, true, false},   {1.0, 0, 0.3, false, false, false, false},
+      {1.0, 2, 1.0, true, false, false, true},    {5.0, 2, -1.0, true, false, false, false},
       {1.0, 1, -0.6, false, false, false, false},
   };
   for (const auto& c : cases) {
@@ -216,7 +218,7 @@ TEST(Scorer, EmbeddedModelsDecideTypicalWords) {
   EXPECT_GT(shared->bigrams.size(), 1000u);
   EXPECT_LT(shared->floor, -5.0);
   LanguageScorer scorer;
-  EXPECT_TRUE(scorer.score("gksrmf", "gksrmf", 2).korean);      // 한글
+  EXPECT_TRUE(scorer.score("gksrmf", "gksrmf", 2).korean);              // 한글
   EXPECT_TRUE(scorer.score("dkssudgktpdy", "dkssudgktpdy", 2).korean);  // 안녕하세요
   EXPECT_TRUE(scorer.score("window", "window", 2).english);
   EXPECT_TRUE(scorer.score("settings", "settings", 2).english);

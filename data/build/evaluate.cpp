@@ -21,7 +21,8 @@ std::vector<std::string> read(const char* path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty())
+      lines.push_back(line);
   return lines;
 }
 
@@ -31,7 +32,8 @@ Tally tally(const std::vector<std::string>& words, bool korean, bool distinct) {
   std::unordered_set<std::string> seen;
   Tally t;
   for (const std::string& word : words) {
-    if (distinct && !seen.insert(word).second) continue;
+    if (distinct && !seen.insert(word).second)
+      continue;
     ++t.words;
     auto score = scorer.score(word, word, 2);
     bool scorer_right = korean ? score.margin > 0 : score.margin < 0;
@@ -47,13 +49,16 @@ Tally tally(const std::vector<std::string>& words, bool korean, bool distinct) {
   return t;
 }
 
-double share(std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; }
+double share(std::size_t part, std::size_t whole) {
+  return whole ? 100.0 * part / whole : 0.0;
+}
 
 void print(const char* name, const Tally& t) {
-  std::printf("%-22s %8zu  scorer side %5.1f%%  decided right %5.1f%%  decided wrong %4.1f%%  "
-              "key model side %5.1f%% (no margin %zu)  both %5.1f%%\n",
-              name, t.words, share(t.scorer_side, t.words), share(t.scorer_decided, t.words),
-              share(t.scorer_wrong, t.words), share(t.keys_side, t.words), t.keys_none, share(t.both_side, t.words));
+  std::printf(
+      "%-22s %8zu  scorer side %5.1f%%  decided right %5.1f%%  decided wrong %4.1f%%  "
+      "key model side %5.1f%% (no margin %zu)  both %5.1f%%\n",
+      name, t.words, share(t.scorer_side, t.words), share(t.scorer_decided, t.words),
+      share(t.scorer_wrong, t.words), share(t.keys_side, t.words), t.keys_none, share(t.both_side, t.words));
 }
 
 }  // namespace
