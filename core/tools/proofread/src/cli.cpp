@@ -9,7 +9,7 @@
 
 #include "checker.h"
 #include "hunspell_lexicon.h"
-#include "json.h"
+#include "json_lines.h"
 #include "platform.h"
 #include "request.h"
 #include "serve.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "digest.h"
-#include "json.h"
+#include "json_lines.h"
 #include "unicode.h"
 
 namespace gareum_proofread::native {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
+#include "json_lines.h"
 
 namespace gareum_proofread {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error.h"
-#include "json.h"
+#include "json_lines.h"
 
 namespace gareum_proofread {
 

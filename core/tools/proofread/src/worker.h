@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "error.h"
-#include "json.h"
+#include "json_lines.h"
 #include "request.h"
 
 namespace gareum_proofread::worker {

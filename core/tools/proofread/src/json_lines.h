@@ -1,16 +1,16 @@
-// The strict JSON reader and the compact writer every mode of the tool uses.
+// JSON for the tool's lines: the shared strict reader and the compact writer every mode uses.
 #pragma once
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "json.h"
+
 namespace gareum_proofread::json {
 
 // Objects keep their keys in ascending byte order, which is the order every line is written in.
-using Value = nlohmann::json;
+using Value = gareum::json::Value;
 
 // One JSON value with only whitespace around it; a repeated key in any object, ill-formed UTF-8
 // or nesting deeper than 64 levels refuses the whole text. Numbers keep their exact kind
