@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "digest.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -236,43 +236,27 @@ class Session {
   std::string buffer_;
 };
 
-inline std::string read_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  std::string bytes;
-  char chunk[65536];
-  std::size_t n;
-  while (file != nullptr && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.append(chunk, n);
-  if (file != nullptr)
-    std::fclose(file);
-  return bytes;
-}
-
 // The id the fixture's manifest must carry: its version and the digest of its file list.
 inline std::string fixture_id() {
   std::string list;
   for (const char* name : {"ko.aff", "ko.dic", "LICENSE.md", "LICENSE.GPL-3"})
-    list += gareum::digest::sha256_hex(read_file(kFixture + "/" + name)) + "  " + name + "\n";
+    list += gareum::digest::sha256_hex(gareum::test::read_file(kFixture + "/" + name)) + "  " + name + "\n";
   return "fixture-ko-1.0-" + gareum::digest::sha256_hex(list).substr(0, 12);
 }
 
 // A copy of the fixture dictionary in a fresh folder, removed at the end.
 class DictionaryCopy {
  public:
-  explicit DictionaryCopy(const std::string& name = "dictionary") {
-    char pattern[] = "/tmp/proofread-test-XXXXXX";
-    root_ = mkdtemp(pattern);
-    path_ = root_ / name;
+  explicit DictionaryCopy(const std::string& name = "dictionary") : path_(folder_ / name) {
     std::filesystem::create_directories(path_);
     for (const char* file : {"ko.aff", "ko.dic", "LICENSE.md", "LICENSE.GPL-3"})
       std::filesystem::copy_file(std::filesystem::path(kFixture) / file, path_ / file);
   }
-  ~DictionaryCopy() { std::filesystem::remove_all(root_); }
   std::string path() const { return path_.string(); }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
 
  private:
-  std::filesystem::path root_;
+  gareum::test::TempFolder folder_{"proofread-test"};
   std::filesystem::path path_;
 };
 

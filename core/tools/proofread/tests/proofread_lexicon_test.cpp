@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "digest.h"
 #include "process.h"
 
@@ -13,14 +11,8 @@ namespace {
 
 using proofread_test::DictionaryCopy;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using gareum::test::read_file;
+using gareum::test::write_file;
 
 // A manifest pinning the four files of `folder` as they are now.
 std::string manifest_for(const std::string& folder, const std::string& id = "test-id") {
