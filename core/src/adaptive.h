@@ -1,5 +1,4 @@
-// Per-application adaptation: fading counts of the user's corrections toward Korean and English, and
-// the language bias drawn from them, kept in adaptive.json.
+// Per-application adaptation: fading correction counts per application and their bias, in adaptive.json.
 #pragma once
 
 #include <cstddef>

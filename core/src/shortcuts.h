@@ -1,5 +1,4 @@
-// The system's text-replacement shortcuts, so that a word typed as one keeps the reading it was registered
-// in.
+// Text-replacement shortcuts: a word typed as one keeps the reading it was registered in.
 #pragma once
 
 #include <cstdint>

@@ -267,15 +267,18 @@ std::int32_t Cursor::int32() {
 std::uint64_t Cursor::uint64() {
   if (at(Kind::unsigned_))
     return take().unsigned_;
-  if (at(Kind::integer))
+  if (at(Kind::integer)) {
+    if (peek().integer == 0)  // -0
+      return static_cast<std::uint64_t>(take().integer);
     fail("integer out of range, expected an unsigned 64-bit integer");
+  }
   expected("an integer");
 }
 
 std::uint32_t Cursor::uint32() {
   if (at(Kind::unsigned_) && peek().unsigned_ > std::numeric_limits<std::uint32_t>::max())
     fail("integer out of range, expected an unsigned 32-bit integer");
-  if (at(Kind::integer))
+  if (at(Kind::integer) && peek().integer != 0)
     fail("integer out of range, expected an unsigned 32-bit integer");
   return static_cast<std::uint32_t>(uint64());
 }

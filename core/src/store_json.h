@@ -1,5 +1,4 @@
-// Strict JSON for the engine's own files: a flat token list read through nlohmann's SAX parser, a
-// cursor that walks it with positioned errors, and the compact writer's strings and numbers.
+// Strict JSON for the engine's own files: SAX tokens, a cursor with positioned errors, the writer's forms.
 #pragma once
 
 #include <cstddef>

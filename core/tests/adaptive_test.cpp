@@ -191,6 +191,7 @@ TEST(Adaptive, DecoderRules) {
       {"{\"apps\":{\"a\":{\"korean\":1,\"korean\":1,\"english\":0,\"day\":1}},\"schema_version\":1}",
        "parse: duplicate field `korean`", 0},
       {"{\"apps\":{\"a\":[1,0,-1]},\"schema_version\":1}", "parse: integer out of range", 0},
+      {"{\"apps\":{\"a\":[1,0,-0]},\"schema_version\":1}", "", 1},
       {"{\"apps\":{\"a\":[1,0,1.5]},\"schema_version\":1}", "parse: invalid type: floating point number", 0},
       {"{\"apps\":{\"a\":[1,0,18446744073709551615]},\"schema_version\":1}", "", 1},
       {"{\"apps\":{\"a\":[1,0]},\"schema_version\":1}", "parse: invalid length", 0},

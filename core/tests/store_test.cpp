@@ -1,5 +1,4 @@
-// The learning file: exact bytes, the reader's rules, size limits, the lock, damaged files and concurrent
-// saves.
+// The learning file: exact bytes, reader rules, size limits, the lock, damaged files, concurrent saves.
 #include "store.h"
 
 #include <fcntl.h>
