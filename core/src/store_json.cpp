@@ -59,7 +59,9 @@ std::string reader_message(const std::string& what) {
 
 class Collector {
  public:
-  Collector(std::string_view text, const std::size_t& consumed) : text_(text), consumed_(consumed) {}
+  Collector(std::string_view text, const std::size_t& consumed) : text_(text), consumed_(consumed) {
+    tokens_.reserve(text.size() / 8 + 16);  // about one token per 8 bytes in the engine's files
+  }
 
   bool null() { return push(Kind::null); }
   bool boolean(bool value) {
