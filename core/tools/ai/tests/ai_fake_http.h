@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -140,7 +142,7 @@ class FakeHttpServer {
       if (colon != std::string::npos) {
         std::string name = lower(header.substr(0, colon));
         std::string value = header.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
+        if (value.starts_with(' ')) value.erase(0, 1);  // the one space after the colon
         if (name == "content-length") content_length = std::stoul(value);
         request.headers.emplace_back(name, value);
       }
@@ -182,5 +184,28 @@ class FakeHttpServer {
   bool stopping_ = false;
   std::vector<HttpRequest> requests_;
 };
+
+}  // namespace gareum_ai::testing
+
+namespace gareum_ai::testing {
+
+// Serves the given responses in order, repeating the last one.
+inline FakeHttpServer::Handler in_order(std::vector<HttpResponse> responses) {
+  auto shared = std::make_shared<std::vector<HttpResponse>>(std::move(responses));
+  auto next = std::make_shared<std::size_t>(0);
+  return [shared, next](const HttpRequest&) {
+    std::size_t index = std::min(*next, shared->size() - 1);
+    ++*next;
+    return (*shared)[index];
+  };
+}
+
+inline HttpResponse json_response(const nlohmann::json& body, int status = 200) {
+  return HttpResponse{status, body.dump(), {{"Content-Type", "application/json"}}};
+}
+
+inline HttpResponse chat_answer(const std::string& content, const std::string& model = "served-model") {
+  return json_response({{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}, {"model", model}});
+}
 
 }  // namespace gareum_ai::testing
