@@ -11,13 +11,18 @@ using json = nlohmann::json;
 
 std::string lines(const std::vector<json>& requests) {
   std::string out;
-  for (const json& entry : requests) out += line(entry);
+  for (const json& entry : requests)
+    out += line(entry);
   return out;
 }
 
 json rewrite(const std::string& provider, json extra = json::object()) {
-  json fields = {{"action", "polish"}, {"text", "다듬을 글입니다"}, {"provider", provider}, {"allowed_providers", {provider}}};
-  for (auto& [key, value] : extra.items()) fields[key] = value;
+  json fields = {{"action", "polish"},
+                 {"text", "다듬을 글입니다"},
+                 {"provider", provider},
+                 {"allowed_providers", {provider}}};
+  for (auto& [key, value] : extra.items())
+    fields[key] = value;
   return request("rewrite", fields);
 }
 
@@ -40,11 +45,12 @@ void write_recording_agent(const fs::path& root, const std::string& name, const 
   fs::create_directories(state / "answers");
   fs::create_directories(state / "status");
   write_script(root / "bin" / name,
-               "state=" + state.string() + "\n"
-               "n=$(( $(cat $state/count 2>/dev/null || echo 0) + 1 )); echo $n > $state/count\n"
-               "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > $state/args.$n\n"
-               "cat > $state/input.$n\n"
-               "pwd > $state/cwd.$n\n" +
+               "state=" + state.string() +
+                   "\n"
+                   "n=$(( $(cat $state/count 2>/dev/null || echo 0) + 1 )); echo $n > $state/count\n"
+                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > $state/args.$n\n"
+                   "cat > $state/input.$n\n"
+                   "pwd > $state/cwd.$n\n" +
                    extra +
                    "[ -f $state/answers/$n ] && cat $state/answers/$n\n"
                    "exit $(cat $state/status/$n 2>/dev/null || echo 0)\n");
@@ -54,9 +60,10 @@ TEST(Claude, CommandLineInputAndAnswer) {
   TempDir dir;
   Env env = base_env(dir.path());
   write_recording_agent(dir.path(), "claude");
-  write_file(dir / "claude/answers/1",
-             R"({"type":"result","subtype":"success","is_error":false,"result":"다듬은 글입니다","modelUsage":{"b":{},"a":{}}})"
-             "\n");
+  write_file(
+      dir / "claude/answers/1",
+      R"({"type":"result","subtype":"success","is_error":false,"result":"다듬은 글입니다","modelUsage":{"b":{},"a":{}}})"
+      "\n");
   ToolRun run = run_tool({}, line(rewrite("claude_cli", {{"model", " opus "}})), env);
   auto reply = run.reply();
   EXPECT_EQ(reply["ok"], true) << run.out;
@@ -69,14 +76,16 @@ TEST(Claude, CommandLineInputAndAnswer) {
   std::vector<std::string> args = recorded_args(dir / "claude/args.1");
   ASSERT_EQ(args.size(), 15u);
   std::vector<std::string> fixed(args.begin(), args.begin() + 12);
-  EXPECT_EQ(fixed, (std::vector<std::string>{"-p", "--output-format", "json", "--no-session-persistence", "--safe-mode",
-                                             "--disable-slash-commands", "--strict-mcp-config", "--tools", "",
-                                             "--permission-mode", "dontAsk", "--system-prompt"}));
+  EXPECT_EQ(fixed,
+            (std::vector<std::string>{"-p", "--output-format", "json", "--no-session-persistence",
+                                      "--safe-mode", "--disable-slash-commands", "--strict-mcp-config",
+                                      "--tools", "", "--permission-mode", "dontAsk", "--system-prompt"}));
   EXPECT_EQ(args[12].size(), 739u);
   EXPECT_EQ(args[13], "--model");
   EXPECT_EQ(args[14], "opus");
   EXPECT_EQ(read_file(dir / "claude/input.1"),
-            "작업: 맞춤법·띄어쓰기·어색한 표현을 자연스럽게 다듬습니다. 뜻과 길이는 거의 그대로 둡니다.\n<text>\n다듬을 글입니다\n"
+            "작업: 맞춤법·띄어쓰기·어색한 표현을 자연스럽게 다듬습니다. 뜻과 길이는 거의 그대로 "
+            "둡니다.\n<text>\n다듬을 글입니다\n"
             "</text>");
   std::string cwd = read_file(dir / "claude/cwd.1");
   EXPECT_EQ(cwd, (dir / "tmp").string() + "/gareum-ai-" + std::to_string(run.pid) + "-0\n");
@@ -89,7 +98,7 @@ TEST(Claude, AnswerReading) {
   const std::string success = R"({"subtype":"success","result":"다듬은 글입니다"})";
   struct Case {
     std::string output;
-    std::string status;  // exit status of the run
+    std::string status;    // exit status of the run
     std::string expected;  // the error code, or the model for a success
   } cases[] = {
       {success + "\nplain text after it\n", "0", "claude"},
@@ -99,7 +108,9 @@ TEST(Claude, AnswerReading) {
       {"", "0", "provider_error"},
       {R"({"subtype":"error_max_turns","result":"x"})", "0", "provider_error"},
       {R"({"subtype":"success","result":5})", "0", "provider_error"},
-      {R"({"subtype":"success","result":"다듬은 글입니다","modelUsage":{}})" "\r\n", "0", "claude"},
+      {R"({"subtype":"success","result":"다듬은 글입니다","modelUsage":{}})"
+       "\r\n",
+       "0", "claude"},
       {success, "7", "claude"},
       {"[1,2]\n", "0", "provider_error"},
   };
@@ -126,8 +137,9 @@ TEST(Codex, CommandLineInputAndAnswerFile) {
   TempDir dir;
   Env env = base_env(dir.path());
   // The answer goes to the file named after -o.
-  write_recording_agent(dir.path(), "codex",
-                        "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && printf '다듬은 글입니다\\n' > \"$2\"; shift; done\n");
+  write_recording_agent(
+      dir.path(), "codex",
+      "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && printf '다듬은 글입니다\\n' > \"$2\"; shift; done\n");
   ToolRun run = run_tool({}, line(rewrite("codex_cli", {{"model", " gpt-x "}})), env);
   auto reply = run.reply();
   EXPECT_EQ(reply["ok"], true) << run.out;
@@ -139,8 +151,8 @@ TEST(Codex, CommandLineInputAndAnswerFile) {
   EXPECT_EQ(recorded_args(dir / "codex/args.1"),
             (std::vector<std::string>{"exec", "--ephemeral", "--ignore-user-config", "--ignore-rules",
                                       "--skip-git-repo-check", "-s", "read-only", "--color", "never", "-c",
-                                      "model_reasoning_effort=\"low\"", "-C", work, "-o", work + "/last-message.txt",
-                                      "-m", "gpt-x", "-"}));
+                                      "model_reasoning_effort=\"low\"", "-C", work, "-o",
+                                      work + "/last-message.txt", "-m", "gpt-x", "-"}));
   std::string input = read_file(dir / "codex/input.1");
   EXPECT_TRUE(input.starts_with("당신은 가름(Gareum) 입력기의 글 다듬기 도우미입니다."));
   EXPECT_NE(input.find("5. 고칠 곳이 없으면 원문을 그대로 출력합니다.\n\n작업: "), std::string::npos);
@@ -169,7 +181,8 @@ TEST(Codex, AnswerReading) {
   std::vector<json> requests;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string n = std::to_string(i + 1);
-    if (cases[i].file) write_file(dir / "codex/file" / n, *cases[i].file);
+    if (cases[i].file)
+      write_file(dir / "codex/file" / n, *cases[i].file);
     write_file(dir / "codex/answers" / n, cases[i].printed);
     write_file(dir / "codex/status" / n, cases[i].status);
     requests.push_back(rewrite("codex_cli"));
@@ -215,18 +228,22 @@ TEST(Agents, SessionRecordsThatMentionTheRunAreFlagged) {
   env["CLAUDE_CONFIG_DIR"] = (dir / "claude-config").string();
   env["CODEX_HOME"] = (dir / "codex-home").string();
   write_recording_agent(dir.path(), "claude",
-                        "p=" + projects.string() + "\n"
-                        "case $n in\n"
-                        "1) echo unrelated > $p/other.jsonl ;;\n"
-                        "2) mkdir -p $p/x; echo \"cwd: $PWD\" > $p/x/session.jsonl ;;\n"
-                        "3) mkdir -p $p/\"$(basename $PWD)\" ;;\n"
-                        "4) mkfifo $p/pipe; echo \"$PWD\" > " + (dir / "outside/s.jsonl").string() +
-                        "; ln -s " + (dir / "outside/s.jsonl").string() + " $p/link ;;\n"
-                        "5) mkdir -p $p/1/2/3/4/5/6/7/8/9; echo \"$PWD\" > $p/1/fresh.jsonl ;;\n"
-                        "esac\n");
+                        "p=" + projects.string() +
+                            "\n"
+                            "case $n in\n"
+                            "1) echo unrelated > $p/other.jsonl ;;\n"
+                            "2) mkdir -p $p/x; echo \"cwd: $PWD\" > $p/x/session.jsonl ;;\n"
+                            "3) mkdir -p $p/\"$(basename $PWD)\" ;;\n"
+                            "4) mkfifo $p/pipe; echo \"$PWD\" > " +
+                            (dir / "outside/s.jsonl").string() + "; ln -s " +
+                            (dir / "outside/s.jsonl").string() +
+                            " $p/link ;;\n"
+                            "5) mkdir -p $p/1/2/3/4/5/6/7/8/9; echo \"$PWD\" > $p/1/fresh.jsonl ;;\n"
+                            "esac\n");
   std::vector<json> requests;
   for (int n = 1; n <= 5; ++n) {
-    write_file(dir / "claude/answers" / std::to_string(n), R"({"subtype":"success","result":"다듬은 글입니다"})");
+    write_file(dir / "claude/answers" / std::to_string(n),
+               R"({"subtype":"success","result":"다듬은 글입니다"})");
     requests.push_back(rewrite("claude_cli"));
   }
   ToolRun run = run_tool({}, lines(requests), env);
@@ -237,7 +254,8 @@ TEST(Agents, SessionRecordsThatMentionTheRunAreFlagged) {
   EXPECT_EQ(replies[2]["flags"], json({"session_file_written"}));
   EXPECT_EQ(replies[3]["flags"], json::array());  // neither the FIFO nor the link is read
   EXPECT_EQ(replies[4]["flags"], json({"session_file_written", "session_check_incomplete"}));
-  for (const auto& reply : replies) EXPECT_EQ(reply["ok"], true);
+  for (const auto& reply : replies)
+    EXPECT_EQ(reply["ok"], true);
 }
 
 TEST(Catalogue, EntriesWithoutAgentsOrProbes) {
@@ -246,12 +264,15 @@ TEST(Catalogue, EntriesWithoutAgentsOrProbes) {
   }
   TempDir dir;
   Env env = base_env(dir.path());
-  ToolRun run = run_tool({}, lines({request("providers"),
-                                    request("providers", {{"api_key", "k"}, {"model", "my-model"},
-                                                          {"base_url", "https://user:pw@api.example.com:8443/v1"}}),
-                                    request("providers", {{"base_url", "http://127.0.0.1:8000"}}),
-                                    request("providers", {{"base_url", "   "}})}),
-                         env);
+  ToolRun run =
+      run_tool({},
+               lines({request("providers"),
+                      request("providers", {{"api_key", "k"},
+                                            {"model", "my-model"},
+                                            {"base_url", "https://user:pw@api.example.com:8443/v1"}}),
+                      request("providers", {{"base_url", "http://127.0.0.1:8000"}}),
+                      request("providers", {{"base_url", "   "}})}),
+               env);
   auto replies = run.replies();
   ASSERT_EQ(replies.size(), 4u) << run.out;
   const ordered_json expected = ordered_json::parse(R"json([

@@ -15,7 +15,9 @@ using testing::TempDir;
 using testing::write_file;
 namespace fs = std::filesystem;
 
-void make_executable(const fs::path& path) { write_file(path, "#!/bin/sh\n", fs::perms(0755)); }
+void make_executable(const fs::path& path) {
+  write_file(path, "#!/bin/sh\n", fs::perms(0755));
+}
 
 TEST(Detect, HostOf) {
   struct Case {
@@ -28,7 +30,8 @@ TEST(Detect, HostOf) {
       {"http://a@b@host", "host"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(host_of(c.url), c.host) << c.url;
+  for (const Case& c : cases)
+    EXPECT_EQ(host_of(c.url), c.host) << c.url;
 }
 
 TEST(Detect, IsLoopbackOnlyForRealLoopbackHosts) {
@@ -53,7 +56,8 @@ TEST(Detect, IsLoopbackOnlyForRealLoopbackHosts) {
       {"https://api.anthropic.com", false},
       {"http://localhost.example", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_loopback(c.url), c.loopback) << c.url;
+  for (const Case& c : cases)
+    EXPECT_EQ(is_loopback(c.url), c.loopback) << c.url;
 }
 
 TEST(Detect, LocationOf) {
@@ -65,7 +69,8 @@ TEST(Detect, LocationOf) {
 }
 
 TEST(Detect, EnvironmentFromVariables) {
-  Environment env = Environment::from_variables({"/a::/b:", std::nullopt, "/profile", "", std::nullopt, "/codex"});
+  Environment env =
+      Environment::from_variables({"/a::/b:", std::nullopt, "/profile", "", std::nullopt, "/codex"});
   EXPECT_EQ(env.path_dirs, (std::vector<fs::path>{"/a", "", "/b", ""}));
   EXPECT_EQ(env.home, fs::path("/profile"));
   EXPECT_EQ(env.session_roots, (std::vector<fs::path>{"/profile/.claude/projects", "/codex/sessions"}));
@@ -78,16 +83,18 @@ TEST(Detect, EnvironmentFromVariables) {
   EXPECT_EQ(other.session_roots, (std::vector<fs::path>{"/claude/projects", "/home/u/.codex/sessions"}));
   EXPECT_TRUE(other.has_env_key);
 
-  EXPECT_TRUE(Environment::from_variables({"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt})
-                  .session_roots.empty());
+  EXPECT_TRUE(
+      Environment::from_variables({"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt})
+          .session_roots.empty());
 }
 
 TEST(Detect, SearchFoldersInOrder) {
   TempDir dir;
   fs::path home = dir / "home";
-  for (const char* version : {"v18.1.0", "v20.0.0", "v9.0.0"}) fs::create_directories(home / ".nvm/versions/node" / version);
-  Environment env = Environment::from_variables({std::nullopt, std::nullopt, home.string(), std::nullopt, std::nullopt,
-                                                 std::nullopt});
+  for (const char* version : {"v18.1.0", "v20.0.0", "v9.0.0"})
+    fs::create_directories(home / ".nvm/versions/node" / version);
+  Environment env = Environment::from_variables(
+      {std::nullopt, std::nullopt, home.string(), std::nullopt, std::nullopt, std::nullopt});
   std::vector<fs::path> expected = {
       home / ".local/bin",
       home / ".claude/local",
@@ -106,7 +113,7 @@ TEST(Detect, SearchFoldersInOrder) {
 
 TEST(Detect, FindExecutableSkipsWhatCannotRun) {
   TempDir dir;
-  fs::create_directories(dir / "a/agent");  // a folder with the name
+  fs::create_directories(dir / "a/agent");                      // a folder with the name
   write_file(dir / "b/agent", "#!/bin/sh\n", fs::perms(0644));  // no execute bits
   make_executable(dir / "real/agent");
   fs::create_directories(dir / "c");
@@ -131,7 +138,8 @@ TEST(Detect, EmptyPathEntryIsNotTheCurrentFolder) {
 TEST(Detect, FindExecutableUsesHomeFoldersWithoutPath) {
   TempDir dir;
   make_executable(dir / "profile/.claude/local/claude-test-agent");
-  Environment env = Environment::from_variables({std::nullopt, std::nullopt, (dir / "profile").string(), {}, {}, {}});
+  Environment env =
+      Environment::from_variables({std::nullopt, std::nullopt, (dir / "profile").string(), {}, {}, {}});
   EXPECT_EQ(env.find_executable("claude-test-agent"), dir / "profile/.claude/local/claude-test-agent");
 }
 
@@ -148,7 +156,8 @@ TEST(Detect, SnapshotRecordsEverythingWithoutFollowingLinks) {
   fs::create_directory_symlink(dir / "outside", dir / "root/link");
   SessionSnapshot snapshot = SessionSnapshot::take({dir / "root"});
   std::unordered_set<std::string> expected = {(dir / "root/a").string(), (dir / "root/a/b").string(),
-                                              (dir / "root/a/b/file.jsonl").string(), (dir / "root/link").string()};
+                                              (dir / "root/a/b/file.jsonl").string(),
+                                              (dir / "root/link").string()};
   EXPECT_EQ(snapshot.paths, expected);
   EXPECT_TRUE(snapshot.complete);
 }
@@ -156,7 +165,8 @@ TEST(Detect, SnapshotRecordsEverythingWithoutFollowingLinks) {
 TEST(Detect, SnapshotDepthLimit) {
   TempDir dir;
   fs::path deep = dir / "root";
-  for (int depth = 1; depth <= 7; ++depth) deep /= "d" + std::to_string(depth);
+  for (int depth = 1; depth <= 7; ++depth)
+    deep /= "d" + std::to_string(depth);
   write_file(deep / "file8", "x");  // a file at depth 8
   SessionSnapshot files = SessionSnapshot::take({dir / "root"});
   EXPECT_EQ(files.paths.size(), 8u);
@@ -171,7 +181,8 @@ TEST(Detect, SnapshotDepthLimit) {
 
 TEST(Detect, SnapshotSizeLimit) {
   TempDir dir;
-  for (int i = 0; i < 11; ++i) write_file(dir / "root" / std::to_string(i), "");
+  for (int i = 0; i < 11; ++i)
+    write_file(dir / "root" / std::to_string(i), "");
   SessionSnapshot snapshot = SessionSnapshot::take({dir / "root"}, 10);
   EXPECT_EQ(snapshot.paths.size(), 10u);
   EXPECT_FALSE(snapshot.complete);
@@ -189,7 +200,8 @@ TEST(Providers, V1Urls) {
       {"http://127.0.0.1:8080/api", "models", "http://127.0.0.1:8080/api/v1/models"},
       {"http://h/v1/v1", "models", "http://h/v1/v1/models"},
   };
-  for (const Case& c : cases) EXPECT_EQ(providers::v1(c.base, c.path), c.url);
+  for (const Case& c : cases)
+    EXPECT_EQ(providers::v1(c.base, c.path), c.url);
 }
 
 TEST(Providers, SameOrigin) {
@@ -204,7 +216,8 @@ TEST(Providers, SameOrigin) {
       {"http://127.0.0.1/a", "http://localhost/a", false},
       {"http://127.0.0.1/a", "not a url", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(providers::same_origin(c.from, c.to), c.same) << c.from << " " << c.to;
+  for (const Case& c : cases)
+    EXPECT_EQ(providers::same_origin(c.from, c.to), c.same) << c.from << " " << c.to;
 }
 
 TEST(Providers, FailureCodes) {
@@ -224,7 +237,8 @@ TEST(Providers, FailureCodes) {
       {Failure::refused(), "refused"},
       {Failure::model_required(), "model_required"},
   };
-  for (const Case& c : cases) EXPECT_EQ(providers::failure_code(c.failure), c.code);
+  for (const Case& c : cases)
+    EXPECT_EQ(providers::failure_code(c.failure), c.code);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,7 +31,8 @@ struct HttpRequest {
 
   std::optional<std::string> header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
-      if (key == name) return value;
+      if (key == name)
+        return value;
     }
     return std::nullopt;
   }
@@ -58,7 +59,8 @@ class FakeHttpServer {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0) {
       close(listener_);
       listener_ = -1;
       return;
@@ -75,8 +77,10 @@ class FakeHttpServer {
       stopping_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) close(listener_);
+    if (thread_.joinable())
+      thread_.join();
+    if (listener_ >= 0)
+      close(listener_);
   }
 
   bool listening() const { return listener_ >= 0; }
@@ -95,11 +99,14 @@ class FakeHttpServer {
       int ready = poll(&fd, 1, 20);
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
+        if (stopping_)
+          return;
       }
-      if (ready <= 0) continue;
+      if (ready <= 0)
+        continue;
       int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) continue;
+      if (connection < 0)
+        continue;
       handle(connection);
       close(connection);
     }
@@ -112,10 +119,12 @@ class FakeHttpServer {
 
   bool read_more(int connection, std::string& buffer) {
     pollfd fd{connection, POLLIN, 0};
-    if (poll(&fd, 1, 5000) <= 0) return false;
+    if (poll(&fd, 1, 5000) <= 0)
+      return false;
     char chunk[65536];
     ssize_t got = recv(connection, chunk, sizeof chunk, 0);
-    if (got <= 0) return false;
+    if (got <= 0)
+      return false;
     buffer.append(chunk, static_cast<std::size_t>(got));
     return true;
   }
@@ -124,7 +133,8 @@ class FakeHttpServer {
     std::string buffer;
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (!read_more(connection, buffer)) return;
+      if (!read_more(connection, buffer))
+        return;
     }
     HttpRequest request;
     std::string head = buffer.substr(0, end);
@@ -142,15 +152,18 @@ class FakeHttpServer {
       if (colon != std::string::npos) {
         std::string name = lower(header.substr(0, colon));
         std::string value = header.substr(colon + 1);
-        if (value.starts_with(' ')) value.erase(0, 1);  // the one space after the colon
-        if (name == "content-length") content_length = std::stoul(value);
+        if (value.starts_with(' '))
+          value.erase(0, 1);  // the one space after the colon
+        if (name == "content-length")
+          content_length = std::stoul(value);
         request.headers.emplace_back(name, value);
       }
       pos = next;
     }
     buffer.erase(0, end + 4);
     while (buffer.size() < content_length) {
-      if (!read_more(connection, buffer)) break;
+      if (!read_more(connection, buffer))
+        break;
     }
     request.body = buffer.substr(0, content_length);
     {
@@ -161,16 +174,20 @@ class FakeHttpServer {
     if (response.delay.count() > 0) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait_for(lock, response.delay, [this] { return stopping_; });
-      if (stopping_) return;
+      if (stopping_)
+        return;
     }
-    if (response.hang_up) return;
+    if (response.hang_up)
+      return;
     std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " Fake\r\n";
     reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
-    for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : response.headers)
+      reply += name + ": " + value + "\r\n";
     reply += "\r\n" + response.body;
     for (std::size_t sent = 0; sent < reply.size();) {
       ssize_t put = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) return;
+      if (put <= 0)
+        return;
       sent += static_cast<std::size_t>(put);
     }
   }
@@ -205,7 +222,8 @@ inline HttpResponse json_response(const nlohmann::json& body, int status = 200) 
 }
 
 inline HttpResponse chat_answer(const std::string& content, const std::string& model = "served-model") {
-  return json_response({{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}, {"model", model}});
+  return json_response(
+      {{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}, {"model", model}});
 }
 
 }  // namespace gareum_ai::testing

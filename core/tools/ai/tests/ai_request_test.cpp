@@ -10,10 +10,11 @@ namespace {
 const std::string kHead = R"("schema_version":1,"request_id":"a","command":"providers")";
 
 TEST(Request, DecodesEveryField) {
-  std::string line = R"({"context":"앞","hangul":"ㅎ","raw":"g","probe_local":true,"allowed_providers":["ollama"," x "],)"
-                     R"("deadline_ms":18446744073709551615,"api_key":"k","base_url":"u","model":"m","provider":"p",)"
-                     R"("instruction":"i","text":"t\u00e9\n","action":"polish",)" +
-                     std::string(R"("command":"rewrite","request_id":"id-1","schema_version":4294967295})") + " \r\n";
+  std::string line =
+      R"({"context":"앞","hangul":"ㅎ","raw":"g","probe_local":true,"allowed_providers":["ollama"," x "],)"
+      R"("deadline_ms":18446744073709551615,"api_key":"k","base_url":"u","model":"m","provider":"p",)"
+      R"("instruction":"i","text":"t\u00e9\n","action":"polish",)" +
+      std::string(R"("command":"rewrite","request_id":"id-1","schema_version":4294967295})") + " \r\n";
   auto request = decode_request(line);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->schema_version, 4294967295u);
@@ -73,14 +74,16 @@ TEST(Request, RejectsLinesOutsideTheRules) {
       "not json",
       "",
   };
-  for (const std::string& line : cases) EXPECT_FALSE(decode_request(line + "\n")) << line;
+  for (const std::string& line : cases)
+    EXPECT_FALSE(decode_request(line + "\n")) << line;
 }
 
 TEST(Reply, EncodesAllTwelveKeysInOrder) {
-  EXPECT_EQ(encode_reply(Reply::error_for("", "invalid_request")),
-            R"({"schema_version":1,"request_id":"","ok":false,"error":"invalid_request","providers":[],)"
-            R"("proposal":"","provider_id":"","model_id":"","elapsed_ms":0,"location":"","flags":[],"korean":null})"
-            "\n");
+  EXPECT_EQ(
+      encode_reply(Reply::error_for("", "invalid_request")),
+      R"({"schema_version":1,"request_id":"","ok":false,"error":"invalid_request","providers":[],)"
+      R"("proposal":"","provider_id":"","model_id":"","elapsed_ms":0,"location":"","flags":[],"korean":null})"
+      "\n");
   Reply reply = Reply::ok_for("r");
   reply.providers.push_back({"ollama", "Ollama", "local", "local", "unverified", true, "d"});
   reply.proposal = "p";
@@ -90,12 +93,13 @@ TEST(Reply, EncodesAllTwelveKeysInOrder) {
   reply.location = "unverified";
   reply.flags = {"a", "b"};
   reply.korean = false;
-  EXPECT_EQ(encode_reply(reply),
-            R"({"schema_version":1,"request_id":"r","ok":true,"error":"","providers":[{"id":"ollama","label":"Ollama",)"
-            R"("kind":"local","cost":"local","location":"unverified","available":true,"detail":"d"}],"proposal":"p",)"
-            R"("provider_id":"ollama","model_id":"m","elapsed_ms":12,"location":"unverified","flags":["a","b"],)"
-            R"("korean":false})"
-            "\n");
+  EXPECT_EQ(
+      encode_reply(reply),
+      R"({"schema_version":1,"request_id":"r","ok":true,"error":"","providers":[{"id":"ollama","label":"Ollama",)"
+      R"("kind":"local","cost":"local","location":"unverified","available":true,"detail":"d"}],"proposal":"p",)"
+      R"("provider_id":"ollama","model_id":"m","elapsed_ms":12,"location":"unverified","flags":["a","b"],)"
+      R"("korean":false})"
+      "\n");
 }
 
 TEST(Reply, EscapesOnlyQuotesBackslashesAndControls) {

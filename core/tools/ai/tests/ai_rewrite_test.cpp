@@ -11,12 +11,15 @@ using json = nlohmann::json;
 
 std::string lines(const std::vector<json>& requests) {
   std::string out;
-  for (const json& entry : requests) out += line(entry);
+  for (const json& entry : requests)
+    out += line(entry);
   return out;
 }
 
 // The user message of an OpenAI-compatible request.
-std::string user_message(const HttpRequest& sent) { return json::parse(sent.body)["messages"][1]["content"]; }
+std::string user_message(const HttpRequest& sent) {
+  return json::parse(sent.body)["messages"][1]["content"];
+}
 
 // Answers with the text between the <text> lines of the user message, unchanged.
 HttpResponse echo_source(const HttpRequest& sent) {
@@ -26,19 +29,23 @@ HttpResponse echo_source(const HttpRequest& sent) {
 }
 
 json rewrite(const std::string& text, json extra = json::object()) {
-  json fields = {{"action", "polish"}, {"text", text}, {"model", "m"}, {"allowed_providers", {"openai_compatible"}}};
-  for (auto& [key, value] : extra.items()) fields[key] = value;
+  json fields = {
+      {"action", "polish"}, {"text", text}, {"model", "m"}, {"allowed_providers", {"openai_compatible"}}};
+  for (auto& [key, value] : extra.items())
+    fields[key] = value;
   return request("rewrite", fields);
 }
 
 std::string repeat(const std::string& piece, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += piece;
+  for (std::size_t i = 0; i < count; ++i)
+    out += piece;
   return out;
 }
 
 void write_claude(const fs::path& bin, const std::string& answer) {
-  write_script(bin / "claude", "cat >/dev/null\nprintf '%s\\n' '{\"subtype\":\"success\",\"result\":\"" + answer + "\"}'\n");
+  write_script(bin / "claude",
+               "cat >/dev/null\nprintf '%s\\n' '{\"subtype\":\"success\",\"result\":\"" + answer + "\"}'\n");
 }
 
 TEST(Rewrite, RequestChecksComeFirstAndInOrder) {
@@ -77,8 +84,9 @@ TEST(Rewrite, CountsCharactersNotBytes) {
   TempDir dir;
   FakeHttpServer server(echo_source);
   std::string text = repeat("가", 4096);
-  ToolRun run = run_tool({}, line(rewrite(text, {{"base_url", server.base()}, {"instruction", repeat("가", 1024)}})),
-                         base_env(dir.path()));
+  ToolRun run =
+      run_tool({}, line(rewrite(text, {{"base_url", server.base()}, {"instruction", repeat("가", 1024)}})),
+               base_env(dir.path()));
   auto reply = run.reply();
   EXPECT_EQ(reply["ok"], true) << run.out;
   EXPECT_EQ(reply["proposal"], text);
@@ -89,24 +97,29 @@ TEST(Rewrite, SurroundingWhiteSpaceIsKeptOutsideTheProvider) {
   FakeHttpServer server(echo_source);
   std::string source = "오늘 회의는 세 시에 시작합니다.";
   std::string text = "\n  " + source + " \n";
-  ToolRun run = run_tool({}, lines({rewrite(text, {{"base_url", server.base()}}),
-                                    rewrite(text, {{"base_url", server.base()}, {"action", "reply"}, {"instruction", " \t"}})}),
-                         base_env(dir.path()));
+  ToolRun run = run_tool(
+      {},
+      lines({rewrite(text, {{"base_url", server.base()}}),
+             rewrite(text, {{"base_url", server.base()}, {"action", "reply"}, {"instruction", " \t"}})}),
+      base_env(dir.path()));
   auto replies = run.replies();
   ASSERT_EQ(replies.size(), 2u) << run.out;
   EXPECT_EQ(replies[0]["proposal"], text);
   EXPECT_EQ(replies[1]["proposal"], source);
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(user_message(requests[0]),
-            "작업: 맞춤법·띄어쓰기·어색한 표현을 자연스럽게 다듬습니다. 뜻과 길이는 거의 그대로 둡니다.\n<text>\n" + source +
-                "\n</text>");
-  EXPECT_NE(user_message(requests[1]).find("답장 의도: 정중하게 확인했다고 알리는 짧은 답장."), std::string::npos);
+  EXPECT_EQ(
+      user_message(requests[0]),
+      "작업: 맞춤법·띄어쓰기·어색한 표현을 자연스럽게 다듬습니다. 뜻과 길이는 거의 그대로 둡니다.\n<text>\n" +
+          source + "\n</text>");
+  EXPECT_NE(user_message(requests[1]).find("답장 의도: 정중하게 확인했다고 알리는 짧은 답장."),
+            std::string::npos);
 }
 
 TEST(Rewrite, AcceptedProposalCarriesItsFlags) {
   TempDir dir;
-  FakeHttpServer server(in_order({chat_answer("```\n결과: 회의는 4시에 하지 않습니다\n```", "answer-model")}));
+  FakeHttpServer server(
+      in_order({chat_answer("```\n결과: 회의는 4시에 하지 않습니다\n```", "answer-model")}));
   ToolRun run = run_tool({}, line(rewrite("회의는 3시에 합니다 정말로요", {{"base_url", server.base()}})),
                          base_env(dir.path()));
   auto reply = run.reply();
@@ -120,8 +133,9 @@ TEST(Rewrite, AcceptedProposalCarriesItsFlags) {
 TEST(Rewrite, AbsurdLengthIsRefusedWithProviderFields) {
   TempDir dir;
   FakeHttpServer server(in_order({chat_answer(repeat("가", 100))}));
-  ToolRun run = run_tool({}, line(rewrite("열 글자 짜리 원문이다", {{"base_url", server.base()}, {"action", "shorten"}})),
-                         base_env(dir.path()));
+  ToolRun run = run_tool(
+      {}, line(rewrite("열 글자 짜리 원문이다", {{"base_url", server.base()}, {"action", "shorten"}})),
+      base_env(dir.path()));
   auto reply = run.reply();
   EXPECT_EQ(reply["error"], "invalid_proposal") << run.out;
   EXPECT_EQ(reply["proposal"], "");
@@ -130,7 +144,8 @@ TEST(Rewrite, AbsurdLengthIsRefusedWithProviderFields) {
 }
 
 TEST(Resolve, ConsentAndAvailability) {
-  if (agent_installed_system_wide("codex")) GTEST_SKIP() << "a codex agent is installed on this machine";
+  if (agent_installed_system_wide("codex"))
+    GTEST_SKIP() << "a codex agent is installed on this machine";
   TempDir dir;
   FakeHttpServer server(echo_source);
   Env env = base_env(dir.path());
@@ -151,12 +166,14 @@ TEST(Resolve, ConsentAndAvailability) {
       {{{"provider", "openai_compatible"}, {"base_url", "   "}}, "provider_unavailable"},
       {{{"base_url", "   "}}, "no_consented_provider"},
       {{{"provider", "anthropic_api"}, {"allowed_providers", {"anthropic_api"}}}, "provider_unavailable"},
-      {{{"provider", "claude_cli"}, {"allowed_providers", {"claude_cli"}}, {"model", " -x"}}, "invalid_request"},
+      {{{"provider", "claude_cli"}, {"allowed_providers", {"claude_cli"}}, {"model", " -x"}},
+       "invalid_request"},
   };
   std::vector<json> requests;
   for (const Case& c : cases) {
     json entry = rewrite("오늘 회의는 세 시에 시작합니다.", {{"base_url", base}});
-    for (auto& [key, value] : c.fields.items()) entry[key] = value;
+    for (auto& [key, value] : c.fields.items())
+      entry[key] = value;
     requests.push_back(entry);
   }
   ToolRun run = run_tool({}, lines(requests), env);
@@ -174,11 +191,14 @@ TEST(Resolve, ConsentAndAvailability) {
 }
 
 TEST(Resolve, AutoPrefersTheAgentThenTheKeyedApi) {
-  if (agent_installed_system_wide("claude")) GTEST_SKIP() << "a claude agent is installed on this machine";
+  if (agent_installed_system_wide("claude"))
+    GTEST_SKIP() << "a claude agent is installed on this machine";
   TempDir dir;
-  FakeHttpServer server(in_order({json_response({{"content", {{{"type", "text"}, {"text", "API 답입니다"}}}}})}));
-  json both = rewrite("다듬을 글입니다", {{"allowed_providers", {"anthropic_api", "claude_cli"}}, {"base_url", server.base()},
-                                          {"model", ""}});
+  FakeHttpServer server(
+      in_order({json_response({{"content", {{{"type", "text"}, {"text", "API 답입니다"}}}}})}));
+  json both = rewrite(
+      "다듬을 글입니다",
+      {{"allowed_providers", {"anthropic_api", "claude_cli"}}, {"base_url", server.base()}, {"model", ""}});
   Env env = base_env(dir.path());
   env["ANTHROPIC_API_KEY"] = "env-key";
   ToolRun without_agent = run_tool({}, line(both), env);
@@ -203,8 +223,12 @@ TEST(Verify, Verdicts) {
   TempDir dir;
   FakeHttpServer server(in_order({chat_answer("korean."), chat_answer("```\nENGLISH\n```"),
                                   chat_answer("It is KOREAN, not ENGLISH"), chat_answer("")}));
-  json check = request("verify_language", {{"raw", " dkssud "}, {"hangul", "안녕"}, {"context", ""}, {"model", "m"},
-                                           {"base_url", server.base()}, {"allowed_providers", {"openai_compatible"}}});
+  json check = request("verify_language", {{"raw", " dkssud "},
+                                           {"hangul", "안녕"},
+                                           {"context", ""},
+                                           {"model", "m"},
+                                           {"base_url", server.base()},
+                                           {"allowed_providers", {"openai_compatible"}}});
   ToolRun run = run_tool({}, lines({check, check, check, check}), base_env(dir.path()));
   auto replies = run.replies();
   ASSERT_EQ(replies.size(), 4u) << run.out;
@@ -222,17 +246,23 @@ TEST(Verify, Verdicts) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 4u);
   json body = json::parse(requests[0].body);
-  EXPECT_TRUE(body["messages"][0]["content"].get<std::string>().starts_with("당신은 한/영 자동 판별 입력기의 검증기입니다."));
+  EXPECT_TRUE(body["messages"][0]["content"].get<std::string>().starts_with(
+      "당신은 한/영 자동 판별 입력기의 검증기입니다."));
   EXPECT_EQ(user_message(requests[0]),
-            "앞 문맥: <text>(없음)</text>\n영어 읽기: <text>dkssud</text>\n한글 읽기: <text>안녕</text>\n의도한 쪽은?");
+            "앞 문맥: <text>(없음)</text>\n영어 읽기: <text>dkssud</text>\n한글 읽기: "
+            "<text>안녕</text>\n의도한 쪽은?");
 }
 
 TEST(Verify, InputLimits) {
   TempDir dir;
   FakeHttpServer server(in_order({chat_answer("ENGLISH")}));
   auto check = [&](std::string raw, std::string hangul, std::string context) {
-    return request("verify_language", {{"raw", raw}, {"hangul", hangul}, {"context", context}, {"model", "m"},
-                                       {"base_url", server.base()}, {"allowed_providers", {"openai_compatible"}}});
+    return request("verify_language", {{"raw", raw},
+                                       {"hangul", hangul},
+                                       {"context", context},
+                                       {"model", "m"},
+                                       {"base_url", server.base()},
+                                       {"allowed_providers", {"openai_compatible"}}});
   };
   std::vector<std::pair<json, std::string>> cases = {
       {check("  ", "안녕", ""), "invalid_text"},
@@ -243,7 +273,8 @@ TEST(Verify, InputLimits) {
       {check(repeat("a", 64), repeat("가", 64), repeat(" ", 512)), ""},
   };
   std::vector<json> requests;
-  for (auto& [entry, code] : cases) requests.push_back(entry);
+  for (auto& [entry, code] : cases)
+    requests.push_back(entry);
   ToolRun run = run_tool({}, lines(requests), base_env(dir.path()));
   auto replies = run.replies();
   ASSERT_EQ(replies.size(), cases.size()) << run.out;

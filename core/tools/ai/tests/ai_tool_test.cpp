@@ -11,7 +11,8 @@ const std::string kProviders = R"({"schema_version":1,"request_id":"a","command"
 
 std::vector<fs::path> work_folders(const fs::path& tmp) {
   std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(tmp)) found.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(tmp))
+    found.push_back(entry.path());
   return found;
 }
 
@@ -21,13 +22,15 @@ TEST(Tool, VersionAndBadCommandLines) {
   ToolRun version = run_tool({"--version"}, "", env);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "gareum-ai 0.20.27\n");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--version", "x"}, {"serve"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version", "x"}, {"serve"}}) {
     ToolRun run = run_tool(args, kProviders + "\n", env);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              R"({"schema_version":1,"request_id":"","ok":false,"error":"invalid_request","providers":[],"proposal":"",)"
-              R"("provider_id":"","model_id":"","elapsed_ms":0,"location":"","flags":[],"korean":null})"
-              "\n");
+    EXPECT_EQ(
+        run.out,
+        R"({"schema_version":1,"request_id":"","ok":false,"error":"invalid_request","providers":[],"proposal":"",)"
+        R"("provider_id":"","model_id":"","elapsed_ms":0,"location":"","flags":[],"korean":null})"
+        "\n");
   }
   EXPECT_TRUE(work_folders(dir / "tmp").empty());
   EXPECT_TRUE(run_tool({}, "", env).err.empty());
@@ -44,11 +47,16 @@ TEST(Tool, EmptyInputWritesNothingAndRemovesTheWorkFolder) {
 TEST(Tool, AnswersEachLineInOrderAndSkipsBlankLines) {
   TempDir dir;
   std::string input = kProviders + "\n \t\r\n\n" +
-                      R"({"schema_version":1,"request_id":"b-2","command":"Rewrite"})" "\n" +
-                      R"({"schema_version":2,"request_id":"c","command":"providers"})" "\n" +
-                      R"({"schema_version":1,"request_id":"a b","command":"providers"})" "\n" +
-                      R"({"schema_version":1,"request_id":"a","command":"providers","extra":1})" "\n" +
-                      R"({"schema_version":1,"request_id":"d","command":"providers"})" "\n";
+                      R"({"schema_version":1,"request_id":"b-2","command":"Rewrite"})"
+                      "\n" +
+                      R"({"schema_version":2,"request_id":"c","command":"providers"})"
+                      "\n" +
+                      R"({"schema_version":1,"request_id":"a b","command":"providers"})"
+                      "\n" +
+                      R"({"schema_version":1,"request_id":"a","command":"providers","extra":1})"
+                      "\n" +
+                      R"({"schema_version":1,"request_id":"d","command":"providers"})"
+                      "\n";
   ToolRun run = run_tool({}, input, base_env(dir.path()));
   EXPECT_EQ(run.status, 0);
   auto replies = run.replies();
@@ -64,9 +72,11 @@ TEST(Tool, AnswersEachLineInOrderAndSkipsBlankLines) {
   }
   EXPECT_EQ(replies[5]["request_id"], "d");
   std::vector<std::string> keys;
-  for (const auto& [key, value] : replies[1].items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"schema_version", "request_id", "ok", "error", "providers", "proposal",
-                                            "provider_id", "model_id", "elapsed_ms", "location", "flags", "korean"}));
+  for (const auto& [key, value] : replies[1].items())
+    keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema_version", "request_id", "ok", "error", "providers",
+                                            "proposal", "provider_id", "model_id", "elapsed_ms", "location",
+                                            "flags", "korean"}));
 }
 
 TEST(Tool, LastLineWithoutLineFeedIsRefused) {
@@ -123,15 +133,19 @@ TEST(Tool, WritingToAClosedOutputFails) {
   pid_t pid = fork();
   if (pid == 0) {
     int in[2];
-    if (pipe(in) != 0) _exit(3);
-    if (write(in[1], "{\"schema_version\":1,\"request_id\":\"a\",\"command\":\"providers\"}\n", 61) != 61) _exit(3);
+    if (pipe(in) != 0)
+      _exit(3);
+    if (write(in[1], "{\"schema_version\":1,\"request_id\":\"a\",\"command\":\"providers\"}\n", 61) != 61)
+      _exit(3);
     close(in[1]);
     dup2(in[0], 0);
     dup2(out[1], 1);
     std::vector<std::string> lines;
-    for (const auto& [name, value] : env) lines.push_back(name + "=" + value);
+    for (const auto& [name, value] : env)
+      lines.push_back(name + "=" + value);
     std::vector<char*> envp;
-    for (auto& entry : lines) envp.push_back(entry.data());
+    for (auto& entry : lines)
+      envp.push_back(entry.data());
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(tool_binary()), nullptr};
     execve(argv[0], argv, envp.data());
@@ -149,8 +163,10 @@ void occupy_work_names(pid_t pid, const char* tmp) {
   char number[24];
   int length = 0;
   char digits[24];
-  for (pid_t value = pid; value > 0; value /= 10) digits[length++] = static_cast<char>('0' + value % 10);
-  for (int i = 0; i < length; ++i) number[i] = digits[length - 1 - i];
+  for (pid_t value = pid; value > 0; value /= 10)
+    digits[length++] = static_cast<char>('0' + value % 10);
+  for (int i = 0; i < length; ++i)
+    number[i] = digits[length - 1 - i];
   number[length] = '\0';
   char path[4096];
   snprintf(path, sizeof path, "%s/tmp/gareum-ai-%s-0", tmp, number);
@@ -170,15 +186,22 @@ TEST(Tool, WorkFolderIsFreshAndPrivate) {
   fs::create_directories(dir / "victim");
   write_file(dir / "victim/keep", "x");
   // The fake agent reports where it runs and how that folder is set up.
-  write_script(dir / "bin/claude",
-               "case \"$1\" in --version) exit 0;; esac\n"
-               "cat >/dev/null\n"
-               "pwd > " + (dir / "cwd.txt").string() + "\n"
-               "stat -c %a . > " + (dir / "mode.txt").string() + "\n"
-               "ln -s " + (dir / "victim").string() + " escape\n"
-               "printf '{\"type\":\"result\",\"subtype\":\"success\",\"result\":\"다듬은 글입니다\"}\\n'\n");
-  std::string input = line(request("rewrite", {{"action", "polish"}, {"text", "다듬을 글입니다"},
-                                               {"allowed_providers", {"claude_cli"}}}));
+  write_script(
+      dir / "bin/claude",
+      "case \"$1\" in --version) exit 0;; esac\n"
+      "cat >/dev/null\n"
+      "pwd > " +
+          (dir / "cwd.txt").string() +
+          "\n"
+          "stat -c %a . > " +
+          (dir / "mode.txt").string() +
+          "\n"
+          "ln -s " +
+          (dir / "victim").string() +
+          " escape\n"
+          "printf '{\"type\":\"result\",\"subtype\":\"success\",\"result\":\"다듬은 글입니다\"}\\n'\n");
+  std::string input = line(request(
+      "rewrite", {{"action", "polish"}, {"text", "다듬을 글입니다"}, {"allowed_providers", {"claude_cli"}}}));
   std::string root = dir.path().string();
   ToolRun run = run_tool({}, input, env, occupy_work_names, root.c_str());
   auto reply = run.reply();

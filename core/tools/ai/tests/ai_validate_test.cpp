@@ -8,7 +8,8 @@ namespace {
 
 std::string repeat(const std::string& piece, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += piece;
+  for (std::size_t i = 0; i < count; ++i)
+    out += piece;
   return out;
 }
 
@@ -40,7 +41,8 @@ TEST(Validate, StripWrappers) {
       // Three passes peel three layers of labels and quotes; a fourth never runs.
       {"\u300EResult: \u300COutput: \u201C결과: 'x'\u201D\u300D\u300F", "결과: 'x'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(strip_wrappers(c.answer), c.cleaned) << c.answer;
+  for (const Case& c : cases)
+    EXPECT_EQ(strip_wrappers(c.answer), c.cleaned) << c.answer;
 }
 
 TEST(Validate, FinishRefusesEmptyAndAbsurdProposals) {
@@ -113,7 +115,8 @@ TEST(Validate, Negations) {
       {"nothing notable", 0},
       {"without no never", 3},
   };
-  for (const Case& c : cases) EXPECT_EQ(negations(c.text), c.count) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(negations(c.text), c.count) << c.text;
 }
 
 TEST(Validate, HangulDominant) {
@@ -140,7 +143,8 @@ TEST(Validate, ParseVerdict) {
       {"한글", Verdict::unclear},
       {"NONKOREANISH", Verdict::korean},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_verdict(c.answer), c.verdict) << c.answer;
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_verdict(c.answer), c.verdict) << c.answer;
 }
 
 }  // namespace
