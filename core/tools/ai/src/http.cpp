@@ -209,8 +209,11 @@ std::variant<Response, Failure> perform(Exchange exchange) {
         header_list.reset(extended);
       }
     };
-    for (const auto& [name, value] : exchange.headers)
-      add_header(name + ": " + value);
+    for (const auto& [name, value] : exchange.headers) {
+      // libcurl drops a header whose value is blank unless it is written as "name;".
+      bool blank = value.find_first_not_of(" \t") == std::string::npos;
+      add_header(blank ? name + ";" : name + ": " + value);
+    }
     add_header("Expect:");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
     if (exchange.post) {

@@ -70,6 +70,17 @@ TEST(Http, AnthropicRequestOnTheWire) {
           R"(<text>\n오늘 회의는 세 시에 시작합니다.\n</text>","role":"user"}])"));
 }
 
+TEST(Http, BlankKeyIsStillSent) {
+  TempDir dir;
+  FakeHttpServer server(
+      in_order({json_response({{"content", {{{"type", "text"}, {"text", "다듬은 글"}}}}})}));
+  ToolRun run =
+      run_tool({}, line(rewrite("anthropic_api", server.base(), {{"api_key", "   "}})), base_env(dir.path()));
+  EXPECT_EQ(run.reply()["ok"], true) << run.out;
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("x-api-key"), "");  // present; HTTP drops the spaces around a value
+}
+
 TEST(Http, AnthropicAnswersAndStatuses) {
   TempDir dir;
   std::vector<HttpResponse> responses = {
@@ -215,30 +226,26 @@ TEST(Http, RedirectsStayWithinTheirOrigin) {
   EXPECT_TRUE(other.requests().empty());
 }
 
-TEST(Http, ProxyIsUsedOnlyForHostsThatAreNotLoopback) {
+TEST(Http, LoopbackNeverGoesThroughTheProxy) {
   TempDir dir;
-  FakeHttpServer proxy(in_order({chat_answer("오늘 회의는 세 시에 시작해요.")}));
+  FakeHttpServer proxy(in_order({chat_answer("프록시의 답입니다")}));
   FakeHttpServer server(in_order({chat_answer("오늘 회의는 세 시에 시작해요.")}));
   Env env = base_env(dir.path());
   env["HTTP_PROXY"] = proxy.base();
   env["ALL_PROXY"] = proxy.base();
-  ToolRun run = run_tool(
-      {},
-      lines({
-          rewrite("openai_compatible", server.base(), {{"model", "m"}}),
-          rewrite("openai_compatible", "http://localhost:" + std::to_string(server.port()), {{"model", "m"}}),
-          rewrite("openai_compatible", "http://127.0.0.1.example:8000", {{"model", "m"}}),
-      }),
-      env);
+  ToolRun run = run_tool({},
+                         lines({
+                             rewrite("openai_compatible", server.base(), {{"model", "m"}}),
+                             rewrite("openai_compatible", "http://LOCALHOST:" + std::to_string(server.port()),
+                                     {{"model", "m"}, {"api_key", "k"}}),
+                         }),
+                         env);
   auto replies = run.replies();
-  ASSERT_EQ(replies.size(), 3u) << run.out;
+  ASSERT_EQ(replies.size(), 2u) << run.out;
   for (const auto& reply : replies)
     EXPECT_EQ(reply["ok"], true);
-  EXPECT_EQ(replies[2]["location"], "remote");
   EXPECT_EQ(server.requests().size(), 2u);
-  auto proxied = proxy.requests();
-  ASSERT_EQ(proxied.size(), 1u);
-  EXPECT_EQ(proxied[0].target, "http://127.0.0.1.example:8000/v1/chat/completions");
+  EXPECT_TRUE(proxy.requests().empty());
 }
 
 TEST(Http, KeyIsNeverSentOverPlainHttpToARemoteHost) {
@@ -258,21 +265,6 @@ TEST(Http, KeyIsNeverSentOverPlainHttpToARemoteHost) {
   EXPECT_EQ(replies[0]["error"], "provider_error");
   EXPECT_EQ(replies[1]["error"], "provider_error");
   EXPECT_TRUE(proxy.requests().empty());
-}
-
-TEST(Http, PublicAnthropicEndpointThroughHttpsProxy) {
-  TempDir dir;
-  FakeHttpServer proxy(in_order({HttpResponse{403, "", {}}}));
-  Env env = base_env(dir.path());
-  env["HTTPS_PROXY"] = proxy.base();
-  ToolRun run = run_tool({}, line(rewrite("anthropic_api", "", {{"api_key", "k"}})), env);
-  auto reply = run.reply();
-  EXPECT_EQ(reply["error"], "provider_error") << run.out;
-  EXPECT_EQ(reply["location"], "remote");
-  auto proxied = proxy.requests();
-  ASSERT_EQ(proxied.size(), 1u);
-  EXPECT_EQ(proxied[0].method, "CONNECT");
-  EXPECT_EQ(proxied[0].target, "api.anthropic.com:443");
 }
 
 TEST(Http, KeyNeverAppearsInRepliesOrErrors) {

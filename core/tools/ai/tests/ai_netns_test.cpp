@@ -200,31 +200,54 @@ TEST(LocalServers, ResolutionProbesOnlyWhenAllowed) {
   EXPECT_EQ(got["llama"].size(), 1u);
 }
 
-TEST(LocalServers, NoProxyListBypassesTheProxy) {
+// Hosts that are not loopback: nothing can leave this namespace, so whatever does not go to
+// the fake proxy fails at once.
+TEST(Proxy, ServesHostsThatAreNotLoopback) {
   auto body = [] {
     TempDir dir;
-    FakeHttpServer proxy(in_order({chat_answer("프록시의 답입니다")}));
+    FakeHttpServer proxy([](const HttpRequest& sent) {
+      if (sent.method == "CONNECT")
+        return HttpResponse{403, "", {}};
+      return chat_answer("프록시의 답입니다");
+    });
     Env env = base_env(dir.path());
     env["HTTP_PROXY"] = proxy.base();
-    json ask = request("rewrite", {{"action", "polish"},
-                                   {"text", "다듬을 글입니다"},
-                                   {"model", "m"},
-                                   {"base_url", "http://remote.invalid"},
-                                   {"allowed_providers", {"openai_compatible"}}});
-    ToolRun through = run_tool({}, line(ask), env);
-    env["NO_PROXY"] = "example.org,remote.invalid";
-    ToolRun bypassed = run_tool({}, line(ask), env);
-    return json({{"through", through.reply()},
-                 {"bypassed", bypassed.reply()},
-                 {"proxy", requests_json(proxy)}})
+    env["HTTPS_PROXY"] = proxy.base();
+    auto ask = [](const std::string& provider, const std::string& base_url, json extra) {
+      json fields = {{"action", "polish"},   {"text", "다듬을 글입니다"}, {"model", "m"},
+                     {"provider", provider}, {"base_url", base_url},      {"allowed_providers", {provider}}};
+      for (auto& [key, value] : extra.items())
+        fields[key] = value;
+      return line(request("rewrite", fields));
+    };
+    std::string input = ask("openai_compatible", "http://127.0.0.1.example:8000", json::object()) +
+                        ask("anthropic_api", "", {{"api_key", "k"}, {"model", ""}}) +
+                        ask("openai_compatible", "http://192.0.2.1", json::object());
+    ToolRun through = run_tool({}, input, env);
+    env["NO_PROXY"] = "example.org,192.0.2.1";
+    ToolRun bypassed = run_tool({}, ask("openai_compatible", "http://192.0.2.1", json::object()), env);
+    json replies = json::array();
+    for (const auto& reply : through.replies())
+      replies.push_back(json::parse(reply.dump()));
+    return json({{"through", replies}, {"bypassed", bypassed.reply()}, {"proxy", requests_json(proxy)}})
         .dump();
   };
   RUN_IN_PRIVATE_NETWORK(result, body);
   json got = json::parse(*result);
-  EXPECT_EQ(got["through"]["ok"], true);
-  EXPECT_EQ(got["bypassed"]["error"], "provider_error");  // straight to a host that cannot be reached
-  ASSERT_EQ(got["proxy"].size(), 1u);
-  EXPECT_EQ(got["proxy"][0]["target"], "http://remote.invalid/v1/chat/completions");
+  json through = got["through"];
+  ASSERT_EQ(through.size(), 3u);
+  EXPECT_EQ(through[0]["ok"], true);
+  EXPECT_EQ(through[0]["location"], "remote");
+  EXPECT_EQ(through[1]["error"], "provider_error");  // the fake proxy refuses the tunnel
+  EXPECT_EQ(through[1]["location"], "remote");
+  EXPECT_EQ(through[2]["ok"], true);
+  EXPECT_EQ(got["bypassed"]["error"], "provider_error");  // straight to an address with no route here
+  json expected = json::parse(R"([
+    {"method":"POST","target":"http://127.0.0.1.example:8000/v1/chat/completions","authorization":""},
+    {"method":"CONNECT","target":"api.anthropic.com:443","authorization":""},
+    {"method":"POST","target":"http://192.0.2.1/v1/chat/completions","authorization":""}
+  ])");
+  EXPECT_EQ(got["proxy"], expected);
 }
 
 }  // namespace
