@@ -68,14 +68,14 @@ std::variant<CliOutput, Failure> run_cli(const fs::path& program,
                                          std::string_view input,
                                          std::chrono::milliseconds limit,
                                          const fs::path& work_dir) {
-  process::Spec spec;
-  spec.program = program;
-  spec.args = args;
-  spec.input = std::string(input);
-  spec.cwd = work_dir;
-  spec.poll = std::chrono::milliseconds(25);
-  spec.limit = limit;
-  process::Result result = process::run(spec);
+  process::Command command;
+  command.program = program;
+  command.args = args;
+  command.input = std::string(input);
+  command.cwd = work_dir;
+  command.poll = std::chrono::milliseconds(25);
+  command.limit = limit;
+  process::Result result = process::run(command);
   switch (result.outcome) {
     case process::Outcome::launch_failed:
       return Failure::launch("agent did not start");

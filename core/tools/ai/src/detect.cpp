@@ -240,13 +240,13 @@ std::string location_of(std::string_view provider_id, std::string_view base_url)
 }
 
 std::optional<std::string> cli_version(const fs::path& program) {
-  process::Spec spec;
-  spec.program = program;
-  spec.args = {"--version"};
-  spec.poll = std::chrono::milliseconds(20);
-  spec.limit = std::chrono::seconds(4);
-  spec.drain = std::chrono::milliseconds(50);
-  process::Result result = process::run(spec);
+  process::Command command;
+  command.program = program;
+  command.args = {"--version"};
+  command.poll = std::chrono::milliseconds(20);
+  command.limit = std::chrono::seconds(4);
+  command.drain = std::chrono::milliseconds(50);
+  process::Result result = process::run(command);
   if (result.outcome != process::Outcome::exited || !result.output_complete)
     return std::nullopt;
   std::string output = gareum::unicode::repair_utf8(result.output);

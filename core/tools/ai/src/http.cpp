@@ -336,9 +336,10 @@ Outcome anthropic(const AnthropicApi& provider,
   std::string joined;
   for (const json& block : *content) {
     const json* type = member(block, "type");
-    const json* piece = member(block, "text");
-    if (type != nullptr && type->is_string() && *type == "text" && piece != nullptr && piece->is_string()) {
-      joined += piece->get_ref<const std::string&>();
+    const json* block_text = member(block, "text");
+    if (type != nullptr && type->is_string() && *type == "text" && block_text != nullptr &&
+        block_text->is_string()) {
+      joined += block_text->get_ref<const std::string&>();
     }
   }
   if (joined.empty())

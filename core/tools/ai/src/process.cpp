@@ -84,24 +84,24 @@ int reap(pid_t pid) {
 
 }  // namespace
 
-Result run(const Spec& spec) {
+Result run(const Command& command) {
   Result result;
   Fd input_read, input_write, output_read, output_write;
-  if (spec.input && !make_pipe(input_read, input_write))
+  if (command.input && !make_pipe(input_read, input_write))
     return result;
   if (!make_pipe(output_read, output_write))
     return result;
 
   SpawnSetup setup;
-  if (spec.input) {
+  if (command.input) {
     posix_spawn_file_actions_adddup2(&setup.actions, input_read.get(), STDIN_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_adddup2(&setup.actions, output_write.get(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (spec.cwd)
-    posix_spawn_file_actions_addchdir_np(&setup.actions, spec.cwd->c_str());
+  if (command.cwd)
+    posix_spawn_file_actions_addchdir_np(&setup.actions, command.cwd->c_str());
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
   sigset_t defaults, mask;
   sigemptyset(&defaults);
@@ -111,10 +111,10 @@ Result run(const Spec& spec) {
   posix_spawnattr_setsigmask(&setup.attributes, &mask);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::string program = spec.program.string();
+  std::string program = command.program.string();
   std::vector<char*> argv;
   argv.push_back(program.data());
-  std::vector<std::string> args = spec.args;
+  std::vector<std::string> args = command.args;
   for (std::string& arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -124,12 +124,12 @@ Result run(const Spec& spec) {
     return result;
   }
   Clock::time_point start = Clock::now();
-  Clock::time_point deadline = start + spec.limit;
+  Clock::time_point deadline = start + command.limit;
   input_read.close();
   output_write.close();
-  if (spec.input) {
+  if (command.input) {
     set_nonblocking(input_write.get());
-    if (spec.input->empty())
+    if (command.input->empty())
       input_write.close();
   }
   set_nonblocking(output_read.get());
@@ -150,7 +150,7 @@ Result run(const Spec& spec) {
       if (waited == pid) {
         exited = true;
         input_write.close();
-        drain_until = std::max(deadline, now + spec.drain);
+        drain_until = std::max(deadline, now + command.drain);
       }
     }
     if (exited) {
@@ -176,7 +176,7 @@ Result run(const Spec& spec) {
     Clock::time_point until = exited ? drain_until : deadline;
     auto wait =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - now) + std::chrono::milliseconds(1);
-    int timeout = static_cast<int>(std::clamp(wait, std::chrono::milliseconds(0), spec.poll).count());
+    int timeout = static_cast<int>(std::clamp(wait, std::chrono::milliseconds(0), command.poll).count());
     if (poll(fds, count, timeout) < 0 && errno != EINTR) {
       if (exited)
         break;
@@ -195,10 +195,11 @@ Result run(const Spec& spec) {
           output_read.close();  // end of output, or a read error: keep what was read
         }
       } else if (fds[i].fd == input_write.get()) {
-        ssize_t put = write(input_write.get(), spec.input->data() + written, spec.input->size() - written);
+        ssize_t put =
+            write(input_write.get(), command.input->data() + written, command.input->size() - written);
         if (put > 0) {
           written += static_cast<std::size_t>(put);
-          if (written == spec.input->size())
+          if (written == command.input->size())
             input_write.close();
         } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
           input_write.close();  // the child closed its input early

@@ -9,7 +9,7 @@
 
 namespace gareum_ai::process {
 
-struct Spec {
+struct Command {
   std::filesystem::path program;
   std::vector<std::string> args;     // after the program name
   std::optional<std::string> input;  // none: standard input is /dev/null
@@ -35,6 +35,6 @@ struct Result {
 
 // Runs the program in the caller's process group with standard error discarded and the
 // tool's environment; SIGPIPE is back to its default in the child.
-Result run(const Spec& spec);
+Result run(const Command& command);
 
 }  // namespace gareum_ai::process

@@ -36,10 +36,10 @@ json rewrite(const std::string& text, json extra = json::object()) {
   return request("rewrite", fields);
 }
 
-std::string repeat(const std::string& piece, std::size_t count) {
+std::string repeat(const std::string& part, std::size_t count) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i)
-    out += piece;
+    out += part;
   return out;
 }
 

@@ -6,10 +6,10 @@
 namespace gareum_ai::validate {
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t count) {
+std::string repeat(const std::string& part, std::size_t count) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i)
-    out += piece;
+    out += part;
   return out;
 }
 
