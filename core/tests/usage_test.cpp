@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace gareum::usage {
 namespace {
 
@@ -173,6 +175,74 @@ TEST(Usage, SuffixNeedsAStemAndPrefixMayBeWhole) {
   auto findings = check("가르키", parsed.rules);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].suggestions, (Strings{"가리키"}));
+}
+
+// Applies the first suggestion of each finding of one rule, last to first.
+std::string apply_rule(const std::string& text, std::size_t rule) {
+  std::string out = text;
+  auto findings = check(text);
+  for (auto it = findings.rbegin(); it != findings.rend(); ++it)
+    if (it->rule_index == rule) out.replace(it->start, it->end - it->start, it->suggestions[0]);
+  return out;
+}
+
+TEST(UsageTable, ShipsTheNamedRules) {
+  const auto& table = rules();
+  ASSERT_EQ(table.size(), 48u);
+  EXPECT_EQ(count(Mode::fix), 17u);
+  EXPECT_EQ(count(Mode::suggest), 31u);
+  const std::pair<const char*, const char*> fixes[] = {
+      {"honorific-object", "사물 높임"}, {"honorific-soldout", "사물 높임"}, {"honorific-remark", "사물 높임"},
+      {"honorific-price", "사물 높임"},  {"honorific-here", "사물 높임"},    {"doe-final", "되/돼"},
+      {"doe-final-joined", "되/돼"},     {"our-country", "저희 나라"},      {"deunji", "든지/던지"},
+      {"deunga", "든가/던가"},           {"deun-maldeun", "든/던"},         {"eotda", "얻다"},
+      {"ttuida", "띄다/띠다"},           {"roseo", "로서/로써"},            {"an-standalone", "안/않"},
+      {"myeochil", "며칠"},              {"eotteokhae-ha", "어떻게/어떡해"},
+  };
+  for (const auto& [id, label] : fixes) {
+    auto rule = std::find_if(table.begin(), table.end(), [&](const Rule& r) { return r.id == id; });
+    ASSERT_NE(rule, table.end()) << id;
+    EXPECT_EQ(rule->mode, Mode::fix) << id;
+    EXPECT_EQ(rule->label, label) << id;
+  }
+  for (const auto& rule : table) EXPECT_LE(rule.specs.size(), 4u) << rule.id;
+}
+
+TEST(UsageTable, EveryRuleHoldsToItsExamples) {
+  const auto& table = rules();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Rule& rule = table[i];
+    auto findings = check(rule.wrong);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const Finding& f) { return f.rule_index == i; }))
+        << rule.id << " does not flag " << rule.wrong;
+    EXPECT_EQ(apply_rule(rule.wrong, i), rule.right) << rule.id;
+    if (rule.mode == Mode::fix) EXPECT_EQ(apply_fixes(rule.wrong), rule.right) << rule.id;
+    for (const auto& finding : check(rule.right))
+      ADD_FAILURE() << rule.id << ": its right " << rule.right << " is flagged by " << finding.rule().id;
+    for (const auto& keep : rule.keep) {
+      for (const auto& finding : check(keep))
+        EXPECT_NE(finding.rule_index, i) << rule.id << " flags its keep " << keep;
+    }
+  }
+}
+
+TEST(UsageTable, TellingRows) {
+  auto findings = check("고집하면 안 되.");
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].rule().id, "doe-final");
+  EXPECT_EQ(findings[0].suggestions, (Strings{"안 돼"}));
+  EXPECT_EQ(apply_fixes("저희 나라에서는"), "우리나라에서는");
+  auto garikida = check("달을 가르켰다");
+  ASSERT_EQ(garikida.size(), 1u);
+  EXPECT_EQ(garikida[0].rule().mode, Mode::suggest);
+  EXPECT_EQ(garikida[0].suggestions, (Strings{"가리켰다", "가르쳤다"}));
+  auto advance = check("미리 예약했다");
+  ASSERT_EQ(advance.size(), 1u);
+  EXPECT_EQ(advance[0].suggestions, (Strings{"예약했다"}));
+  EXPECT_TRUE(check("어따, 춥다.").empty());
+  EXPECT_FALSE(check("어따  대고").empty());
+  EXPECT_TRUE(fix_at_end("고집하면 안 되", false));
+  EXPECT_FALSE(fix_at_end("고집하면 안 되", true));
 }
 
 }  // namespace
