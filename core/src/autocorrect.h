@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "unicode.h"
+
 namespace gareum::autocorrect {
 
 // How an entry matches inside a run of Hangul syllables.
@@ -63,7 +65,8 @@ TableParse parse_table(std::string_view text);
 // and the two differ.
 bool valid_pair(std::string_view wrong, std::string_view right);
 // A user entry from dictionary fields; a blank or absent kind gives noun.
-std::optional<Entry> user_entry(std::string_view wrong, std::string_view right,
+std::optional<Entry> user_entry(std::string_view wrong,
+                                std::string_view right,
                                 std::optional<std::string_view> kind);
 // Whether `particle` (one of the listed particles) fits after `stem`.
 bool particle_fits(std::string_view stem, std::string_view particle);
@@ -91,10 +94,20 @@ class Table {
 
   Table() = default;
   std::size_t child(std::size_t node, char32_t c) const;
-  void correct_english(const std::u32string& chars, std::size_t start, std::size_t end, const Groups& groups,
+  // Each appends nothing and returns false when the run stays as typed.
+  bool correct_english(const std::u32string& chars,
+                       std::size_t start,
+                       std::size_t end,
+                       const Groups& groups,
                        Correction& out) const;
-  void correct_hangul(std::u32string_view run, const Groups& groups, Correction& out) const;
-  bool hangul_match(const Entry& entry, std::u32string_view run, std::size_t at, std::size_t length,
+  bool correct_hangul(std::u32string_view run,
+                      const Groups& groups,
+                      std::u32string& result,
+                      std::vector<std::pair<std::string, std::string>>& fixes) const;
+  bool hangul_match(const Entry& entry,
+                    std::u32string_view run,
+                    std::size_t at,
+                    std::size_t length,
                     const Groups& groups) const;
 
   std::vector<Entry> entries_;
@@ -104,6 +117,10 @@ class Table {
   // index, and walking deeper finds every entry that fits at a position, longest first.
   std::vector<Node> nodes_;
   std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  // The root's children for Hangul syllables and ASCII, looked up directly since most positions
+  // start no entry at all.
+  std::vector<std::uint32_t> root_syllables_;
+  std::vector<std::uint32_t> root_ascii_;
   std::size_t counts_[5] = {};
 };
 
@@ -112,8 +129,34 @@ const std::shared_ptr<const Table>& builtin();
 // builtin().correct with the default groups.
 Correction correct(std::string_view text);
 
-// Character classes shared by the correction services.
-bool is_white_space(char32_t c);
+// Character classes and decoding shared by the correction services.
+
+// Tab, line feed, vertical tab, form feed, carriage return, space and every other Unicode White_Space.
+constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
 std::string_view trim(std::string_view text);
+
+// unicode::next with a fast path for ASCII and three-byte characters (all of Hangul).
+inline char32_t next_char(std::string_view text, std::size_t& pos) {
+  auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  if ((lead & 0xF0) == 0xE0 && pos + 2 < text.size()) {
+    auto second = static_cast<unsigned char>(text[pos + 1]);
+    auto third = static_cast<unsigned char>(text[pos + 2]);
+    char32_t c = ((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F);
+    if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+      pos += 3;
+      return c;
+    }
+  }
+  return unicode::next(text, pos);
+}
 
 }  // namespace gareum::autocorrect

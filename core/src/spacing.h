@@ -28,10 +28,17 @@ bool ends_listed(std::u32string_view run, std::size_t i, const WordList& list);
 // Whether run[start ..] is exactly one of the words (an empty rest never is).
 bool tail(std::u32string_view run, std::size_t start, const WordList& list);
 // Where a verb begins from `start`, directly or after one of the particles.
-std::optional<std::size_t> verb(std::u32string_view run, std::size_t start, const WordList& particles,
+std::optional<std::size_t> verb(std::u32string_view run,
+                                std::size_t start,
+                                const WordList& particles,
                                 const WordList& verbs);
 // The shared rule of 거 and 것 at position i.
-void geot(std::u32string_view run, std::size_t i, Marks& marks, const WordList& endings, const WordList& exceptions,
-          const WordList* first_syllables, std::string_view rule_id);
+void geot(std::u32string_view run,
+          std::size_t i,
+          Marks& marks,
+          const WordList& endings,
+          const WordList& exceptions,
+          const WordList* first_syllables,
+          std::string_view rule_id);
 
 }  // namespace gareum::spacing

@@ -13,7 +13,7 @@ namespace gareum::usage {
 enum class Mode { fix, suggest };
 
 struct Output {
-  std::string text;  // `_` already turned into a space; a `*` stands for the star part
+  std::string text;     // `_` already turned into a space; a `*` stands for the star part
   bool joined = false;  // written right after the previous 어절's output
 };
 

@@ -41,14 +41,16 @@ constexpr std::array<Keyword, 10> kKeywords = {{
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
   return out;
 }
 
 List list_of(std::string_view command) {
   std::string lowered = ascii_lower(command);
   for (const auto& keyword : kKeywords)
-    if (lowered == keyword.word) return keyword.list;
+    if (lowered == keyword.word)
+      return keyword.list;
   return List::none;
 }
 
@@ -59,7 +61,8 @@ bool starts_with_white(std::string_view text) {
 
 // The comment cut, trimming and byte-order marks every line goes through.
 std::string_view clean_line(std::string_view line) {
-  if (auto comment = line.find(" #"); comment != std::string_view::npos) line = line.substr(0, comment);
+  if (auto comment = line.find(" #"); comment != std::string_view::npos)
+    line = line.substr(0, comment);
   line = trim(line);
   bool marks = false;
   while (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -83,10 +86,13 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     lines.push_back(line);
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos)
+      break;
     start = end + 1;
   }
   return lines;
@@ -106,7 +112,8 @@ std::vector<std::string> fields_of(std::string_view line) {
   std::vector<std::string> fields;
   auto add = [&](std::string_view field) {
     field = trim(field);
-    if (!field.empty()) fields.emplace_back(field);
+    if (!field.empty())
+      fields.emplace_back(field);
   };
   std::string_view rest = text;
   while (true) {
@@ -122,11 +129,13 @@ std::vector<std::string> fields_of(std::string_view line) {
       piece.remove_prefix(gap);
       while (!piece.empty()) {
         std::size_t next = 0;
-        if (!is_white_space(unicode::next(piece, next))) break;
+        if (!is_white_space(unicode::next(piece, next)))
+          break;
         piece.remove_prefix(next);
       }
     }
-    if (tab == std::string_view::npos) break;
+    if (tab == std::string_view::npos)
+      break;
     rest.remove_prefix(tab + 1);
   }
   return fields;
@@ -139,17 +148,21 @@ void add_fix(UserDictionary& dictionary, std::optional<autocorrect::Entry> entry
     ++dictionary.rejected;
 }
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
 
 std::size_t find_ascii_insensitive(std::string_view text, std::string_view needle, std::size_t from) {
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
     bool same = true;
     for (std::size_t k = 0; k < needle.size() && same; ++k) {
       char c = text[i + k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 32);
       same = c == needle[k];
     }
-    if (same) return i;
+    if (same)
+      return i;
   }
   return std::string_view::npos;
 }
@@ -176,9 +189,11 @@ std::string strip_tags(std::string_view html) {
     }
     std::string content = ascii_lower(trim(html.substr(open + 1, close - open - 1)));
     std::size_t name_start = content.find_first_not_of('/');
-    if (name_start == std::string::npos) name_start = content.size();
+    if (name_start == std::string::npos)
+      name_start = content.size();
     std::size_t name_end = name_start;
-    while (name_end < content.size() && std::isalnum(static_cast<unsigned char>(content[name_end]))) ++name_end;
+    while (name_end < content.size() && std::isalnum(static_cast<unsigned char>(content[name_end])))
+      ++name_end;
     std::string_view name = std::string_view(content).substr(name_start, name_end - name_start);
     bool closing = !content.empty() && content[0] == '/';
     pos = close + 1;
@@ -191,7 +206,8 @@ std::string strip_tags(std::string_view html) {
     } else if (!closing && (name == "script" || name == "style")) {
       std::string end_tag = "</" + std::string(name);
       std::size_t end = find_ascii_insensitive(html, end_tag, pos);
-      if (end == std::string_view::npos) break;
+      if (end == std::string_view::npos)
+        break;
       pos = end;
     }
   }
@@ -200,8 +216,10 @@ std::string strip_tags(std::string_view html) {
 
 // "+digits" or "digits" in the given base, as an unsigned 32-bit number.
 std::optional<std::uint32_t> number(std::string_view digits, int base) {
-  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
+  if (!digits.empty() && digits[0] == '+')
+    digits.remove_prefix(1);
+  if (digits.empty())
+    return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
     int digit;
@@ -214,22 +232,26 @@ std::optional<std::uint32_t> number(std::string_view digits, int base) {
     else
       return std::nullopt;
     value = value * base + digit;
-    if (value > 0xFFFFFFFFu) return std::nullopt;
+    if (value > 0xFFFFFFFFu)
+      return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
 }
 
 std::optional<std::string> reference(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-      {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}, {"#39", "'"}, {"nbsp", " "}, {"#160", " "}};
+      {"lt", "<"},   {"gt", ">"},  {"amp", "&"},  {"quot", "\""},
+      {"apos", "'"}, {"#39", "'"}, {"nbsp", " "}, {"#160", " "}};
   for (const auto& [key, value] : kNamed)
-    if (name == key) return std::string(value);
+    if (name == key)
+      return std::string(value);
   std::optional<std::uint32_t> code;
   if (name.size() > 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X'))
     code = number(name.substr(2), 16);
   else if (name.size() > 1 && name[0] == '#')
     code = number(name.substr(1), 10);
-  if (!code || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return std::nullopt;
+  if (!code || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF))
+    return std::nullopt;
   return unicode::encode(*code);
 }
 
@@ -245,7 +267,8 @@ std::string decode_references(std::string_view text) {
     out.append(text.substr(pos, amp - pos));
     std::size_t semicolon = text.substr(amp + 1, 11).find(';');
     std::optional<std::string> decoded;
-    if (semicolon != std::string_view::npos) decoded = reference(text.substr(amp + 1, semicolon));
+    if (semicolon != std::string_view::npos)
+      decoded = reference(text.substr(amp + 1, semicolon));
     if (decoded) {
       out += *decoded;
       pos = amp + 1 + semicolon + 1;
@@ -260,30 +283,37 @@ std::string decode_references(std::string_view text) {
 std::string json_content(const nlohmann::json& document) {
   const nlohmann::json* item = &document;
   if (document.is_array()) {
-    if (document.empty()) return "";
+    if (document.empty())
+      return "";
     item = &document[0];
   }
-  if (!item->is_object()) return "";
+  if (!item->is_object())
+    return "";
   auto content = item->find("content");
-  if (content == item->end()) return "";
+  if (content == item->end())
+    return "";
   if (content->is_object()) {
     for (const char* member : {"raw", "rendered"}) {
       auto found = content->find(member);
-      if (found != content->end() && found->is_string()) return html_text(found->get<std::string>());
+      if (found != content->end() && found->is_string())
+        return html_text(found->get<std::string>());
     }
   }
-  if (content->is_string()) return html_text(content->get<std::string>());
+  if (content->is_string())
+    return html_text(content->get<std::string>());
   return html_text("");
 }
 
 }  // namespace
 
 bool word_ok(std::string_view word) {
-  if (word.empty() || !unicode::valid_utf8(word)) return false;
+  if (word.empty() || !unicode::valid_utf8(word))
+    return false;
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < word.size();) {
     char32_t c = unicode::next(word, pos);
-    if (is_control(c) || is_white_space(c) || ++count > 64) return false;
+    if (is_control(c) || is_white_space(c) || ++count > 64)
+      return false;
   }
   return true;
 }
@@ -296,7 +326,8 @@ UserDictionary parse(std::string_view text) {
   }
   for (auto raw : split_lines(text)) {
     std::string_view line = clean_line(raw);
-    if (line.empty() || line.front() == '#' || line.substr(0, 2) == "//" || subscribe_rest(line)) continue;
+    if (line.empty() || line.front() == '#' || line.substr(0, 2) == "//" || subscribe_rest(line))
+      continue;
     std::size_t arrow = line.find("→");
     std::size_t arrow_size = 3;
     if (arrow == std::string_view::npos) {
@@ -311,14 +342,17 @@ UserDictionary parse(std::string_view text) {
     auto fields = fields_of(line);
     List list = fields.empty() ? List::none : list_of(fields[0]);
     if (fields.size() == 2 && (list == List::keep || list == List::convert || list == List::nofix)) {
-      auto& words = list == List::keep ? dictionary.keep : list == List::convert ? dictionary.convert : dictionary.nofix;
+      auto& words = list == List::keep      ? dictionary.keep
+                    : list == List::convert ? dictionary.convert
+                                            : dictionary.nofix;
       if (word_ok(fields[1]) && words.size() < kListLimit)
         words.push_back(fields[1]);
       else
         ++dictionary.rejected;
     } else if (list == List::fixes && (fields.size() == 3 || fields.size() == 4)) {
       std::optional<std::string_view> kind;
-      if (fields.size() == 4) kind = fields[3];
+      if (fields.size() == 4)
+        kind = fields[3];
       add_fix(dictionary, autocorrect::user_entry(fields[1], fields[2], kind));
     } else {
       ++dictionary.rejected;
@@ -327,19 +361,25 @@ UserDictionary parse(std::string_view text) {
   return dictionary;
 }
 
-std::string html_text(std::string_view html) { return decode_references(strip_tags(html)); }
+std::string html_text(std::string_view html) {
+  return decode_references(strip_tags(html));
+}
 
 std::string extract(std::string_view body) {
-  while (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
+  while (body.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    body.remove_prefix(kByteOrderMark.size());
   while (!body.empty()) {
     std::size_t next = 0;
-    if (!is_white_space(unicode::next(body, next))) break;
+    if (!is_white_space(unicode::next(body, next)))
+      break;
     body.remove_prefix(next);
   }
-  if (body.empty()) return "";
+  if (body.empty())
+    return "";
   if (body.front() == '{' || body.front() == '[') {
     auto document = nlohmann::json::parse(body, nullptr, false);
-    if (!document.is_discarded()) return json_content(document);
+    if (!document.is_discarded())
+      return json_content(document);
   }
   std::string head;
   std::size_t pos = 0;
@@ -349,7 +389,8 @@ std::string extract(std::string_view body) {
     head.append(body.substr(start, pos - start));
   }
   head = ascii_lower(head);
-  if (head.rfind("<!doctype html", 0) == 0 || head.rfind("<html", 0) == 0 || head.find("<body") != std::string::npos)
+  if (head.rfind("<!doctype html", 0) == 0 || head.rfind("<html", 0) == 0 ||
+      head.find("<body") != std::string::npos)
     return html_text(body);
   return std::string(body);
 }
@@ -357,15 +398,18 @@ std::string extract(std::string_view body) {
 std::optional<std::string> subscription(std::string_view text) {
   for (auto raw : split_lines(text)) {
     auto rest = subscribe_rest(clean_line(raw));
-    if (!rest) continue;
+    if (!rest)
+      continue;
     std::string_view address = trim(*rest);
-    if (address.substr(0, 8) != "https://" || address.size() > kAddressLimit) continue;
+    if (address.substr(0, 8) != "https://" || address.size() > kAddressLimit)
+      continue;
     bool clean = unicode::valid_utf8(address);
     for (std::size_t pos = 0; pos < address.size() && clean;) {
       char32_t c = unicode::next(address, pos);
       clean = !is_control(c) && !is_white_space(c);
     }
-    if (clean) return std::string(address);
+    if (clean)
+      return std::string(address);
   }
   return std::nullopt;
 }

@@ -18,11 +18,11 @@ constexpr std::size_t kTextLimit = 1048576;
 constexpr std::size_t kListLimit = 4096;
 
 struct UserDictionary {
-  std::vector<std::string> keep;       // kept as typed, in file order
-  std::vector<std::string> convert;    // always converted to Hangul
+  std::vector<std::string> keep;          // kept as typed, in file order
+  std::vector<std::string> convert;       // always converted to Hangul
   std::vector<autocorrect::Entry> fixes;  // group user
-  std::vector<std::string> nofix;      // never corrected
-  std::uint32_t rejected = 0;          // lines that were not used
+  std::vector<std::string> nofix;         // never corrected
+  std::uint32_t rejected = 0;             // lines that were not used
 };
 
 UserDictionary parse(std::string_view text);

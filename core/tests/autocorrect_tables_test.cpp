@@ -26,15 +26,16 @@ std::string describe(const Entry& entry) {
 TEST(AutocorrectTables, HoldTheTellingRowsOnce) {
   const auto& entries = builtin()->entries();
   const Entry telling[] = {
-      {"됬", "됐", Kind::infix, Group::spelling},        {"않되요", "안 돼요", Kind::suffix, Group::spelling},
-      {"몇일", "며칠", Kind::prefix, Group::spelling},    {"왠", "웬", Kind::word, Group::spelling},
-      {"트롯", "트로트", Kind::noun, Group::optional},    {"가께우동", "가케우동", Kind::noun, Group::loanword},
+      {"됬", "됐", Kind::infix, Group::spelling},      {"않되요", "안 돼요", Kind::suffix, Group::spelling},
+      {"몇일", "며칠", Kind::prefix, Group::spelling}, {"왠", "웬", Kind::word, Group::spelling},
+      {"트롯", "트로트", Kind::noun, Group::optional}, {"가께우동", "가케우동", Kind::noun, Group::loanword},
       {"teh", "the", Kind::word, Group::english},
   };
   for (const auto& row : telling)
     EXPECT_NE(std::find(entries.begin(), entries.end(), row), entries.end()) << describe(row);
   std::set<std::string> wrongs;
-  for (const auto& entry : entries) EXPECT_TRUE(wrongs.insert(entry.wrong).second) << "twice: " << entry.wrong;
+  for (const auto& entry : entries)
+    EXPECT_TRUE(wrongs.insert(entry.wrong).second) << "twice: " << entry.wrong;
   for (Group group : {Group::spelling, Group::loanword, Group::optional, Group::english})
     EXPECT_GT(builtin()->count(group), 0u) << group_spelling(group);
   EXPECT_EQ(builtin()->count(Group::user), 0u);
@@ -61,10 +62,12 @@ TEST(AutocorrectTables, HunspellAcceptsWholeWordRightSides) {
   const std::set<std::string> unlisted = {"가케우동", "공깃밥", "초깃값"};
   std::size_t checked = 0;
   for (const auto& entry : builtin()->entries()) {
-    if (entry.group == Group::english || (entry.kind != Kind::word && entry.kind != Kind::noun)) continue;
+    if (entry.group == Group::english || (entry.kind != Kind::word && entry.kind != Kind::noun))
+      continue;
     std::istringstream words(entry.right);
     for (std::string word; words >> word;) {
-      if (unlisted.count(word)) continue;
+      if (unlisted.count(word))
+        continue;
       ++checked;
       EXPECT_TRUE(hunspell.spell(word)) << describe(entry);
     }

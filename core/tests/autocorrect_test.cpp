@@ -36,7 +36,8 @@ Groups all_on() {
 }
 
 TEST(Autocorrect, ParsesTablesAndReportsTheFirstBadLine) {
-  auto parsed = parse_table("# c\r\n\r\nprefix\t몇일\t며칠\tspelling\textra\tcolumns\r\nword\tteh\tthe\tenglish\n");
+  auto parsed =
+      parse_table("# c\r\n\r\nprefix\t몇일\t며칠\tspelling\textra\tcolumns\r\nword\tteh\tthe\tenglish\n");
   ASSERT_FALSE(parsed.error);
   ASSERT_EQ(parsed.entries.size(), 2u);
   EXPECT_EQ(parsed.entries[0], (Entry{"몇일", "며칠", Kind::prefix, Group::spelling}));
@@ -79,7 +80,8 @@ TEST(Autocorrect, KindsAndPairs) {
 
 TEST(Autocorrect, UserEntriesTrimAndDefaultToNoun) {
   EXPECT_EQ(user_entry(" 되요 ", "\t돼요", std::nullopt), (Entry{"되요", "돼요", Kind::noun, Group::user}));
-  EXPECT_EQ(user_entry("되요", "돼요", std::string_view("  ")), (Entry{"되요", "돼요", Kind::noun, Group::user}));
+  EXPECT_EQ(user_entry("되요", "돼요", std::string_view("  ")),
+            (Entry{"되요", "돼요", Kind::noun, Group::user}));
   EXPECT_EQ(user_entry("되요", "돼요", std::string_view(" suffix ")),
             (Entry{"되요", "돼요", Kind::suffix, Group::user}));
   EXPECT_FALSE(user_entry("되요", "돼요", std::string_view("ending")));
@@ -89,12 +91,13 @@ TEST(Autocorrect, UserEntriesTrimAndDefaultToNoun) {
 
 TEST(Autocorrect, ParticleFit) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"트롯", "", true},     {"트롯", "을", true},   {"트롯", "를", false}, {"케익", "이", true},
-      {"케익", "가", false},  {"카레", "가", true},   {"카레", "이", false}, {"트롯", "으로", true},
+      {"트롯", "", true},     {"트롯", "을", true},   {"트롯", "를", false},   {"케익", "이", true},
+      {"케익", "가", false},  {"카레", "가", true},   {"카레", "이", false},   {"트롯", "으로", true},
       {"트롯", "로", false},  {"호텔", "로", true},   {"호텔", "으로", false}, {"카레", "이다", false},
-      {"호텔", "이다", true}, {"호텔", "인데", true}, {"우동", "도", true},  {"우동", "만큼", true},
+      {"호텔", "이다", true}, {"호텔", "인데", true}, {"우동", "도", true},    {"우동", "만큼", true},
   };
-  for (const auto& [stem, particle, fits] : cases) EXPECT_EQ(particle_fits(stem, particle), fits) << stem << " " << particle;
+  for (const auto& [stem, particle, fits] : cases)
+    EXPECT_EQ(particle_fits(stem, particle), fits) << stem << " " << particle;
 }
 
 TEST(Autocorrect, CorrectsEachKind) {
@@ -113,8 +116,8 @@ TEST(Autocorrect, CorrectsEachKind) {
       {"트롯과", "트로트와", {{"트롯", "트로트"}}},
       {"쵸콜렛이다", "초콜릿이다", {{"쵸콜렛", "초콜릿"}}},
       {"케익이", "케이크가", {{"케익", "케이크"}}},
-      {"케익가", "케익가", {}},        // the typed particle does not fit the typed stem
-      {"트롯맛", "트롯맛", {}},        // not a listed particle
+      {"케익가", "케익가", {}},  // the typed particle does not fit the typed stem
+      {"트롯맛", "트롯맛", {}},  // not a listed particle
       {"가께우동도", "가케우동도", {{"가께우동", "가케우동"}}},
       {"teh cat", "the cat", {{"teh", "the"}}},
       {"Teh", "The", {{"teh", "the"}}},
@@ -154,7 +157,8 @@ TEST(Autocorrect, GroupSwitches) {
 TEST(Autocorrect, SizeCapInUtf16Units) {
   Table table = fixture();
   std::string text = "됬어";
-  while (unicode::utf16_length(text) < 256) text += " ";
+  while (unicode::utf16_length(text) < 256)
+    text += " ";
   EXPECT_EQ(table.correct(text, Groups{}).text.substr(0, 6), "됐어");
   text += "x";
   auto result = table.correct(text, Groups{});
@@ -162,7 +166,8 @@ TEST(Autocorrect, SizeCapInUtf16Units) {
   EXPECT_TRUE(result.fixes.empty());
   // An emoji is two units.
   std::string emoji = "됬";
-  for (int i = 0; i < 128; ++i) emoji += "\xF0\x9F\x98\x80";
+  for (int i = 0; i < 128; ++i)
+    emoji += "\xF0\x9F\x98\x80";
   EXPECT_EQ(table.correct(emoji, Groups{}).text, emoji);
 }
 
@@ -188,7 +193,8 @@ TEST(Autocorrect, UserEntriesComeFirstAndNeverWordsAreKept) {
 TEST(Autocorrect, UserLimits) {
   std::vector<Entry> user(5000, *user_entry("갸갸", "가가", std::nullopt));
   std::vector<std::string> never;
-  for (int i = 0; i < 5000; ++i) never.push_back(unicode::encode(0xAC00 + i));
+  for (int i = 0; i < 5000; ++i)
+    never.push_back(unicode::encode(0xAC00 + i));
   Table table = Table::with_user(user, never);
   EXPECT_EQ(table.count(Group::user), Table::kUserLimit);
   EXPECT_TRUE(table.never(unicode::encode(0xAC00 + 4095)));

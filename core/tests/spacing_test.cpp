@@ -53,7 +53,8 @@ TEST(Spacing, InsertsSpacesWithTheirRuleIds) {
       {"할테니", "할 테니", {"ko-space-te"}},
       {"할텐데", "할 텐데", {"ko-space-te"}},
       {"이를테면", "이를테면", {}},
-      {"난 할수있어, 그럴때가 있지.", "난 할 수 있어, 그럴 때가 있지.",
+      {"난 할수있어, 그럴때가 있지.",
+       "난 할 수 있어, 그럴 때가 있지.",
        {"ko-space-su", "ko-space-su", "ko-space-ttae"}},
       {"", "", {}},
   };
@@ -66,7 +67,8 @@ TEST(Spacing, InsertsSpacesWithTheirRuleIds) {
 
 TEST(Spacing, LeavesEverythingButHangulAlone) {
   const char* unchanged[] = {"abc 123 !?", "\xFF가나\xFE", "ㅎㅏㄹ수 ㅇㅣㅆ다", "할  수"};
-  for (const char* text : unchanged) EXPECT_EQ(correct(text).text, text) << text;
+  for (const char* text : unchanged)
+    EXPECT_EQ(correct(text).text, text) << text;
   EXPECT_EQ(correct("x할수있다1").text, "x할 수 있다1");
   EXPECT_EQ(correct("할수\t있다").text, "할 수\t있다");
   EXPECT_EQ(correct("\xFF할수있\xFE").text, "\xFF할 수 있\xFE");
@@ -74,7 +76,8 @@ TEST(Spacing, LeavesEverythingButHangulAlone) {
 
 TEST(Spacing, SizeCap) {
   std::string text = "할수있다";
-  while (unicode::utf16_length(text) < 256) text += ".";
+  while (unicode::utf16_length(text) < 256)
+    text += ".";
   EXPECT_EQ(correct(text).text.substr(0, 14), "할 수 있다");
   text += ".";
   auto result = correct(text);

@@ -10,7 +10,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string row(const std::string& id, const std::string& mode, const std::string& pattern,
+std::string row(const std::string& id,
+                const std::string& mode,
+                const std::string& pattern,
                 const std::string& keep = "") {
   return id + "\tgroup\t" + mode + "\tlabel\t" + pattern + "\tmessage\tbasis\twrong\tright" +
          (keep.empty() ? "" : "\t" + keep) + "\n";
@@ -20,12 +22,14 @@ const std::vector<Rule>& fixture() {
   static const std::vector<Rule> rules = [] {
     std::string text = "# id\tgroup\tmode\n\n";
     text += row("doe-final", "fix",
-                "안|다|잘|못|좀|꼭|이제|그럼|그러면|그렇게|이렇게|어떻게|정말|진짜|거의|벌써|다시|*면|*도|*야 되>돼$");
+                "안|다|잘|못|좀|꼭|이제|그럼|그러면|그렇게|이렇게|어떻게|정말|진짜|거의|벌써|다시|*면|*도|*"
+                "야 되>돼$");
     text += row("doe-final-joined", "fix", "안되>안_돼$");
     text += row("our-country", "fix", "저희>우리나라 나라>+|나라의>+의|나라에서는>+에서는");
     text += row("deunji", "fix", "*던지>*든지 *던지>*든지");
     text += row("eotda", "fix", "어따>얻다 대*");
-    text += row("garikida", "suggest", "가르키*>가리키*/가르치*|가르켜*>가리켜*/가르쳐*|가르켰*>가리켰*/가르쳤*");
+    text +=
+        row("garikida", "suggest", "가르키*>가리키*/가르치*|가르켜*>가리켜*/가르쳐*|가르켰*>가리켰*/가르쳤*");
     text += row("redundant-advance", "suggest", "미리> 예약*");
     text += row("redundant-majority", "suggest", "과반수 이상>|이상의>+의|이상이>+가|이상을>+를");
     auto parsed = parse_rules(text);
@@ -55,22 +59,30 @@ TEST(Usage, ParsesRows) {
 
 TEST(Usage, RowErrors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"# c\nr\tg\tfix\tl\t가>나\tm\tb\tw\n", "line 2: expected id, group, mode, label, pattern, message, basis, wrong, right[, keep]"},
+      {"# c\nr\tg\tfix\tl\t가>나\tm\tb\tw\n",
+       "line 2: expected id, group, mode, label, pattern, message, basis, wrong, right[, keep]"},
       {row("r", "auto", "가>나"), "line 1: r: unknown mode \"auto\""},
       {row("r", "fix", "가 나 다 라 마 바 사>아"), "line 1: r: 1..=6 어절 per pattern"},
       {row("some-rule", "fix", "가$ 나>다"), "line 1: some-rule: $ only on the last 어절"},
       {row("r", "fix", "가a>나"), "line 1: r: alternative \"가a>나\": the literal must be Hangul syllables"},
       {row("r", "fix", "가||나>다"), "line 1: r: alternative \"\": the literal must be Hangul syllables"},
       {row("r", "fix", "*>나"), "line 1: r: alternative \"*>나\": the literal must be Hangul syllables"},
-      {row("r", "fix", "가>나*"), "line 1: r: alternative \"가>나*\": * in the output needs one * in the pattern"},
-      {row("r", "fix", "가*>**"), "line 1: r: alternative \"가*>**\": * in the output needs one * in the pattern"},
-      {row("r", "fix", "가>나_"), "line 1: r: alternative \"가>나_\": the output must be Hangul syllables and single _ spaces"},
-      {row("r", "fix", "가>나__다"), "line 1: r: alternative \"가>나__다\": the output must be Hangul syllables and single _ spaces"},
-      {row("r", "fix", "가>n"), "line 1: r: alternative \"가>n\": the output must be Hangul syllables and single _ spaces"},
+      {row("r", "fix", "가>나*"),
+       "line 1: r: alternative \"가>나*\": * in the output needs one * in the pattern"},
+      {row("r", "fix", "가*>**"),
+       "line 1: r: alternative \"가*>**\": * in the output needs one * in the pattern"},
+      {row("r", "fix", "가>나_"),
+       "line 1: r: alternative \"가>나_\": the output must be Hangul syllables and single _ spaces"},
+      {row("r", "fix", "가>나__다"),
+       "line 1: r: alternative \"가>나__다\": the output must be Hangul syllables and single _ spaces"},
+      {row("r", "fix", "가>n"),
+       "line 1: r: alternative \"가>n\": the output must be Hangul syllables and single _ spaces"},
       {row("r", "fix", "가>나/다"), "line 1: r: several outputs are for one 어절 of a suggest rule"},
-      {row("r", "suggest", "가>나/다 라>마/바"), "line 1: r: several outputs are for one 어절 of a suggest rule"},
+      {row("r", "suggest", "가>나/다 라>마/바"),
+       "line 1: r: several outputs are for one 어절 of a suggest rule"},
       {row("r", "suggest", "가 나|*"), "line 1: r: the pattern changes nothing"},
-      {row("r", "fix", "가\">나"), "line 1: r: alternative \"가\\\">나\": the literal must be Hangul syllables"},
+      {row("r", "fix", "가\">나"),
+       "line 1: r: alternative \"가\\\">나\": the literal must be Hangul syllables"},
       {"r\tg\tfix\tl\t가>나\tm\t \tw\tright\n", "line 1: r: empty basis"},
       {"r\tg\tfix\t\t가>나\tm\t\tw\tright\n", "line 1: r: empty label"},
       {row("r", "fix", "가>나") + "\n" + row("r", "fix", "다>라"), "line 3: duplicate id r"},
@@ -99,7 +111,8 @@ TEST(Usage, Tokens) {
   EXPECT_EQ(tokens[3].core, "끝");
   EXPECT_EQ(tokens[3].gap, "\n");
   EXPECT_TRUE(tokens[3].sentence_end);
-  EXPECT_EQ(std::string("  (안녕, 세상]!  [a\n끝…").substr(tokens[1].start, tokens[1].end - tokens[1].start), "세상");
+  EXPECT_EQ(std::string("  (안녕, 세상]!  [a\n끝…").substr(tokens[1].start, tokens[1].end - tokens[1].start),
+            "세상");
   EXPECT_TRUE(tokenize(" \t\n").empty());
   EXPECT_EQ(tokenize("(...)")[0].core, "");
 }
@@ -132,9 +145,11 @@ TEST(Usage, Findings) {
     EXPECT_EQ(findings[0].rule_index, c.rule) << c.text;
     EXPECT_EQ(std::string(c.text).substr(findings[0].start, findings[0].end - findings[0].start), c.span);
   }
-  const char* none[] = {"쌀 한 되.", "하면 된다.", "어따, 춥다.", "어따\t대고", "어따\n대고", "던지 말던지",
-                        "정말 안 (되.", "", "abc 안 되고"};
-  for (const char* text : none) EXPECT_TRUE(check(text, rules).empty()) << text;
+  const char* none[] = {"쌀 한 되.",    "하면 된다.", "어따, 춥다.",
+                        "어따\t대고",   "어따\n대고", "던지 말던지",
+                        "정말 안 (되.", "",           "abc 안 되고"};
+  for (const char* text : none)
+    EXPECT_TRUE(check(text, rules).empty()) << text;
 }
 
 TEST(Usage, FindingsDoNotOverlap) {
@@ -153,7 +168,7 @@ TEST(Usage, FixAtEnd) {
   EXPECT_FALSE(fix_at_end("고집하면 안 되", true, rules));
   EXPECT_FALSE(fix_at_end("고집하면 안 되 ", false, rules));
   EXPECT_FALSE(fix_at_end("손가락으로 달을 가르켰다", false, rules));  // suggest only
-  EXPECT_FALSE(fix_at_end("안 되. 좋아", false, rules));              // not at the end
+  EXPECT_FALSE(fix_at_end("안 되. 좋아", false, rules));               // not at the end
   auto joined = fix_at_end("저희 나라에서는", true, rules);
   ASSERT_TRUE(joined);
   EXPECT_EQ(joined->start, 0u);
@@ -163,7 +178,8 @@ TEST(Usage, FixAtEnd) {
 TEST(Usage, ApplyFixes) {
   const auto& rules = fixture();
   EXPECT_EQ(apply_fixes("고집하면 안 되.", rules), "고집하면 안 돼.");
-  EXPECT_EQ(apply_fixes("저희 나라에서는 가던지 말던지 안 되.", rules), "우리나라에서는 가든지 말든지 안 돼.");
+  EXPECT_EQ(apply_fixes("저희 나라에서는 가던지 말던지 안 되.", rules),
+            "우리나라에서는 가든지 말든지 안 돼.");
   EXPECT_EQ(apply_fixes("달을 가르켰다", rules), "달을 가르켰다");
   EXPECT_EQ(apply_fixes("", rules), "");
 }
@@ -182,7 +198,8 @@ std::string apply_rule(const std::string& text, std::size_t rule) {
   std::string out = text;
   auto findings = check(text);
   for (auto it = findings.rbegin(); it != findings.rend(); ++it)
-    if (it->rule_index == rule) out.replace(it->start, it->end - it->start, it->suggestions[0]);
+    if (it->rule_index == rule)
+      out.replace(it->start, it->end - it->start, it->suggestions[0]);
   return out;
 }
 
@@ -192,12 +209,23 @@ TEST(UsageTable, ShipsTheNamedRules) {
   EXPECT_EQ(count(Mode::fix), 17u);
   EXPECT_EQ(count(Mode::suggest), 31u);
   const std::pair<const char*, const char*> fixes[] = {
-      {"honorific-object", "사물 높임"}, {"honorific-soldout", "사물 높임"}, {"honorific-remark", "사물 높임"},
-      {"honorific-price", "사물 높임"},  {"honorific-here", "사물 높임"},    {"doe-final", "되/돼"},
-      {"doe-final-joined", "되/돼"},     {"our-country", "저희 나라"},      {"deunji", "든지/던지"},
-      {"deunga", "든가/던가"},           {"deun-maldeun", "든/던"},         {"eotda", "얻다"},
-      {"ttuida", "띄다/띠다"},           {"roseo", "로서/로써"},            {"an-standalone", "안/않"},
-      {"myeochil", "며칠"},              {"eotteokhae-ha", "어떻게/어떡해"},
+      {"honorific-object", "사물 높임"},
+      {"honorific-soldout", "사물 높임"},
+      {"honorific-remark", "사물 높임"},
+      {"honorific-price", "사물 높임"},
+      {"honorific-here", "사물 높임"},
+      {"doe-final", "되/돼"},
+      {"doe-final-joined", "되/돼"},
+      {"our-country", "저희 나라"},
+      {"deunji", "든지/던지"},
+      {"deunga", "든가/던가"},
+      {"deun-maldeun", "든/던"},
+      {"eotda", "얻다"},
+      {"ttuida", "띄다/띠다"},
+      {"roseo", "로서/로써"},
+      {"an-standalone", "안/않"},
+      {"myeochil", "며칠"},
+      {"eotteokhae-ha", "어떻게/어떡해"},
   };
   for (const auto& [id, label] : fixes) {
     auto rule = std::find_if(table.begin(), table.end(), [&](const Rule& r) { return r.id == id; });
@@ -205,7 +233,8 @@ TEST(UsageTable, ShipsTheNamedRules) {
     EXPECT_EQ(rule->mode, Mode::fix) << id;
     EXPECT_EQ(rule->label, label) << id;
   }
-  for (const auto& rule : table) EXPECT_LE(rule.specs.size(), 4u) << rule.id;
+  for (const auto& rule : table)
+    EXPECT_LE(rule.specs.size(), 4u) << rule.id;
 }
 
 TEST(UsageTable, EveryRuleHoldsToItsExamples) {
@@ -213,10 +242,12 @@ TEST(UsageTable, EveryRuleHoldsToItsExamples) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const Rule& rule = table[i];
     auto findings = check(rule.wrong);
-    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const Finding& f) { return f.rule_index == i; }))
+    EXPECT_TRUE(
+        std::any_of(findings.begin(), findings.end(), [&](const Finding& f) { return f.rule_index == i; }))
         << rule.id << " does not flag " << rule.wrong;
     EXPECT_EQ(apply_rule(rule.wrong, i), rule.right) << rule.id;
-    if (rule.mode == Mode::fix) EXPECT_EQ(apply_fixes(rule.wrong), rule.right) << rule.id;
+    if (rule.mode == Mode::fix)
+      EXPECT_EQ(apply_fixes(rule.wrong), rule.right) << rule.id;
     for (const auto& finding : check(rule.right))
       ADD_FAILURE() << rule.id << ": its right " << rule.right << " is flagged by " << finding.rule().id;
     for (const auto& keep : rule.keep) {

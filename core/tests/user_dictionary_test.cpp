@@ -57,9 +57,11 @@ TEST(UserDictionary, SkipsCommentsAndCountsRejectedLines) {
       {"keep\t\xFFx", 1},
       {"keep\thello\nbad line\nconvert\tword", 1},
   };
-  for (const auto& [text, rejected] : cases) EXPECT_EQ(parse(text).rejected, rejected) << text;
+  for (const auto& [text, rejected] : cases)
+    EXPECT_EQ(parse(text).rejected, rejected) << text;
   std::string syllables;
-  for (int i = 0; i < 64; ++i) syllables += "가";
+  for (int i = 0; i < 64; ++i)
+    syllables += "가";
   EXPECT_EQ(parse("keep\t" + std::string(64, 'a')).keep.size(), 1u);
   EXPECT_EQ(parse("keep\t" + syllables).keep, (Words{syllables}));
   EXPECT_EQ(parse("keep\t" + syllables + "가").rejected, 1u);
@@ -67,14 +69,16 @@ TEST(UserDictionary, SkipsCommentsAndCountsRejectedLines) {
 
 TEST(UserDictionary, Limits) {
   std::string text;
-  for (int i = 0; i < 4097; ++i) text += "keep\tw" + std::to_string(i) + "\n";
+  for (int i = 0; i < 4097; ++i)
+    text += "keep\tw" + std::to_string(i) + "\n";
   auto dictionary = parse(text);
   EXPECT_EQ(dictionary.keep.size(), kListLimit);
   EXPECT_EQ(dictionary.keep.back(), "w4095");
   EXPECT_EQ(dictionary.rejected, 1u);
 
   std::string fixes;
-  for (int i = 0; i < 4097; ++i) fixes += "되요 => 돼요\n";
+  for (int i = 0; i < 4097; ++i)
+    fixes += "되요 => 돼요\n";
   EXPECT_EQ(parse(fixes).fixes.size(), kListLimit);
   EXPECT_EQ(parse(fixes).rejected, 1u);
 
@@ -97,8 +101,9 @@ TEST(UserDictionary, WordRule) {
 }
 
 TEST(UserDictionary, Subscription) {
-  EXPECT_EQ(subscription("# list\nkeep\tx\nsubscribe http://a\nsubscribe https://a.example/d #c\n구독 https://b"),
-            "https://a.example/d");
+  EXPECT_EQ(
+      subscription("# list\nkeep\tx\nsubscribe http://a\nsubscribe https://a.example/d #c\n구독 https://b"),
+      "https://a.example/d");
   EXPECT_EQ(subscription("\xEF\xBB\xBF구독\thttps://b.example"), "https://b.example");
   EXPECT_FALSE(subscription("subscribe https://a b\nsubscribe"));
   EXPECT_FALSE(subscription("subscribe https://" + std::string(2041, 'a')));
@@ -110,7 +115,9 @@ TEST(UserDictionary, HtmlText) {
       {"<p>keep\thello</p><P>fix\t되요\t돼요</P>", "keep\thello\nfix\t되요\t돼요\n"},
       {"a<br>b<BR/>c< br />d", "a\nb\nc\nd"},
       {"<table><tr><td>keep</td><td>x</td></tr></table>", "\tkeep\t\tx\t\n"},
-      {"<div>a<script>var x = '<p>';</script>b</div>", "a" "b\n"},
+      {"<div>a<script>var x = '<p>';</script>b</div>",
+       "a"
+       "b\n"},
       {"<style>p{}</STYLE>x", "x"},
       {"<script>never closed", ""},
       {"a < b", "a < b"},
@@ -121,7 +128,8 @@ TEST(UserDictionary, HtmlText) {
       {"&verylongname;", "&verylongname;"},
       {"&#x1F600;", "\xF0\x9F\x98\x80"},
   };
-  for (const auto& [html, text] : cases) EXPECT_EQ(html_text(html), text) << html;
+  for (const auto& [html, text] : cases)
+    EXPECT_EQ(html_text(html), text) << html;
 }
 
 TEST(UserDictionary, ExtractsFromBodies) {
@@ -143,11 +151,13 @@ TEST(UserDictionary, ExtractsFromBodies) {
       {"note: <body> is a tag\n&amp;", "note:  is a tag\n&"},
       {"keep\t<b>x</b>", "keep\t<b>x</b>"},
   };
-  for (const auto& [body, text] : cases) EXPECT_EQ(extract(body), text) << body;
+  for (const auto& [body, text] : cases)
+    EXPECT_EQ(extract(body), text) << body;
 }
 
 TEST(UserDictionary, PageTextParses) {
-  auto dictionary = parse(extract("<html><body><p>keep\thello</p><p>되요 &rarr; 돼요</p><p>몇일 =&gt; 며칠</p></body>"));
+  auto dictionary =
+      parse(extract("<html><body><p>keep\thello</p><p>되요 &rarr; 돼요</p><p>몇일 =&gt; 며칠</p></body>"));
   EXPECT_EQ(dictionary.keep, (Words{"hello"}));
   EXPECT_EQ(dictionary.fixes.size(), 1u);
   EXPECT_EQ(dictionary.rejected, 1u);  // &rarr; is not decoded
