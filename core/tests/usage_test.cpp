@@ -246,8 +246,9 @@ TEST(UsageTable, EveryRuleHoldsToItsExamples) {
         std::any_of(findings.begin(), findings.end(), [&](const Finding& f) { return f.rule_index == i; }))
         << rule.id << " does not flag " << rule.wrong;
     EXPECT_EQ(apply_rule(rule.wrong, i), rule.right) << rule.id;
-    if (rule.mode == Mode::fix)
+    if (rule.mode == Mode::fix) {
       EXPECT_EQ(apply_fixes(rule.wrong), rule.right) << rule.id;
+    }
     for (const auto& finding : check(rule.right))
       ADD_FAILURE() << rule.id << ": its right " << rule.right << " is flagged by " << finding.rule().id;
     for (const auto& keep : rule.keep) {
