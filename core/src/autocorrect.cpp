@@ -71,15 +71,6 @@ int final_of(char32_t syllable) {
                                        : kFinalNone;
 }
 
-bool all_syllables(std::u32string_view text) {
-  if (text.empty())
-    return false;
-  for (char32_t c : text)
-    if (!hangul::is_syllable(c))
-      return false;
-  return true;
-}
-
 // Spaces only between words, never two in a row, none at the ends.
 bool single_spaced(std::u32string_view text) {
   if (text.empty() || text.front() == U' ' || text.back() == U' ')
@@ -108,20 +99,6 @@ std::optional<Group> builtin_group(std::string_view text) {
     if (text == kGroupSpellings[static_cast<std::size_t>(group)])
       return group;
   return std::nullopt;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      fields.push_back(text.substr(start));
-      return fields;
-    }
-    fields.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
 }
 
 std::string line_error(std::size_t line, std::string_view problem) {
@@ -269,6 +246,29 @@ bool Groups::on(Group group) const {
   return false;
 }
 
+bool all_syllables(std::u32string_view text) {
+  if (text.empty())
+    return false;
+  for (char32_t c : text)
+    if (!hangul::is_syllable(c))
+      return false;
+  return true;
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      fields.push_back(text.substr(start));
+      return fields;
+    }
+    fields.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+}
+
 std::string_view trim(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -349,13 +349,13 @@ bool particle_fits(std::string_view stem, std::string_view particle) {
 TableParse parse_table(std::string_view text) {
   TableParse result;
   std::size_t number = 0;
-  for (auto line : split(text, '\n')) {
+  for (auto line : split(text, "\n")) {
     ++number;
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty() || line.front() == '#')
       continue;
-    auto fields = split(line, '\t');
+    auto fields = split(line, "\t");
     auto fail = [&](std::string_view problem) {
       result.entries.clear();
       result.error = line_error(number, problem);

@@ -139,6 +139,10 @@ constexpr bool is_white_space(char32_t c) {
 }
 
 std::string_view trim(std::string_view text);
+// The pieces of a text between every occurrence of `separator`.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+// One or more Hangul syllables and nothing else.
+bool all_syllables(std::u32string_view text);
 
 // unicode::next with a fast path for ASCII and three-byte characters (all of Hangul).
 inline char32_t next_char(std::string_view text, std::size_t& pos) {

@@ -18,6 +18,9 @@ GAREUM_EMBEDDED(usage_ko_tsv)
 namespace gareum::usage {
 namespace {
 
+using autocorrect::all_syllables;
+using autocorrect::split;
+
 constexpr std::size_t kMaxSpecs = 6;
 
 constexpr std::array<char32_t, 14> kTrailing = {U'.', U',', U'!', U'?', U'…',  U'~',  U':',
@@ -27,43 +30,6 @@ constexpr std::array<char32_t, 8> kSentenceEnders = {U'.', U'!', U'?', U'~', U'�
 template <std::size_t N>
 bool in(const std::array<char32_t, N>& set, char32_t c) {
   return std::find(set.begin(), set.end(), c) != set.end();
-}
-
-bool all_syllables(std::u32string_view text) {
-  if (text.empty())
-    return false;
-  for (char32_t c : text)
-    if (!hangul::is_syllable(c))
-      return false;
-  return true;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      fields.push_back(text.substr(start));
-      return fields;
-    }
-    fields.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      fields.push_back(text.substr(start));
-      return fields;
-    }
-    fields.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
 }
 
 // A text in double quotes with its quotes, backslashes and control characters escaped.
@@ -137,7 +103,7 @@ std::optional<std::string> parse_alt(std::string_view text, Alt& alt) {
     return literal_problem;
   if (!has_output)
     return std::nullopt;
-  for (auto piece : split(text.substr(arrow + 1), '/')) {
+  for (auto piece : split(text.substr(arrow + 1), "/")) {
     Output output;
     if (!piece.empty() && piece.front() == '+') {
       output.joined = true;
@@ -178,7 +144,7 @@ std::optional<std::string> parse_row(const std::vector<std::string_view>& fields
     rule.mode = Mode::suggest;
   else
     return with_id("unknown mode " + quoted(fields[2]));
-  auto specs = split(fields[4], ' ');
+  auto specs = split(fields[4], " ");
   if (specs.empty() || specs.size() > kMaxSpecs)
     return with_id("1..=6 어절 per pattern");
   std::size_t multi = 0;
@@ -193,7 +159,7 @@ std::optional<std::string> parse_row(const std::vector<std::string_view>& fields
       spec.sentence_end = true;
     }
     bool several = false;
-    for (auto piece : split(text, '|')) {
+    for (auto piece : split(text, "|")) {
       Alt alt;
       if (auto problem = parse_alt(piece, alt))
         return with_id(*problem);
@@ -471,7 +437,7 @@ const EmbeddedTable& embedded() {
 RulesParse parse_rules(std::string_view text) {
   RulesParse result;
   std::size_t number = 0;
-  for (auto line : split(text, '\n')) {
+  for (auto line : split(text, "\n")) {
     ++number;
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
@@ -482,7 +448,7 @@ RulesParse parse_rules(std::string_view text) {
       result.error = "line " + std::to_string(number) + ": " + problem;
       return result;
     };
-    auto fields = split(line, '\t');
+    auto fields = split(line, "\t");
     if (fields.size() != 9 && fields.size() != 10)
       return fail("expected id, group, mode, label, pattern, message, basis, wrong, right[, keep]");
     Rule rule;

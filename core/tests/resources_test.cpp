@@ -27,7 +27,8 @@ std::string gzip(std::string_view text) {
 
 TEST(Resources, GunzipRoundTrip) {
   std::string text;
-  for (int i = 0; i < 20000; ++i) text += "가나다 line " + std::to_string(i) + "\n";  // past one buffer
+  for (int i = 0; i < 20000; ++i)
+    text += "가나다 line " + std::to_string(i) + "\n";  // past one buffer
   EXPECT_EQ(gunzip(gzip(text)), text);
   EXPECT_EQ(gunzip(gzip("")), "");
 }
@@ -40,7 +41,8 @@ TEST(Resources, GunzipFaults) {
       gunzip(bytes);
       ADD_FAILURE() << "no fault for " << bytes.size() << " bytes";
     } catch (const EngineFault& fault) {
-      EXPECT_EQ(std::string(fault.what()).rfind("embedded resource is valid gzip UTF-8", 0), 0u) << fault.what();
+      EXPECT_EQ(std::string(fault.what()).rfind("embedded resource is valid gzip UTF-8", 0), 0u)
+          << fault.what();
     }
   }
 }
@@ -77,7 +79,8 @@ TEST(Resources, LazyRetriesAfterFailedBuild) {
   static Lazy<int> table;
   int attempts = 0;
   auto build = [&]() -> std::shared_ptr<const int> {
-    if (++attempts == 1) throw EngineFault("corrupt");
+    if (++attempts == 1)
+      throw EngineFault("corrupt");
     return std::make_shared<const int>(attempts);
   };
   EXPECT_THROW(table.get(build), EngineFault);

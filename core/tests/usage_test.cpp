@@ -254,6 +254,7 @@ TEST(UsageTable, EveryRuleHoldsToItsExamples) {
     for (const auto& keep : rule.keep) {
       for (const auto& finding : check(keep))
         EXPECT_NE(finding.rule_index, i) << rule.id << " flags its keep " << keep;
+      EXPECT_EQ(apply_fixes(keep), keep) << rule.id;
     }
   }
 }
