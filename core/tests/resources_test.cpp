@@ -7,28 +7,16 @@
 #include <thread>
 
 #include "fault.h"
+#include "test_support.h"
 
 namespace gareum::resources {
 namespace {
 
-std::string gzip(std::string_view text) {
-  z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+using gareum::test::gzip;
 
 TEST(Resources, GunzipRoundTrip) {
   std::string text;
-  for (int i = 0; i < 20000; ++i)
-    text += "가나다 line " + std::to_string(i) + "\n";  // past one buffer
+  for (int i = 0; i < 20000; ++i) text += "가나다 line " + std::to_string(i) + "\n";  // past one buffer
   EXPECT_EQ(gunzip(gzip(text)), text);
   EXPECT_EQ(gunzip(gzip("")), "");
 }
@@ -41,8 +29,7 @@ TEST(Resources, GunzipFaults) {
       gunzip(bytes);
       ADD_FAILURE() << "no fault for " << bytes.size() << " bytes";
     } catch (const EngineFault& fault) {
-      EXPECT_EQ(std::string(fault.what()).rfind("embedded resource is valid gzip UTF-8", 0), 0u)
-          << fault.what();
+      EXPECT_EQ(std::string(fault.what()).rfind("embedded resource is valid gzip UTF-8", 0), 0u) << fault.what();
     }
   }
 }
@@ -79,8 +66,7 @@ TEST(Resources, LazyRetriesAfterFailedBuild) {
   static Lazy<int> table;
   int attempts = 0;
   auto build = [&]() -> std::shared_ptr<const int> {
-    if (++attempts == 1)
-      throw EngineFault("corrupt");
+    if (++attempts == 1) throw EngineFault("corrupt");
     return std::make_shared<const int>(attempts);
   };
   EXPECT_THROW(table.get(build), EngineFault);

@@ -9,18 +9,17 @@ namespace {
 TEST(Unicode, FoldTableExamples) {
   struct Case {
     char16_t from, to;
-  } cases[] = {{0x0061, 0x0041}, {0x00B5, 0x039C}, {0x03C2, 0x03A3}, {0x01C5, 0x01C4}, {0x1F80, 0x1F88},
-               {0x00FF, 0x0178}, {0x0131, 0x0131}, {0x017F, 0x017F}, {0x0041, 0x0041}, {0xAC00, 0xAC00}};
-  for (auto [from, to] : cases)
-    EXPECT_EQ(fold(from), to) << std::hex << int(from);
+  } cases[] = {{0x0061, 0x0041}, {0x00B5, 0x039C}, {0x03C2, 0x03A3}, {0x01C5, 0x01C4},
+               {0x1F80, 0x1F88}, {0x00FF, 0x0178}, {0x0131, 0x0131}, {0x017F, 0x017F},
+               {0x0041, 0x0041}, {0xAC00, 0xAC00}};
+  for (auto [from, to] : cases) EXPECT_EQ(fold(from), to) << std::hex << int(from);
 }
 
 TEST(Unicode, LowerTableExamples) {
   struct Case {
     char16_t from, to;
   } cases[] = {{0x0041, 0x0061}, {0x212A, 0x006B}, {0x1E9E, 0x00DF}, {0x0130, 0x0130}, {0x0061, 0x0061}};
-  for (auto [from, to] : cases)
-    EXPECT_EQ(to_lower(from), to) << std::hex << int(from);
+  for (auto [from, to] : cases) EXPECT_EQ(to_lower(from), to) << std::hex << int(from);
 }
 
 TEST(Unicode, FoldKeyOfWords) {
@@ -51,9 +50,7 @@ TEST(Unicode, IsUpper) {
 }
 
 TEST(Unicode, StringFromUtf16RepairsLoneSurrogates) {
-  EXPECT_EQ(string(u"\xD83D"
-                   u"A"),
-            "\uFFFDA");
+  EXPECT_EQ(string(u"\xD83D" u"A"), "\uFFFDA");
   EXPECT_EQ(string(u"\xDC00"), "\uFFFD");
   EXPECT_EQ(string(u"a\xD83D"), "a\uFFFD");
   EXPECT_EQ(string(to_utf16("가\U0001F600")), "가\U0001F600");
@@ -66,13 +63,12 @@ TEST(Unicode, Utf8DecodingIsTotal) {
   } cases[] = {
       {"a가\U0001F600", U"a가\U0001F600"},
       {"\xFF", U"\uFFFD"},
-      {"\xC3", U"\uFFFD"},                      // truncated
+      {"\xC3", U"\uFFFD"},                    // truncated
       {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},  // overlong
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
       {"a\x80z", U"a\uFFFDz"},
   };
-  for (const auto& [text, scalars] : cases)
-    EXPECT_EQ(to_utf32(text), scalars);
+  for (const auto& [text, scalars] : cases) EXPECT_EQ(to_utf32(text), scalars);
   EXPECT_TRUE(valid_utf8("가\uFFFD"));
   EXPECT_FALSE(valid_utf8("a\xFF"));
   EXPECT_EQ(repair_utf8("a\xFF가"), "a\uFFFD가");
