@@ -1,0 +1,41 @@
+// Strict JSON reading: duplicate keys, excess depth, a byte-order mark and inexact types are refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace gareum::json {
+
+using Value = nlohmann::json;
+
+// The value of `text`, which must hold one JSON value and nothing but JSON white space around it
+// (a byte-order mark is refused); nothing on any defect, a repeated member or nesting past `max_depth`.
+std::optional<Value> parse(std::string_view text, std::size_t max_depth);
+
+struct Member {
+  std::string_view name;
+  bool optional = false;  // may be left out of the object form
+  bool trailing = false;  // may be left off the end of the array form
+};
+
+// The members of a record given as an object (any order, no unknown member) or as an array of the
+// values in `members` order; an absent optional member is nullptr.
+std::optional<std::vector<const Value*>> fields(const Value& value, std::span<const Member> members);
+
+// Exact-type readers; false when the value has another type or does not fit.
+bool read(const Value* value, std::uint64_t& out);
+bool read(const Value* value, std::int64_t& out);
+bool read(const Value* value, double& out);
+bool read(const Value* value, bool& out);
+bool read(const Value* value, std::string& out);
+// A string, or null (also for an absent member).
+bool read(const Value* value, std::optional<std::string>& out);
+
+}  // namespace gareum::json

@@ -1,0 +1,284 @@
+// Language scorer: model readers, the Korean and English log values and the decision bands.
+#include "scorer.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "fault.h"
+#include "hangul.h"
+#include "resources.h"
+#include "unicode.h"
+
+GAREUM_EMBEDDED(ko_syllable_lm_txt_gz)
+GAREUM_EMBEDDED(en_letter_bigrams_txt)
+
+namespace gareum::scorer {
+namespace {
+
+constexpr double kHalfLog10 = -0.30103;
+constexpr double kEndFallback = -1.0969;
+constexpr double kCheckedBonus = 1.5;
+constexpr double kLean = 1.5;
+
+std::string_view trim_ascii(std::string_view text) {
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && space(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && space(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+double number(std::string_view field) {
+  std::string_view text = trim_ascii(field);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  double value = 0.0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw EngineFault("model value is a number");
+  return value;
+}
+
+std::vector<std::string_view> split(std::string_view line, char separator) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == separator) {
+      fields.push_back(line.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return fields;
+}
+
+std::vector<std::string_view> split_whitespace(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+      ++i;
+    if (i > start)
+      fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+void read_korean(LanguageModel& model, std::string_view text) {
+  for (std::string_view line : resources::read_lines(text)) {
+    if (line.starts_with("#floor ")) {
+      model.floor = number(line.substr(7));
+      continue;
+    }
+    if (line.starts_with('#') || unicode::utf16_length(line) <= 3)
+      continue;
+    auto fields = split(line, ' ');
+    if (line.front() == 'U') {
+      if (fields.size() != 4)
+        continue;
+      std::u16string symbol = unicode::to_utf16(fields[1]);
+      if (symbol.size() != 1)
+        continue;
+      model.unigrams[symbol[0]] = number(fields[2]);
+      model.backoffs[symbol[0]] = number(fields[3]);
+    } else if (line.front() == 'B') {
+      if (fields.size() != 3)
+        continue;
+      std::u16string pair = unicode::to_utf16(fields[1]);
+      if (pair.size() != 2)
+        continue;
+      model.bigrams[std::uint32_t{pair[0]} << 16 | pair[1]] = number(fields[2]);
+    }
+  }
+}
+
+void read_english(LanguageModel& model, std::string_view text) {
+  for (std::string_view line : resources::read_lines(text)) {
+    if (line.empty() || line.front() == '#')
+      continue;
+    auto fields = split_whitespace(line);
+    if (fields.size() != 28)
+      continue;
+    char symbol = fields[0].front();
+    std::size_t row;
+    if (symbol == '^')
+      row = 0;
+    else if (symbol >= 'a' && symbol <= 'z')
+      row = 1 + static_cast<std::size_t>(symbol - 'a');
+    else
+      continue;
+    for (std::size_t column = 0; column < 27; ++column)
+      model.english[row][column] = number(fields[column + 1]);
+  }
+}
+
+bool all_upper(std::u16string_view units) {
+  for (char16_t unit : units)
+    if (!unicode::is_upper(unit))
+      return false;
+  return true;
+}
+
+resources::Lazy<LanguageModel> MODEL;
+
+}  // namespace
+
+LanguageModel LanguageModel::parse(std::string_view korean_text, std::string_view english_text) {
+  LanguageModel model;
+  read_korean(model, korean_text);
+  read_english(model, english_text);
+  if (model.unigrams.empty() || model.bigrams.empty())
+    throw EngineFault("Korean language model empty.");
+  return model;
+}
+
+const std::shared_ptr<const LanguageModel>& LanguageModel::shared() {
+  return MODEL.get([] {
+    return std::make_shared<const LanguageModel>(
+        parse(resources::gunzip(embedded_ko_syllable_lm_txt_gz()), embedded_en_letter_bigrams_txt()));
+  });
+}
+
+double LanguageModel::transition(char16_t previous, char16_t next) const {
+  if (auto found = bigrams.find(std::uint32_t{previous} << 16 | next); found != bigrams.end())
+    return found->second;
+  auto weight = backoffs.find(previous);
+  double sum = weight != backoffs.end() ? weight->second : kHalfLog10;
+  if (auto unigram = unigrams.find(next); unigram != unigrams.end())
+    return sum + unigram->second;
+  return sum + (next == kEnd ? kEndFallback : floor);
+}
+
+LanguageScorer::LanguageScorer(EnglishCheck english_check)
+    : LanguageScorer(LanguageModel::shared(), std::move(english_check)) {}
+
+LanguageScorer::LanguageScorer(std::shared_ptr<const LanguageModel> model, EnglishCheck english_check)
+    : model_(std::move(model)), english_check_(std::move(english_check)) {}
+
+std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) const {
+  std::string reading = hangul::compose(keys);
+  char16_t previous = LanguageModel::kStart;
+  double sum = 0.0;
+  for (char16_t unit : unicode::to_utf16(reading)) {
+    if (hangul::is_syllable(unit))
+      sum += model_->transition(previous, unit);
+    else
+      sum += model_->floor - 1.0;
+    previous = unit;
+  }
+  sum += model_->transition(previous, LanguageModel::kEnd);
+  return {std::move(reading), sum};
+}
+
+double LanguageScorer::english(std::string_view text) const {
+  const auto& table = model_->english;
+  std::size_t row = 0;
+  double sum = 0.0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c = unicode::next(text, pos);
+    // Characters past the BMP are two UTF-16 units, each outside a-z.
+    if (c > 0xFFFF) {
+      sum += -8.0;
+      row = 0;
+      continue;
+    }
+    char16_t lower = unicode::to_lower(static_cast<char16_t>(c));
+    if (lower >= u'a' && lower <= u'z') {
+      std::size_t letter = lower - u'a';
+      sum += table[row][letter];
+      row = letter + 1;
+    } else {
+      sum += -4.0;
+      row = 0;
+    }
+  }
+  return sum + table[row][26];
+}
+
+double LanguageScorer::syllable_log10(char16_t syllable) const {
+  auto found = model_->unigrams.find(syllable);
+  return found != model_->unigrams.end() ? found->second : model_->floor;
+}
+
+Score LanguageScorer::score(std::string_view english_text, std::string_view keys, std::uint8_t lean) const {
+  Score result;
+  auto [reading, korean_value] = korean(keys);
+  result.reading = std::move(reading);
+  double english_value = english(english_text);
+  if (english_check_ && english_check_(english_text)) {
+    english_value += kCheckedBonus;
+    result.checked = true;
+  }
+  result.margin = korean_value - english_value;
+
+  if (english_text == keys) {
+    std::u16string units = unicode::to_utf16(english_text);
+    if (units.size() >= 2 && all_upper(units)) {
+      result.english = true;
+      return result;
+    }
+  }
+
+  double m = result.margin;
+  bool leaned = false;
+  bool biased = false;
+  if (m > -english_threshold_ && m < korean_threshold_) {
+    if (lean == 0) {
+      m -= kLean;
+      leaned = true;
+    } else if (lean != 2) {
+      m += kLean;
+      leaned = true;
+    }
+    if (bias_ != 0.0) {
+      m += bias_;
+      biased = true;
+    }
+  }
+  if (m >= korean_threshold_) {
+    result.korean = true;
+  } else if (m <= -english_threshold_) {
+    result.english = true;
+  } else {
+    return result;
+  }
+  result.leaned = leaned;
+  result.biased = biased;
+  return result;
+}
+
+void LanguageScorer::configure(double korean, double english) {
+  // NaN fails the comparison and is raised too.
+  korean_threshold_ = korean >= 0.5 ? korean : 0.5;
+  english_threshold_ = english >= 0.5 ? english : 0.5;
+}
+
+void LanguageScorer::set_bias(double value) {
+  bias_ = std::isfinite(value) ? std::clamp(value, -1.0, 1.0) : 0.0;
+}
+
+Preset preset_thresholds(std::string_view name) {
+  std::u32string chars = unicode::to_utf32(name);
+  std::size_t begin = 0, end = chars.size();
+  while (begin < end && u_isUWhiteSpace(static_cast<UChar32>(chars[begin])))
+    ++begin;
+  while (end > begin && u_isUWhiteSpace(static_cast<UChar32>(chars[end - 1])))
+    --end;
+  std::string lowered = unicode::lower_str(unicode::from_utf32(chars.substr(begin, end - begin)));
+  if (lowered == "conservative")
+    return {"conservative", 3.0, 3.0};
+  if (lowered == "aggressive")
+    return {"aggressive", 1.5, 1.5};
+  return {"balanced", 2.0, 2.0};
+}
+
+}  // namespace gareum::scorer
