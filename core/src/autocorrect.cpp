@@ -384,7 +384,6 @@ Table Table::new_(std::vector<Entry> entries) {
   table.nodes_.emplace_back();
   table.root_syllables_.assign(hangul::kSyllableLast - hangul::kSyllableFirst + 1, 0);
   table.root_ascii_.assign(128, 0);
-  table.wrong_chars_.reserve(table.entries_.size());
   for (std::size_t position = 0; position < table.entries_.size(); ++position) {
     const Entry& entry = table.entries_[position];
     ++table.counts_[static_cast<std::size_t>(entry.group)];
@@ -399,7 +398,6 @@ Table Table::new_(std::vector<Entry> entries) {
     }
     if (node != 0)
       table.nodes_[node].entries.push_back(static_cast<std::uint32_t>(position));
-    table.wrong_chars_.push_back(std::move(chars));
   }
   for (const auto& [key, node] : table.children_) {
     if (key >> 21)

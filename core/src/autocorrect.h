@@ -111,7 +111,6 @@ class Table {
                     const Groups& groups) const;
 
   std::vector<Entry> entries_;
-  std::vector<std::u32string> wrong_chars_;
   std::unordered_set<std::u32string> never_;
   // A trie over the characters of every `wrong`: the root's children are the first-character
   // index, and walking deeper finds every entry that fits at a position, longest first.
