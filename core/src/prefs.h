@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace gareum::prefs {
@@ -18,6 +21,7 @@ constexpr std::size_t kMaxWords = 1024;
 constexpr std::size_t kMaxHistory = 20;
 constexpr std::size_t kMaxPending = 8;
 constexpr std::size_t kMaxWordUnits = 64;
+constexpr std::size_t kMaxLocalChoices = 64;
 
 // One remembered entry; the fields keep this order wherever the record is written out.
 struct LearnedWord {
@@ -120,6 +124,54 @@ struct Export {
   std::uint32_t version = 0;
 };
 
+// The choices handed out by one take_learning. Copies share one guarded list, and confirming takes the
+// choices out of it, so a batch is applied at most once.
+class LearningBatch {
+ public:
+  std::uint64_t owner() const { return owner_; }
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  friend class WordPreferences;
+  struct Choices {
+    std::mutex mutex;
+    std::optional<std::vector<LearningChoice>> list;
+  };
+  LearningBatch(std::uint64_t owner, std::vector<LearningChoice> choices, std::uint64_t generation);
+
+  std::uint64_t owner_;
+  std::shared_ptr<Choices> choices_;
+  std::uint64_t generation_;
+};
+
+// Prints "LearningBatch { redacted }".
+std::ostream& operator<<(std::ostream& out, const LearningBatch& batch);
+
+// A whole replacement content, built off the live store's lock.
+struct PreparedLearning {
+  std::deque<ChangeGroup> history;  // always empty
+  WordMap words;
+  std::int64_t counter = 0;
+
+  // Validated, cut to 1024 and stamped anew, as restore would.
+  static PreparedLearning new_(const std::vector<LearnedWord>& words);
+  // Both lists in one snapshot; an entry of the second replaces an equal-keyed one of the first.
+  static PreparedLearning with_legacy(const std::vector<LearnedWord>& first,
+                                      const std::vector<LearnedWord>& second);
+};
+
+// What confirming a batch did.
+struct Applied {
+  std::vector<LearningChoice> choices;
+};
+struct Dropped {
+  std::size_t count = 0;
+};
+struct Unavailable {};  // another store's batch, or one already confirmed
+using Confirmation = std::variant<Applied, Dropped, Unavailable>;
+
+enum class InstallStatus { Installed, Rejected, Busy };
+
 // The process's learned preferences; shared by reference count, every operation takes the mutex.
 class WordPreferences {
  public:
@@ -158,7 +210,23 @@ class WordPreferences {
   std::uint32_t version() const;
   void defer_learning(bool deferred);
 
+  // The deferred-learning hand-off.
+  std::optional<LearningBatch> take_learning();
+  Confirmation confirm_learning_with_status(const LearningBatch& batch);
+  // The applied choices; empty when the batch was dropped or unavailable.
+  std::vector<LearningChoice> confirm_learning(const LearningBatch& batch);
+  // (enabled, paused) without waiting; none while the mutex is held or the state is in doubt.
+  std::optional<std::pair<bool, bool>> try_learning_flags() const;
+  // Swaps in a prepared snapshot, then applies the local choices, without waiting for the mutex. The
+  // snapshot receives the old content.
+  InstallStatus try_install_snapshot_with_local(std::uint32_t expected_version,
+                                                PreparedLearning& snapshot,
+                                                const std::vector<LearningChoice>& local);
+  InstallStatus try_install_snapshot(std::uint32_t expected_version, PreparedLearning& snapshot);
+
  private:
+  friend struct WordPreferencesProbe;  // lets tests hold the mutex or mark the state in doubt
+
   // Holds the mutex; an exception leaving the locked region marks the state as in doubt.
   class Guard {
    public:

@@ -1,4 +1,5 @@
-// The usage step: code spans, protected words, overlap with word findings, order and cap.
+// The usage step: code spans, protected words, overlap with word findings, order and cap; and the
+// engine's usage rules inside a whole check.
 #include "usage_step.h"
 
 #include <gmock/gmock.h>
@@ -92,6 +93,73 @@ TEST(ProofreadUsage, CapsTheListAt32) {
   EXPECT_EQ(report.diagnostics[1].utf8.start, 5u);
   EXPECT_EQ(report.diagnostics[31].utf8.start, 300u);
   EXPECT_TRUE(report.limited);
+}
+
+// Knows no word and offers nothing, so every Korean word is an unknown word.
+class EmptyLexicon : public Lexicon {
+ public:
+  bool contains(std::string_view) override { return false; }
+  std::vector<std::string> suggest(std::string_view) override { return {}; }
+  const std::string& dictionary() const override { return id_; }
+
+ private:
+  std::string id_ = "empty";
+};
+
+ProofreadingReport check(bool rules, std::string text, std::vector<std::string> protected_words = {}) {
+  Checker checker(std::make_unique<EmptyLexicon>(), rules);
+  auto report = checker.check({"r", "d", "1", std::move(text), std::move(protected_words)});
+  EXPECT_TRUE(report.ok());
+  return report.ok() ? report.value() : ProofreadingReport{};
+}
+
+std::vector<std::string> rule_ids(const ProofreadingReport& report) {
+  std::vector<std::string> out;
+  for (const auto& found : report.diagnostics)
+    out.push_back(found.rule_id.value_or(found.kind));
+  return out;
+}
+
+TEST(ProofreadUsage, EngineRulesRunOnlyWithRules) {
+  std::string text = "저희 나라에서는 밥을 않 먹었다.";
+  EXPECT_THAT(rule_ids(check(false, text)),
+              ElementsAre("unknown_word", "unknown_word", "unknown_word", "unknown_word", "unknown_word"));
+  ProofreadingReport report = check(true, text);
+  EXPECT_THAT(rule_ids(report),
+              ElementsAre("ko-usage-our-country", "unknown_word", "ko-usage-an-standalone"));
+  const auto& usage = report.diagnostics[2];
+  EXPECT_EQ(usage.original, "않 먹었다");
+  EXPECT_THAT(usage.suggestions, ElementsAre("안 먹었다"));
+  EXPECT_FALSE(usage.label->empty());
+  EXPECT_FALSE(usage.message->empty());
+  EXPECT_FALSE(usage.source->empty());
+  EXPECT_EQ(usage.utf8.start, 30u);
+  EXPECT_EQ(usage.utf16.start, 12u);
+}
+
+TEST(ProofreadUsage, EngineFindingsRespectCodeAndProtectedWords) {
+  EXPECT_THAT(rule_ids(check(true, "`저희 나라에서는` 좋다", {})), ElementsAre("unknown_word"));
+  EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"저희"})), ElementsAre("unknown_word"));
+  EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"나라에서는"})), ElementsAre("unknown_word"));
+  // Edge punctuation is trimmed from the finding's pieces, not from the protected words.
+  EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"(나라에서는)"})), ElementsAre("ko-usage-our-country"));
+}
+
+TEST(ProofreadUsage, EngineFindingsIgnoreTheWordScanLimits) {
+  std::string text;
+  for (int i = 0; i < 33; ++i)
+    text += "꾜꾜 ";
+  text += "저희 나라에서는";
+  ProofreadingReport report = check(true, text);
+  ASSERT_EQ(report.diagnostics.size(), 32u);
+  EXPECT_EQ(report.diagnostics.back().rule_id, std::nullopt);  // the cap drops the usage finding last
+  EXPECT_TRUE(report.limited);
+  std::string latin;
+  for (int i = 0; i < 512; ++i)
+    latin += "abc ";
+  ProofreadingReport beyond = check(true, latin + "저희 나라에서는");
+  EXPECT_EQ(beyond.skipped.back().reason, "segment_limit");
+  EXPECT_THAT(rule_ids(beyond), ElementsAre("ko-usage-our-country"));
 }
 
 }  // namespace
