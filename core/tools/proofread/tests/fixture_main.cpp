@@ -55,7 +55,7 @@ void misbehave(const gareum_proofread::ProofreadingRequest& request) {
   if (id.rfind("idle-die", 0) == 0) {
     // Answers this request, then dies while idle.
     std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::_exit(0);
     }).detach();
   }

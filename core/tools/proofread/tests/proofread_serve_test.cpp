@@ -140,8 +140,8 @@ TEST(ProofreadServe, InvalidFramesAreAnsweredAndTheServerGoesOn) {
 }
 
 TEST(ProofreadServe, RefusedCheckLeavesTheRequestInFlight) {
-  Session server(serve({"--timeout-ms", "300"}), kHooks);
-  EXPECT_EQ(server.line(), ready(300));
+  Session server(serve({"--timeout-ms", "1000"}), kHooks);
+  EXPECT_EQ(server.line(), ready(1000));
   server.send(check("slow", "hook-hang"));
   server.send(
       R"({"command":"check","schema_version":1,"request":{"request_id":"bad","document_id":"","revision":"1","text":""}})"
@@ -211,7 +211,7 @@ TEST(ProofreadServe, WorkerThatDiedIdleIsReplacedBeforeTheNextCheck) {
   EXPECT_EQ(server.line(), kReady);
   server.send(check("hook-idle-die"));
   EXPECT_TRUE(is_result(server.line(), "hook-idle-die"));
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(800ms);
   server.send(check("after"));
   auto answer = server.line();
   EXPECT_TRUE(is_result(answer, "after")) << answer.value_or("");

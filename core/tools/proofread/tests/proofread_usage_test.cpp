@@ -142,7 +142,8 @@ TEST(ProofreadUsage, EngineFindingsRespectCodeAndProtectedWords) {
   EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"저희"})), ElementsAre("unknown_word"));
   EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"나라에서는"})), ElementsAre("unknown_word"));
   // Edge punctuation is trimmed from the finding's pieces, not from the protected words.
-  EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"(나라에서는)"})), ElementsAre("ko-usage-our-country"));
+  EXPECT_THAT(rule_ids(check(true, "저희 나라에서는", {"(나라에서는)"})),
+              ElementsAre("ko-usage-our-country"));
 }
 
 TEST(ProofreadUsage, EngineFindingsIgnoreTheWordScanLimits) {
