@@ -1,4 +1,5 @@
-// Strict JSON reading: duplicate keys, excess depth, a byte-order mark and inexact types are refused.
+// Strict JSON: reading (duplicate keys, excess depth, a byte-order mark and inexact types refused) and the
+// string writer.
 #pragma once
 
 #include <cstddef>
@@ -37,5 +38,9 @@ bool read(const Value* value, bool& out);
 bool read(const Value* value, std::string& out);
 // A string, or null (also for an absent member).
 bool read(const Value* value, std::optional<std::string>& out);
+
+// Appends `text` as a JSON string: the short escapes, \u00XX for other control characters, UTF-8
+// as it is; ill-formed UTF-8 becomes U+FFFD.
+void append_string(std::string& out, std::string_view text);
 
 }  // namespace gareum::json

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "digest.h"
-#include "learning.h"
 #include "json.h"
+#include "learning.h"
 
 namespace gareum::learning {
 namespace {
@@ -69,45 +69,7 @@ class Writer {
     string(name);
     out_.push_back(':');
   }
-  void string(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out_.push_back('"');
-    for (char c : text) {
-      auto byte = static_cast<unsigned char>(c);
-      switch (c) {
-        case '"':
-          out_.append("\\\"");
-          break;
-        case '\\':
-          out_.append("\\\\");
-          break;
-        case '\b':
-          out_.append("\\b");
-          break;
-        case '\f':
-          out_.append("\\f");
-          break;
-        case '\n':
-          out_.append("\\n");
-          break;
-        case '\r':
-          out_.append("\\r");
-          break;
-        case '\t':
-          out_.append("\\t");
-          break;
-        default:
-          if (byte < 0x20) {
-            out_.append("\\u00");
-            out_.push_back(kDigits[byte >> 4]);
-            out_.push_back(kDigits[byte & 15]);
-          } else {
-            out_.push_back(c);
-          }
-      }
-    }
-    out_.push_back('"');
-  }
+  void string(std::string_view text) { json::append_string(out_, text); }
   void optional_string(const std::optional<std::string>& text) {
     if (text)
       string(*text);

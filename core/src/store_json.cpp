@@ -315,69 +315,6 @@ void Cursor::expected(std::string_view expected) const {
   fail("invalid type: " + std::string(found) + ", expected " + std::string(expected));
 }
 
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const bool ascii =
-      std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  const bool well_formed = ascii || unicode::valid_utf8(text);
-  out.push_back('"');
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    // Copy the run that needs no escape in one go.
-    std::size_t run = pos;
-    while (run < text.size()) {
-      unsigned char byte = static_cast<unsigned char>(text[run]);
-      if (byte < 0x20 || byte == '"' || byte == '\\' || (byte >= 0x80 && !well_formed))
-        break;
-      ++run;
-    }
-    out.append(text, pos, run - pos);
-    pos = run;
-    if (pos == text.size())
-      break;
-
-    unsigned char byte = static_cast<unsigned char>(text[pos]);
-    if (byte >= 0x80) {
-      std::size_t start = pos;
-      char32_t c = unicode::next(text, pos);
-      if (c == unicode::kReplacement && text.substr(start, pos - start) != "\xEF\xBF\xBD")
-        unicode::append(out, unicode::kReplacement);
-      else
-        out.append(text, start, pos - start);
-      continue;
-    }
-    ++pos;
-    switch (byte) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      default:
-        out.append("\\u00");
-        out.push_back(kHex[byte >> 4]);
-        out.push_back(kHex[byte & 0xF]);
-    }
-  }
-  out.push_back('"');
-}
-
 void append_number(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out.append("null");

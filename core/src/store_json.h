@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "json.h"
+
 namespace gareum::store::json {
 
 enum class Kind {
@@ -86,8 +88,7 @@ class Cursor {
 // " at line L column C" for the byte before `end`.
 std::string position(std::string_view text, std::size_t end);
 
-// Appends `text` as a JSON string with the standard escapes; ill-formed UTF-8 becomes U+FFFD.
-void append_string(std::string& out, std::string_view text);
+using gareum::json::append_string;
 // Appends the shortest decimal that reads back as the same double, whole values with ".0"; a
 // non-finite value as null.
 void append_number(std::string& out, double value);

@@ -1,7 +1,8 @@
 // Encoding of the reply line.
 #include "reply.h"
 
-#include "unicode.h"
+#include "json.h"
+
 
 namespace gareum_ai {
 namespace {
@@ -62,49 +63,7 @@ Reply Reply::error_for(std::string_view request_id, std::string_view code) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  // Every text reaching a reply is meant to be UTF-8; a stray byte is written as U+FFFD.
-  std::string repaired;
-  if (!gareum::unicode::valid_utf8(text)) {
-    repaired = gareum::unicode::repair_utf8(text);
-    text = repaired;
-  }
-  out += '"';
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  gareum::json::append_string(out, text);
 }
 
 std::string encode_reply(const Reply& reply) {
