@@ -12,6 +12,7 @@
 
 #include "digest.h"
 #include "learning.h"
+#include "unique_fd.h"
 
 namespace gareum::learning {
 
@@ -25,23 +26,6 @@ constexpr std::size_t kMaxLockBytes = 128;
 // What the store holds is what the user typed: its files and folders are the user's alone.
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
-
-// Owns a descriptor until it is released.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Flushes the file through to stable storage, past the drive's cache where the platform can.
 bool full_sync(int fd) {
@@ -225,7 +209,7 @@ Result<Authority> Authority::open_inner(const std::filesystem::path& path,
   } else if (!S_ISREG(info.st_mode)) {
     return Error::InvalidState;
   }
-  Descriptor lock(
+  UniqueFd lock(
       ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (creating ? O_CREAT : 0), kFileMode));
   if (lock.get() < 0) {
     if (!creating && errno == ENOENT)
@@ -494,7 +478,7 @@ Status Authority::commit(State next) {
     if (!number)
       continue;
     std::filesystem::path pending = suffix(path_, stem + std::to_string(*number));
-    Descriptor file(::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+    UniqueFd file(::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
     if (file.get() < 0) {
       if (errno == EEXIST)
         continue;

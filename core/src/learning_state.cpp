@@ -14,6 +14,7 @@
 #include "digest.h"
 #include "json.h"
 #include "learning.h"
+#include "unique_fd.h"
 
 namespace gareum::learning {
 namespace {
@@ -44,22 +45,6 @@ constexpr std::array<std::string_view, 16> kErrorNames = {
 bool lower_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Compact JSON output in the order the file layout fixes.
 class Writer {
@@ -469,7 +454,7 @@ Result<std::optional<std::string>> read_blob(const std::filesystem::path& path) 
     return Error::InvalidState;
   }
 
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) {
     if (errno == ENOENT)
       return std::optional<std::string>();

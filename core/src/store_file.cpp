@@ -1,5 +1,6 @@
 // File plumbing of the engine's own files: bounded reads, atomic replacement, keeping an unreadable file.
 #include "store_file.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,30 +15,6 @@ namespace gareum::store::file {
 namespace {
 
 constexpr int kMaxKept = 1000;
-
-// Closes a descriptor on every path out of a function.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now, reporting the error close gives.
-  int close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::string failed(std::string_view step, int error) {
   return std::string(step) + ": " + describe(error);
@@ -70,7 +47,7 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, std::string
 
 Contents read_bounded(const std::filesystem::path& path, std::size_t limit) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT)
       return {Status::missing, {}, {}};
@@ -125,7 +102,7 @@ std::optional<std::string> replace(const std::filesystem::path& path, std::strin
     return std::optional<std::string>(std::move(description));
   };
 
-  Descriptor fd(
+  UniqueFd fd(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (!fd.valid())
     return fail(failed("create temporary file", errno));  // unlink leaves a folder in the way alone

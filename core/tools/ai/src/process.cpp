@@ -1,5 +1,6 @@
 // Child processes on posix_spawn, with one poll loop for input, output and exit.
 #include "process.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,35 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void close() {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = -1;
-  }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd) {
-    close();
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-bool make_pipe(Fd& read_end, Fd& write_end) {
+bool make_pipe(gareum::UniqueFd& read_end, gareum::UniqueFd& write_end) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     return false;
@@ -86,7 +59,7 @@ int reap(pid_t pid) {
 
 Result run(const Command& command) {
   Result result;
-  Fd input_read, input_write, output_read, output_write;
+  gareum::UniqueFd input_read, input_write, output_read, output_write;
   if (command.input && !make_pipe(input_read, input_write))
     return result;
   if (!make_pipe(output_read, output_write))
@@ -154,7 +127,7 @@ Result run(const Command& command) {
       }
     }
     if (exited) {
-      if (!output_read.open()) {
+      if (!output_read.valid()) {
         result.output_complete = true;
         break;
       }
@@ -169,9 +142,9 @@ Result run(const Command& command) {
 
     pollfd fds[2];
     nfds_t count = 0;
-    if (output_read.open())
+    if (output_read.valid())
       fds[count++] = {output_read.get(), POLLIN, 0};
-    if (input_write.open())
+    if (input_write.valid())
       fds[count++] = {input_write.get(), POLLOUT, 0};
     Clock::time_point until = exited ? drain_until : deadline;
     auto wait =
