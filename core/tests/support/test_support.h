@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace gareum::test {
 
@@ -45,9 +47,17 @@ inline std::string read_file(const std::filesystem::path& path) {
   return out.str();
 }
 
-inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
+// Creates the missing folders on the way; `permissions`, when given, replace the file's mode.
+inline void write_file(const std::filesystem::path& path,
+                       std::string_view bytes,
+                       std::optional<std::filesystem::perms> permissions = std::nullopt) {
+  std::error_code ignored;
+  if (path.has_parent_path())
+    std::filesystem::create_directories(path.parent_path(), ignored);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (permissions)
+    std::filesystem::permissions(path, *permissions);
 }
 
 // The permission bits of a file (0600, 0700, …).

@@ -57,7 +57,7 @@ void write_recording_agent(const fs::path& root, const std::string& name, const 
 }
 
 TEST(Claude, CommandLineInputAndAnswer) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   write_recording_agent(dir.path(), "claude");
   write_file(
@@ -92,7 +92,7 @@ TEST(Claude, CommandLineInputAndAnswer) {
 }
 
 TEST(Claude, AnswerReading) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   write_recording_agent(dir.path(), "claude");
   const std::string success = R"({"subtype":"success","result":"다듬은 글입니다"})";
@@ -134,7 +134,7 @@ TEST(Claude, AnswerReading) {
 }
 
 TEST(Codex, CommandLineInputAndAnswerFile) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   // The answer goes to the file named after -o.
   write_recording_agent(
@@ -161,7 +161,7 @@ TEST(Codex, CommandLineInputAndAnswerFile) {
 }
 
 TEST(Codex, AnswerReading) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   // answers/<n> goes to standard output; file/<n>, when present, becomes the answer file.
   write_recording_agent(dir.path(), "codex",
@@ -201,7 +201,7 @@ TEST(Codex, AnswerReading) {
 }
 
 TEST(Agents, SlowAgentIsKilledAtTheDeadline) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   write_script(dir / "bin/claude", "exec sleep 5\n");
   ToolRun run = run_tool({}, line(rewrite("claude_cli", {{"deadline_ms", 300}})), env);
@@ -209,18 +209,18 @@ TEST(Agents, SlowAgentIsKilledAtTheDeadline) {
   EXPECT_EQ(reply["error"], "timeout") << run.out;
   EXPECT_EQ(reply["provider_id"], "claude_cli");
   EXPECT_GE(reply["elapsed_ms"].get<int>(), 290);
-  EXPECT_LT(run.took.count(), 2000);
+  EXPECT_LT(run.elapsed.count(), 2000);
 }
 
 TEST(Agents, AgentThatCannotStart) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   write_file(dir / "bin/claude", "#!/nonexistent/interpreter\n", fs::perms(0755));
   EXPECT_EQ(run_tool({}, line(rewrite("claude_cli")), env).reply()["error"], "provider_launch_failed");
 }
 
 TEST(Agents, SessionRecordsThatMentionTheRunAreFlagged) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   fs::path projects = dir / "claude-config/projects";
   fs::create_directories(projects);
@@ -262,7 +262,7 @@ TEST(Catalogue, EntriesWithoutAgentsOrProbes) {
   if (agent_installed_system_wide("claude") || agent_installed_system_wide("codex")) {
     GTEST_SKIP() << "an agent is installed on this machine";
   }
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   ToolRun run =
       run_tool({},
@@ -304,7 +304,7 @@ TEST(Catalogue, EntriesWithoutAgentsOrProbes) {
 }
 
 TEST(Catalogue, AgentVersions) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   fs::create_directories(dir / "two/bin");
   write_script(dir / "bin/claude", "printf 'claude 2.1.0 (Claude Code)\\nsecond line\\n'\n");
@@ -324,15 +324,15 @@ TEST(Catalogue, AgentVersions) {
 }
 
 TEST(Catalogue, HangingVersionProbeIsKilledAfterFourSeconds) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   write_script(dir / "bin/claude", "exec sleep 30\n");
   ToolRun run = run_tool({}, line(request("providers")), env);
   auto entry = run.reply()["providers"][0];
   EXPECT_EQ(entry["available"], true);
   EXPECT_EQ(entry["detail"], "설치됨");
-  EXPECT_GE(run.took.count(), 3900);
-  EXPECT_LT(run.took.count(), 6000);
+  EXPECT_GE(run.elapsed.count(), 3900);
+  EXPECT_LT(run.elapsed.count(), 6000);
 }
 
 }  // namespace

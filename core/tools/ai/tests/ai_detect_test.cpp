@@ -11,7 +11,7 @@
 namespace gareum_ai::detect {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using testing::write_file;
 namespace fs = std::filesystem;
 
@@ -89,7 +89,7 @@ TEST(Detect, EnvironmentFromVariables) {
 }
 
 TEST(Detect, SearchFoldersInOrder) {
-  TempDir dir;
+  TempFolder dir;
   fs::path home = dir / "home";
   for (const char* version : {"v18.1.0", "v20.0.0", "v9.0.0"})
     fs::create_directories(home / ".nvm/versions/node" / version);
@@ -112,7 +112,7 @@ TEST(Detect, SearchFoldersInOrder) {
 }
 
 TEST(Detect, FindExecutableSkipsWhatCannotRun) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir / "a/agent");                      // a folder with the name
   write_file(dir / "b/agent", "#!/bin/sh\n", fs::perms(0644));  // no execute bits
   make_executable(dir / "real/agent");
@@ -125,7 +125,7 @@ TEST(Detect, FindExecutableSkipsWhatCannotRun) {
 }
 
 TEST(Detect, EmptyPathEntryIsNotTheCurrentFolder) {
-  TempDir dir;
+  TempFolder dir;
   make_executable(dir / "agent-in-cwd");
   fs::path before = fs::current_path();
   fs::current_path(dir.path());
@@ -136,7 +136,7 @@ TEST(Detect, EmptyPathEntryIsNotTheCurrentFolder) {
 }
 
 TEST(Detect, FindExecutableUsesHomeFoldersWithoutPath) {
-  TempDir dir;
+  TempFolder dir;
   make_executable(dir / "profile/.claude/local/claude-test-agent");
   Environment env =
       Environment::from_variables({std::nullopt, std::nullopt, (dir / "profile").string(), {}, {}, {}});
@@ -150,7 +150,7 @@ TEST(Detect, SnapshotOfMissingRootIsEmptyAndComplete) {
 }
 
 TEST(Detect, SnapshotRecordsEverythingWithoutFollowingLinks) {
-  TempDir dir;
+  TempFolder dir;
   write_file(dir / "root/a/b/file.jsonl", "x");
   write_file(dir / "outside/hidden.txt", "x");
   fs::create_directory_symlink(dir / "outside", dir / "root/link");
@@ -163,7 +163,7 @@ TEST(Detect, SnapshotRecordsEverythingWithoutFollowingLinks) {
 }
 
 TEST(Detect, SnapshotDepthLimit) {
-  TempDir dir;
+  TempFolder dir;
   fs::path deep = dir / "root";
   for (int depth = 1; depth <= 7; ++depth)
     deep /= "d" + std::to_string(depth);
@@ -180,7 +180,7 @@ TEST(Detect, SnapshotDepthLimit) {
 }
 
 TEST(Detect, SnapshotSizeLimit) {
-  TempDir dir;
+  TempFolder dir;
   for (int i = 0; i < 11; ++i)
     write_file(dir / "root" / std::to_string(i), "");
   SessionSnapshot snapshot = SessionSnapshot::take({dir / "root"}, 10);

@@ -1,77 +1,33 @@
-// Test helpers: temporary folders, scripts, and running gareum-ai as a process.
+// Test helpers for gareum-ai: fake agent scripts, the base environment, and running the tool.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
+#include "test_support.h"
 
 namespace gareum_ai::testing {
 
 namespace fs = std::filesystem;
+using gareum::test::read_file;
+using gareum::test::TempFolder;
+using gareum::test::write_file;
 using ordered_json = nlohmann::ordered_json;
-
-inline const char* tool_binary() {
-  return GAREUM_AI_BINARY;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "gareum-ai-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-inline void write_file(const fs::path& path, const std::string& content, fs::perms perms = fs::perms(0644)) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, perms);
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // A shell script that can use the usual tools whatever PATH the tool was given.
 inline void write_script(const fs::path& path, const std::string& body) {
   write_file(path, "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body, fs::perms(0755));
 }
 
-struct ToolRun {
-  int status = -1;  // exit status, or -1 when ended by a signal
-  std::string out;
-  std::string err;
-  pid_t pid = 0;
-  std::chrono::milliseconds took{0};
-
+struct ToolRun : gareum::test::Result {
   std::vector<ordered_json> replies() const {
     std::vector<ordered_json> parsed;
     std::istringstream lines(out);
@@ -102,99 +58,15 @@ inline Env base_env(const fs::path& root) {
   return env;
 }
 
-// Runs the tool with the given arguments, standard input and environment; `before_exec`
-// runs in the child with its own process id (only async-signal-safe work there).
+// Runs the tool with the given arguments and standard input, with `env` as all its environment.
 inline ToolRun run_tool(const std::vector<std::string>& args,
                         const std::string& input,
                         const Env& env,
-                        void (*before_exec)(pid_t, const char*) = nullptr,
-                        const char* hook_arg = nullptr) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-    return {};
-  std::vector<std::string> env_lines;
+                        gareum::test::ChildOptions options = {}) {
+  options.inherit_environment = false;
   for (const auto& [name, value] : env)
-    env_lines.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& line : env_lines)
-    envp.push_back(line.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings = {tool_binary()};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_strings)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  auto started = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (before_exec)
-      before_exec(getpid(), hook_arg);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  std::size_t written = 0;
-  if (input.empty()) {
-    close(in[1]);
-    in[1] = -1;
-  } else {
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
-  }
-  ToolRun run;
-  run.pid = pid;
-  bool out_open = true, err_open = true;
-  char buffer[65536];
-  while (out_open || err_open) {
-    pollfd fds[3];
-    nfds_t count = 0;
-    if (out_open)
-      fds[count++] = {out[0], POLLIN, 0};
-    if (err_open)
-      fds[count++] = {err[0], POLLIN, 0};
-    if (in[1] >= 0)
-      fds[count++] = {in[1], POLLOUT, 0};
-    if (poll(fds, count, 30000) <= 0)
-      break;
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0)
-        continue;
-      if (fds[i].fd == in[1]) {
-        ssize_t put = write(in[1], input.data() + written, input.size() - written);
-        if (put > 0)
-          written += static_cast<std::size_t>(put);
-        if (put < 0 || written == input.size()) {
-          close(in[1]);
-          in[1] = -1;
-        }
-        continue;
-      }
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      std::string& sink = fds[i].fd == out[0] ? run.out : run.err;
-      if (got > 0) {
-        sink.append(buffer, static_cast<std::size_t>(got));
-      } else {
-        (fds[i].fd == out[0] ? out_open : err_open) = false;
-      }
-    }
-  }
-  if (in[1] >= 0)
-    close(in[1]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+    options.environment.push_back(name + "=" + value);
+  return {gareum::test::run(gareum::test::command_line(GAREUM_AI_BINARY, args), input, options)};
 }
 
 // One request line from JSON.

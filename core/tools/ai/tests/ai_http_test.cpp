@@ -31,7 +31,7 @@ std::string lines(const std::vector<json>& requests) {
 }
 
 TEST(Http, AnthropicRequestOnTheWire) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({json_response({{"content",
                                                   {{{"type", "thinking"}, {"thinking", "…"}},
                                                    {{"type", "text"}, {"text", "오늘 회의는 "}},
@@ -71,7 +71,7 @@ TEST(Http, AnthropicRequestOnTheWire) {
 }
 
 TEST(Http, BlankKeyIsStillSent) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(
       in_order({json_response({{"content", {{{"type", "text"}, {"text", "다듬은 글"}}}}})}));
   ToolRun run =
@@ -82,7 +82,7 @@ TEST(Http, BlankKeyIsStillSent) {
 }
 
 TEST(Http, AnthropicAnswersAndStatuses) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<HttpResponse> responses = {
       json_response({{"stop_reason", "refusal"}, {"content", {{{"type", "text"}, {"text", "no"}}}}}),
       json_response({{"content", {{{"type", "tool_use"}, {"id", "x"}}}}}),
@@ -121,7 +121,7 @@ TEST(Http, AnthropicAnswersAndStatuses) {
 }
 
 TEST(Http, OpenAiCompatibleRequestOnTheWire) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order(
       {json_response({{"choices", {{{"message", {{"content", "오늘 회의는 세 시에 시작해요."}}}}}}})}));
   ToolRun run = run_tool({},
@@ -152,7 +152,7 @@ TEST(Http, OpenAiCompatibleRequestOnTheWire) {
 }
 
 TEST(Http, OpenAiCompatibleAnswers) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({
       json_response({{"choices", json::array()}}),
       chat_answer(""),
@@ -180,7 +180,7 @@ TEST(Http, OpenAiCompatibleAnswers) {
 }
 
 TEST(Http, SlowServerTimesOutAtTheDeadline) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({HttpResponse{200, "{}", {}, std::chrono::milliseconds(5000)}}));
   ToolRun run =
       run_tool({}, line(rewrite("openai_compatible", server.base(), {{"model", "m"}, {"deadline_ms", 300}})),
@@ -194,7 +194,7 @@ TEST(Http, SlowServerTimesOutAtTheDeadline) {
 }
 
 TEST(Http, OversizedAnswerIsAnError) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({HttpResponse{200, std::string(4 * 1024 * 1024 + 1, ' '), {}}}));
   ToolRun run =
       run_tool({}, line(rewrite("openai_compatible", server.base(), {{"model", "m"}})), base_env(dir.path()));
@@ -202,7 +202,7 @@ TEST(Http, OversizedAnswerIsAnError) {
 }
 
 TEST(Http, RedirectsStayWithinTheirOrigin) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer other(in_order({chat_answer("elsewhere")}));
   FakeHttpServer server([&](const HttpRequest& sent) {
     if (sent.target == "/v1/chat/completions")
@@ -227,7 +227,7 @@ TEST(Http, RedirectsStayWithinTheirOrigin) {
 }
 
 TEST(Http, LoopbackNeverGoesThroughTheProxy) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer proxy(in_order({chat_answer("프록시의 답입니다")}));
   FakeHttpServer server(in_order({chat_answer("오늘 회의는 세 시에 시작해요.")}));
   Env env = base_env(dir.path());
@@ -249,7 +249,7 @@ TEST(Http, LoopbackNeverGoesThroughTheProxy) {
 }
 
 TEST(Http, KeyIsNeverSentOverPlainHttpToARemoteHost) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer proxy(in_order({chat_answer("should not be asked")}));
   Env env = base_env(dir.path());
   env["HTTP_PROXY"] = proxy.base();  // anything sent would land here, never on the network
@@ -268,7 +268,7 @@ TEST(Http, KeyIsNeverSentOverPlainHttpToARemoteHost) {
 }
 
 TEST(Http, KeyNeverAppearsInRepliesOrErrors) {
-  TempDir dir;
+  TempFolder dir;
   const std::string key = "sk-SECRET-7d1f";
   FakeHttpServer other(in_order({json_response({{"echo", key}})}));
   FakeHttpServer server(in_order({
@@ -291,7 +291,7 @@ TEST(Http, KeyNeverAppearsInRepliesOrErrors) {
 }
 
 TEST(Http, HeaderInjectionThroughTheKeyIsRefused) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({chat_answer("x")}));
   ToolRun run = run_tool(
       {},

@@ -106,7 +106,7 @@ json requests_json(const FakeHttpServer& server) {
 
 TEST(LocalServers, CatalogueProbesEachPortInOrder) {
   auto body = [] {
-    TempDir dir;
+    TempFolder dir;
     FakeHttpServer ollama(in_order({model_list({{{"id", "m1"}},
                                                 {{"id", "m2"}},
                                                 {{"id", "m3"}},
@@ -122,7 +122,7 @@ TEST(LocalServers, CatalogueProbesEachPortInOrder) {
     Env env = base_env(dir.path());
     ToolRun run = run_tool({}, line(request("providers", {{"probe_local", true}, {"api_key", "k"}})), env);
     return json({{"reply", run.reply()},
-                 {"took", run.took.count()},
+                 {"took", run.elapsed.count()},
                  {"ollama", requests_json(ollama)},
                  {"stalled", requests_json(stalled)},
                  {"llama", requests_json(llama)}})
@@ -145,7 +145,7 @@ TEST(LocalServers, CatalogueProbesEachPortInOrder) {
 
 TEST(LocalServers, AbsentServersAreUnavailable) {
   auto body = [] {
-    TempDir dir;
+    TempFolder dir;
     ToolRun run = run_tool({}, line(request("providers", {{"probe_local", true}})), base_env(dir.path()));
     return run.reply().dump();
   };
@@ -159,7 +159,7 @@ TEST(LocalServers, AbsentServersAreUnavailable) {
 
 TEST(LocalServers, ResolutionProbesOnlyWhenAllowed) {
   auto body = [] {
-    TempDir dir;
+    TempFolder dir;
     FakeHttpServer ollama(
         [](const HttpRequest& sent) {
           if (sent.target == "/v1/models")
@@ -204,7 +204,7 @@ TEST(LocalServers, ResolutionProbesOnlyWhenAllowed) {
 // the fake proxy fails at once.
 TEST(Proxy, ServesHostsThatAreNotLoopback) {
   auto body = [] {
-    TempDir dir;
+    TempFolder dir;
     FakeHttpServer proxy([](const HttpRequest& sent) {
       if (sent.method == "CONNECT")
         return HttpResponse{403, "", {}};

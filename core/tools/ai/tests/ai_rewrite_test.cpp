@@ -49,7 +49,7 @@ void write_claude(const fs::path& bin, const std::string& answer) {
 }
 
 TEST(Rewrite, RequestChecksComeFirstAndInOrder) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(echo_source);
   std::string base = server.base();
   std::vector<std::pair<json, std::string>> cases = {
@@ -81,7 +81,7 @@ TEST(Rewrite, RequestChecksComeFirstAndInOrder) {
 }
 
 TEST(Rewrite, CountsCharactersNotBytes) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(echo_source);
   std::string text = repeat("가", 4096);
   ToolRun run =
@@ -93,7 +93,7 @@ TEST(Rewrite, CountsCharactersNotBytes) {
 }
 
 TEST(Rewrite, SurroundingWhiteSpaceIsKeptOutsideTheProvider) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(echo_source);
   std::string source = "오늘 회의는 세 시에 시작합니다.";
   std::string text = "\n  " + source + " \n";
@@ -117,7 +117,7 @@ TEST(Rewrite, SurroundingWhiteSpaceIsKeptOutsideTheProvider) {
 }
 
 TEST(Rewrite, AcceptedProposalCarriesItsFlags) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(
       in_order({chat_answer("```\n결과: 회의는 4시에 하지 않습니다\n```", "answer-model")}));
   ToolRun run = run_tool({}, line(rewrite("회의는 3시에 합니다 정말로요", {{"base_url", server.base()}})),
@@ -131,7 +131,7 @@ TEST(Rewrite, AcceptedProposalCarriesItsFlags) {
 }
 
 TEST(Rewrite, AbsurdLengthIsRefusedWithProviderFields) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({chat_answer(repeat("가", 100))}));
   ToolRun run = run_tool(
       {}, line(rewrite("열 글자 짜리 원문이다", {{"base_url", server.base()}, {"action", "shorten"}})),
@@ -146,7 +146,7 @@ TEST(Rewrite, AbsurdLengthIsRefusedWithProviderFields) {
 TEST(Resolve, ConsentAndAvailability) {
   if (agent_installed_system_wide("codex"))
     GTEST_SKIP() << "a codex agent is installed on this machine";
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(echo_source);
   Env env = base_env(dir.path());
   write_claude(dir / "bin", "unused");
@@ -193,7 +193,7 @@ TEST(Resolve, ConsentAndAvailability) {
 TEST(Resolve, AutoPrefersTheAgentThenTheKeyedApi) {
   if (agent_installed_system_wide("claude"))
     GTEST_SKIP() << "a claude agent is installed on this machine";
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(
       in_order({json_response({{"content", {{{"type", "text"}, {"text", "API 답입니다"}}}}})}));
   json both = rewrite(
@@ -220,7 +220,7 @@ TEST(Resolve, AutoPrefersTheAgentThenTheKeyedApi) {
 }
 
 TEST(Verify, Verdicts) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({chat_answer("korean."), chat_answer("```\nENGLISH\n```"),
                                   chat_answer("It is KOREAN, not ENGLISH"), chat_answer("")}));
   json check = request("verify_language", {{"raw", " dkssud "},
@@ -254,7 +254,7 @@ TEST(Verify, Verdicts) {
 }
 
 TEST(Verify, InputLimits) {
-  TempDir dir;
+  TempFolder dir;
   FakeHttpServer server(in_order({chat_answer("ENGLISH")}));
   auto check = [&](std::string raw, std::string hangul, std::string context) {
     return request("verify_language", {{"raw", raw},

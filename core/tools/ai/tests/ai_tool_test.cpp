@@ -1,6 +1,8 @@
 // gareum-ai as a process: command line, request loop, line limits and the work folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ai_harness.h"
 
@@ -17,7 +19,7 @@ std::vector<fs::path> work_folders(const fs::path& tmp) {
 }
 
 TEST(Tool, VersionAndBadCommandLines) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   ToolRun version = run_tool({"--version"}, "", env);
   EXPECT_EQ(version.status, 0);
@@ -37,7 +39,7 @@ TEST(Tool, VersionAndBadCommandLines) {
 }
 
 TEST(Tool, EmptyInputWritesNothingAndRemovesTheWorkFolder) {
-  TempDir dir;
+  TempFolder dir;
   ToolRun run = run_tool({}, "", base_env(dir.path()));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
@@ -45,7 +47,7 @@ TEST(Tool, EmptyInputWritesNothingAndRemovesTheWorkFolder) {
 }
 
 TEST(Tool, AnswersEachLineInOrderAndSkipsBlankLines) {
-  TempDir dir;
+  TempFolder dir;
   std::string input = kProviders + "\n \t\r\n\n" +
                       R"({"schema_version":1,"request_id":"b-2","command":"Rewrite"})"
                       "\n" +
@@ -80,7 +82,7 @@ TEST(Tool, AnswersEachLineInOrderAndSkipsBlankLines) {
 }
 
 TEST(Tool, LastLineWithoutLineFeedIsRefused) {
-  TempDir dir;
+  TempFolder dir;
   ToolRun run = run_tool({}, kProviders + "\n" + kProviders, base_env(dir.path()));
   EXPECT_EQ(run.status, 0);
   auto replies = run.replies();
@@ -91,7 +93,7 @@ TEST(Tool, LastLineWithoutLineFeedIsRefused) {
 }
 
 TEST(Tool, LineLimitIsSixtyFourKibibytes) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   auto padded = [](std::size_t total) {
     std::string head = R"({"schema_version":1,"request_id":"a","command":"providers","context":")";
@@ -112,7 +114,7 @@ TEST(Tool, LineLimitIsSixtyFourKibibytes) {
 }
 
 TEST(Tool, UnusableWorkFolderIsReported) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   write_file(dir / "not-a-folder", "x");
   env["TMPDIR"] = (dir / "not-a-folder").string();
@@ -124,38 +126,12 @@ TEST(Tool, UnusableWorkFolderIsReported) {
 }
 
 TEST(Tool, WritingToAClosedOutputFails) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   // The tool's standard output is a pipe whose reader is gone before the reply.
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  close(out[0]);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in[2];
-    if (pipe(in) != 0)
-      _exit(3);
-    if (write(in[1], "{\"schema_version\":1,\"request_id\":\"a\",\"command\":\"providers\"}\n", 61) != 61)
-      _exit(3);
-    close(in[1]);
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    std::vector<std::string> lines;
-    for (const auto& [name, value] : env)
-      lines.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : lines)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(tool_binary()), nullptr};
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ToolRun run = run_tool({}, kProviders + "\n", env, {.unread_stdout = true});
+  ASSERT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
 }
 
 // Leaves a folder and a link under the names the tool would take first.
@@ -181,7 +157,7 @@ void occupy_work_names(pid_t pid, const char* tmp) {
 }
 
 TEST(Tool, WorkFolderIsFreshAndPrivate) {
-  TempDir dir;
+  TempFolder dir;
   Env env = base_env(dir.path());
   fs::create_directories(dir / "victim");
   write_file(dir / "victim/keep", "x");
@@ -203,7 +179,8 @@ TEST(Tool, WorkFolderIsFreshAndPrivate) {
   std::string input = line(request(
       "rewrite", {{"action", "polish"}, {"text", "다듬을 글입니다"}, {"allowed_providers", {"claude_cli"}}}));
   std::string root = dir.path().string();
-  ToolRun run = run_tool({}, input, env, occupy_work_names, root.c_str());
+  ToolRun run =
+      run_tool({}, input, env, {.before_exec = [&root] { occupy_work_names(getpid(), root.c_str()); }});
   auto reply = run.reply();
   EXPECT_EQ(reply["ok"], true) << run.out;
   std::string cwd = read_file(dir / "cwd.txt");

@@ -6,15 +6,16 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
-#include "child.h"
+#include "assist_process.h"
 #include "digest.h"
 
 namespace gareum_assist::harness {
 namespace {
+
+using gareum::test::read_file;
+using gareum::test::write_file;
 
 std::string request(std::string_view id, std::string_view command, std::string_view extra = "") {
   return std::string(R"({"schema_version":1,"request_id":")") + std::string(id) + R"(","command":")" +
@@ -82,17 +83,6 @@ std::string store_file(bool enabled, const std::vector<Stored>& entries) {
   return out + "]}";
 }
 
-void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::uint64_t today() {
   return static_cast<std::uint64_t>(std::time(nullptr)) / 86400;
 }
@@ -103,11 +93,11 @@ class AssistTool : public ::testing::Test {
   std::vector<std::string> reader() const { return {"--store", path, "--read-only"}; }
 
   TempFolder folder;
-  std::string path = folder.file("personal-expressions.json");
+  std::string path = (folder / "personal-expressions.json").string();
 };
 
 TEST_F(AssistTool, VersionPrintsItsLine) {
-  Outcome result = run({"--version"}, "");
+  Result result = run({"--version"}, "");
   EXPECT_EQ(result.out, "gareum-assist 0.20.27\n");
   EXPECT_EQ(result.status, 0);
 }
@@ -124,17 +114,18 @@ TEST_F(AssistTool, RefusedCommandLinesAnswerOnceAndExitZero) {
       {"list"},
   };
   for (const auto& args : lines) {
-    Outcome result = run(args, request("1", "list"));
+    Result result = run(args, request("1", "list"));
     EXPECT_EQ(result.out, fail("", "invalid_request"));
     EXPECT_EQ(result.status, 0);
   }
 }
 
 TEST_F(AssistTool, UnusableStorePathsAreStoreUnavailable) {
-  const std::vector<std::string> paths = {"", "relative/personal-expressions.json", "/", folder.file("")};
+  const std::vector<std::string> paths = {"", "relative/personal-expressions.json", "/",
+                                          (folder / "").string()};
   for (const std::string& store : paths) {
     for (auto args : {std::vector<std::string>{"--store", store}, {"--store", store, "--read-only"}}) {
-      Outcome result = run(args, request("1", "list"));
+      Result result = run(args, request("1", "list"));
       EXPECT_EQ(result.out, fail("", "store_unavailable")) << store;
       EXPECT_EQ(result.status, 0);
     }
@@ -142,16 +133,16 @@ TEST_F(AssistTool, UnusableStorePathsAreStoreUnavailable) {
 }
 
 TEST_F(AssistTool, FailedReplyWriteEndsWithStatusTwo) {
-  Child tool(writer());
+  Tool tool(writer());
   tool.close_output();
   tool.send(request("1", "list"));
   EXPECT_EQ(tool.finish(), 2);
 }
 
 TEST_F(AssistTool, ClosedStandardInputIsTheEndOfInput) {
-  Child tool(reader(), false);
+  Tool tool(reader(), false);
   EXPECT_EQ(tool.finish(), 0);
-  EXPECT_EQ(tool.rest(), "");
+  EXPECT_EQ(tool.out(), "");
 }
 
 TEST_F(AssistTool, LineOfExactlyTheLimitIsServedOneMoreEndsTheTool) {
@@ -159,13 +150,13 @@ TEST_F(AssistTool, LineOfExactlyTheLimitIsServedOneMoreEndsTheTool) {
   std::string line = head;
   line.insert(line.size() - 3, 16384 - head.size(), 'x');  // pad the text value
   ASSERT_EQ(line.size(), 16384u);
-  Outcome served = run(writer(), line + request("b", "list"));
+  Result served = run(writer(), line + request("b", "list"));
   EXPECT_EQ(served.out, ok("a", false) + ok("b", false));
   EXPECT_EQ(served.status, 0);
 
   std::string longer = line;
   longer.insert(longer.size() - 3, "x");
-  Outcome refused = run(writer(), request("a", "list") + longer + request("b", "list"));
+  Result refused = run(writer(), request("a", "list") + longer + request("b", "list"));
   EXPECT_EQ(refused.out, ok("a", false) + fail("", "invalid_request"));
   EXPECT_EQ(refused.status, 0);
 }
@@ -173,7 +164,7 @@ TEST_F(AssistTool, LineOfExactlyTheLimitIsServedOneMoreEndsTheTool) {
 TEST_F(AssistTool, UnterminatedLastLineIsRefusedAndEndsTheTool) {
   std::string line = request("a", "list");
   line.pop_back();
-  Outcome result = run(writer(), request("z", "list") + line);
+  Result result = run(writer(), request("z", "list") + line);
   EXPECT_EQ(result.out, ok("z", false) + fail("", "invalid_request"));
   EXPECT_EQ(result.status, 0);
 }
@@ -211,7 +202,7 @@ TEST_F(AssistTool, InvalidLinesAreRefusedWithoutIdAndServingGoesOn) {
       std::string(R"({"schema_version":1,"request_id":")") + std::string(65, 'a') + R"(","command":"list"})",
   };
   for (const std::string& line : lines) {
-    Outcome result = run(writer(), line + "\n" + request("next", "list"));
+    Result result = run(writer(), line + "\n" + request("next", "list"));
     EXPECT_EQ(result.out, fail("", "invalid_request") + ok("next", false)) << line;
     EXPECT_EQ(result.status, 0);
   }
@@ -223,7 +214,7 @@ TEST_F(AssistTool, AcceptedRequestForms) {
   std::string input = request(id64, "list") +
                       " \t{\"command\":\"list\",\"request_id\":\"r2\",\"schema_version\":1} \r\n" +
                       request("r3", "list", R"(,"text":null,"enabled":null,"entry_id":null,"undo_id":null)");
-  Outcome result = run(writer(), input);
+  Result result = run(writer(), input);
   EXPECT_EQ(result.out, ok(id64, false) + ok("r2", false) + ok("r3", false));
   EXPECT_EQ(result.status, 0);
 }
@@ -262,7 +253,7 @@ TEST_F(AssistTool, ReadOnlyInstanceAnswersOnlyWellFormedComplete) {
       {request("1", "complete", text_key(std::string(4097, 'a'))), "invalid_text"},
   };
   for (const Case& c : cases) {
-    Outcome result = run(reader(), c.line);
+    Result result = run(reader(), c.line);
     EXPECT_EQ(result.out, fail("1", c.code)) << c.line;
     EXPECT_EQ(result.status, 0);
   }
@@ -271,7 +262,7 @@ TEST_F(AssistTool, ReadOnlyInstanceAnswersOnlyWellFormedComplete) {
 }
 
 TEST_F(AssistTool, AddNormalisesAndIgnoresDuplicates) {
-  Child tool(writer());
+  Tool tool(writer());
   EXPECT_EQ(tool.ask(request("1", "add", text_key(" good   morning "))),
             ok("1", false, item("good morning")));
   EXPECT_EQ(tool.ask(request("2", "add", text_key("good morning"))), ok("2", false, item("good morning")));
@@ -283,7 +274,7 @@ TEST_F(AssistTool, AddNormalisesAndIgnoresDuplicates) {
       tool.ask(request("4", "add", text_key(quoted))),
       ok("4", false, items({item("good morning"), item(R"(say "hi" \ bye)", 0, 0, quoted), item("가 x")})));
   EXPECT_EQ(tool.finish(), 0);
-  EXPECT_EQ(tool.rest(), "");
+  EXPECT_EQ(tool.out(), "");
 }
 
 TEST_F(AssistTool, AddRefusesTextsNormalisationRejects) {
@@ -301,7 +292,7 @@ TEST_F(AssistTool, FullStoreRefusesOnlyNewPhrases) {
   for (int i = 0; i < 512; ++i)
     entries.push_back({"phrase " + std::to_string(1000 + i)});
   write_file(path, store_file(true, entries));
-  Child tool(writer());
+  Tool tool(writer());
   EXPECT_EQ(tool.ask(request("1", "add", text_key("one more"))), fail("1", "full"));
   std::string again = tool.ask(request("2", "add", text_key("phrase  1000")));
   EXPECT_TRUE(again.starts_with(R"({"schema_version":1,"request_id":"2","ok":true,"enabled":true,"items":[)" +
@@ -312,7 +303,7 @@ TEST_F(AssistTool, FullStoreRefusesOnlyNewPhrases) {
 TEST_F(AssistTool, CopiedCountsDecayedUsesAndUndoRevertsTheLastOne) {
   std::uint64_t day = today();
   write_file(path, store_file(true, {{"old friend", 40, day - 65}, {"top phrase", 65535, day}}));
-  Child tool(writer());
+  Tool tool(writer());
   std::string reply = tool.ask(request("1", "copied", entry_key("old friend")));
   std::smatch undo;
   ASSERT_TRUE(std::regex_search(reply, undo, std::regex(R"re("undo_id":"([0-9]+-[0-9]+-1)")re"))) << reply;
@@ -335,7 +326,7 @@ TEST_F(AssistTool, CopiedCountsDecayedUsesAndUndoRevertsTheLastOne) {
 
 TEST_F(AssistTool, UndoFailsAfterTheEntryIsGoneOrTheStoreIsOff) {
   write_file(path, store_file(true, {{"first one"}, {"second one"}}));
-  Child tool(writer());
+  Tool tool(writer());
   auto undo_of = [](const std::string& reply) {
     std::smatch found;
     std::regex_search(reply, found, std::regex(R"re("undo_id":"([^"]+)")re"));
@@ -356,7 +347,7 @@ TEST_F(AssistTool, UndoFailsAfterTheEntryIsGoneOrTheStoreIsOff) {
 }
 
 TEST_F(AssistTool, NewStoreStartsOffAndClearKeepsTheFlag) {
-  Child tool(writer());
+  Tool tool(writer());
   EXPECT_EQ(tool.ask(request("1", "add", text_key("hello there"))), ok("1", false, item("hello there")));
   EXPECT_EQ(tool.ask(request("2", "copied", entry_key("hello there"))), fail("2", "disabled"));
   EXPECT_EQ(tool.ask(request("3", "set_enabled", R"(,"enabled":true)")), ok("3", true, item("hello there")));
@@ -374,7 +365,7 @@ TEST_F(AssistTool, QueryFindsLongerPhrasesByBeginningIgnoringCase) {
       store_file(
           true,
           {{"abc"}, {"abcdef", 1, day - 10}, {"Abc xyz", 8, day - 70}, {"abcq", 3, day}, {"abd nope"}}));
-  Child tool(writer());
+  Tool tool(writer());
   // Scores today: abcdef 1, "Abc xyz" 8 >> 2 = 2, abcq 3.
   EXPECT_EQ(tool.ask(request("1", "query", text_key("ABC"))),
             ok("1", true,
@@ -389,10 +380,10 @@ TEST_F(AssistTool, QueryFindsLongerPhrasesByBeginningIgnoringCase) {
 }
 
 TEST_F(AssistTool, WriterCreatesFoldersAndSavesOnlyOnChange) {
-  std::string nested = folder.file("a/b/personal-expressions.json");
-  Child tool({"--store", nested});
+  std::string nested = (folder / "a/b/personal-expressions.json").string();
+  Tool tool({"--store", nested});
   EXPECT_EQ(tool.ask(request("1", "list")), ok("1", false));
-  EXPECT_TRUE(std::filesystem::is_directory(folder.file("a/b")));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "a/b"));
   EXPECT_FALSE(std::filesystem::exists(nested));
   EXPECT_EQ(tool.ask(request("2", "add", text_key("saved text"))), ok("2", false, item("saved text")));
   EXPECT_EQ(read_file(nested),
@@ -400,9 +391,9 @@ TEST_F(AssistTool, WriterCreatesFoldersAndSavesOnlyOnChange) {
   struct stat info {};
   ASSERT_EQ(stat(nested.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  ASSERT_EQ(stat(folder.file("a/b/personal-expressions.json.lock").c_str(), &info), 0);
+  ASSERT_EQ(stat((folder / "a/b/personal-expressions.json.lock").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_FALSE(std::filesystem::exists(folder.file("a/b/personal-expressions.json.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(folder / "a/b/personal-expressions.json.tmp"));
   EXPECT_EQ(tool.finish(), 0);
 }
 
@@ -434,7 +425,7 @@ TEST_F(AssistTool, InvalidStoreFilesMakeTheStoreUnavailable) {
   };
   for (const std::string& file : files) {
     write_file(path, file);
-    Outcome result = run(writer(), request("1", "list"));
+    Result result = run(writer(), request("1", "list"));
     EXPECT_EQ(result.out, fail("", "store_unavailable")) << file;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(path), file) << "an unreadable store is never rewritten";
@@ -463,7 +454,7 @@ TEST_F(AssistTool, InvalidStoreFilesMakeTheStoreUnavailable) {
 }
 
 TEST_F(AssistTool, LinksAndOtherFileKindsAreRefused) {
-  std::string target = folder.file("real.json");
+  std::string target = (folder / "real.json").string();
   write_file(target, store_file(true, {}));
   std::filesystem::create_symlink(target, path);
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));
@@ -471,7 +462,7 @@ TEST_F(AssistTool, LinksAndOtherFileKindsAreRefused) {
   std::filesystem::remove(path);
 
   // A lock file planted as a link is not followed, so its target is never created.
-  std::string elsewhere = folder.file("elsewhere");
+  std::string elsewhere = (folder / "elsewhere").string();
   std::filesystem::create_symlink(elsewhere, path + ".lock");
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
@@ -488,7 +479,7 @@ TEST_F(AssistTool, StaleTemporaryFileIsRemovedOnOpen) {
 }
 
 TEST_F(AssistTool, FailedSaveLeavesStateAndFileUnchanged) {
-  Child tool(writer());
+  Tool tool(writer());
   EXPECT_EQ(tool.ask(request("1", "add", text_key("kept phrase"))), ok("1", false, item("kept phrase")));
   std::string before = read_file(path);
   std::filesystem::create_directory(path + ".tmp");  // the next save cannot create its temporary file
@@ -503,10 +494,10 @@ TEST_F(AssistTool, FailedSaveLeavesStateAndFileUnchanged) {
 }
 
 TEST_F(AssistTool, SecondWriterFailsAfterTheLockTimeout) {
-  Child first(writer());
+  Tool first(writer());
   EXPECT_EQ(first.ask(request("1", "list")), ok("1", false));
   auto start = std::chrono::steady_clock::now();
-  Outcome second = run(writer(), request("1", "list"));
+  Result second = run(writer(), request("1", "list"));
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(second.out, fail("", "store_unavailable"));
   EXPECT_EQ(second.status, 0);
@@ -518,9 +509,9 @@ TEST_F(AssistTool, SecondWriterFailsAfterTheLockTimeout) {
 }
 
 TEST_F(AssistTool, ReaderFollowsTheWritersSaves) {
-  Child follower(reader());
+  Tool follower(reader());
   EXPECT_EQ(follower.ask(request("1", "complete", text_key("see you la"))), ok("1", false));
-  Child owner(writer());
+  Tool owner(writer());
   owner.ask(request("w1", "add", text_key("see you later")));
   owner.ask(request("w2", "add", text_key("see you latte")));
   owner.ask(request("w3", "set_enabled", R"(,"enabled":true)"));
@@ -541,12 +532,12 @@ TEST_F(AssistTool, ReaderFollowsTheWritersSaves) {
   std::filesystem::remove(path);
   EXPECT_EQ(follower.ask(request("4", "complete", text_key("see you la"))), ok("4", false));
   EXPECT_EQ(follower.finish(), 0);
-  EXPECT_EQ(follower.rest(), "");
+  EXPECT_EQ(follower.out(), "");
 }
 
 TEST_F(AssistTool, ReaderKeepsItsStateWhenTheFileTurnsBad) {
   write_file(path, store_file(false, {{"good day"}}));
-  Child follower(reader());
+  Tool follower(reader());
   std::string found = ok("1", false, "", "", R"(,"completions":[)" + completion("good day", " day", 4) + "]");
   EXPECT_EQ(follower.ask(request("1", "complete", text_key("good"))), found);
   write_file(path, "{broken");
@@ -558,13 +549,13 @@ TEST_F(AssistTool, ReaderKeepsItsStateWhenTheFileTurnsBad) {
 
 TEST_F(AssistTool, ReaderNoticesAReplacementWithTheSameSizeAndTime) {
   write_file(path, store_file(false, {{"good day"}}));
-  Child follower(reader());
+  Tool follower(reader());
   EXPECT_EQ(follower.ask(request("1", "complete", text_key("good"))),
             ok("1", false, "", "", R"(,"completions":[)" + completion("good day", " day", 4) + "]"));
   // Two saves within one timestamp tick: same size, same time, another file.
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  std::string replacement = folder.file("replacement");
+  std::string replacement = (folder / "replacement").string();
   write_file(replacement, store_file(false, {{"good dog"}}));
   timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, replacement.c_str(), times, 0), 0);
@@ -576,7 +567,7 @@ TEST_F(AssistTool, ReaderNoticesAReplacementWithTheSameSizeAndTime) {
 
 TEST_F(AssistTool, CompleteReportsCaseOnlyMatches) {
   write_file(path, store_file(true, {{"thank you"}, {"감사합니다 여러분"}}));
-  Child follower(reader());
+  Tool follower(reader());
   EXPECT_EQ(follower.ask(request("1", "complete", text_key("THANK Y"))),
             ok("1", true, "", "", R"(,"normalized_only":1)"));
   EXPECT_EQ(follower.ask(request("2", "complete", text_key("정말 감사"))),

@@ -169,7 +169,7 @@ TEST(ProofreadCli, InputErrorsInTheirOrder) {
 }
 
 TEST(ProofreadCli, ClosedOutputIsAWriteFailure) {
-  auto outcome = run({"--dictionary", kFixture}, "안녕", {true, {}});
+  auto outcome = run({"--dictionary", kFixture}, "안녕", {.unread_stdout = true});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err, error_line("stdout_write_failed"));
 }

@@ -105,7 +105,7 @@ TEST(ProofreadServe, ChecksReuseTheIdleWorker) {
   EXPECT_EQ(children(server.pid()), workers);
   server.close_input();
   EXPECT_EQ(server.line(), std::nullopt);
-  EXPECT_EQ(server.finish(), 0);
+  EXPECT_EQ(server.wait(), 0);
 }
 
 TEST(ProofreadServe, InvalidFramesAreAnsweredAndTheServerGoesOn) {
@@ -246,7 +246,7 @@ TEST(ProofreadServe, LargestFramesAndLineBreakTexts) {
   server.send(" " + frame);
   EXPECT_EQ(server.line(), error("null", "frame_too_large"));
   EXPECT_EQ(server.line(), std::nullopt);
-  EXPECT_EQ(server.finish(), 0);
+  EXPECT_EQ(server.wait(), 0);
 }
 
 TEST(ProofreadServe, IncompleteLastFrameEndsTheServer) {
@@ -282,7 +282,7 @@ TEST(ProofreadServe, EndOfInputOrShutdownWithARequestInFlight) {
     else
       server.close_input();
     EXPECT_EQ(server.line(), std::nullopt);
-    EXPECT_EQ(server.finish(), 0);
+    EXPECT_EQ(server.wait(), 0);
     EXPECT_NE(kill(workers[0], 0), 0) << "worker left running";
   }
 }

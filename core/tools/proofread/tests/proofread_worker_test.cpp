@@ -138,11 +138,11 @@ TEST(ProofreadWorker, DictionaryFailuresAnswerEachRequestUntilFilesAppear) {
   ASSERT_TRUE(answer);
   EXPECT_NE(answer->find("\"event\":\"result\""), std::string::npos);
   worker.close_input();
-  EXPECT_EQ(worker.finish(), 0);
+  EXPECT_EQ(worker.wait(), 0);
 }
 
 TEST(ProofreadWorker, ClosedOutputEndsWithWriteFailure) {
-  auto outcome = run(worker_arguments(kFixture), request("a"), {true, {}});
+  auto outcome = run(worker_arguments(kFixture), request("a"), {.unread_stdout = true});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err, error_line("stdout_write_failed"));
 }
