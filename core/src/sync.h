@@ -138,8 +138,9 @@ struct Local {
   // and the result encoded, never across file work. No adaptation: "adaptive" is published as null.
   adaptive::Adaptation* adaptation = nullptr;
   std::mutex* adaptation_lock = nullptr;
-  // Why the learning file could not be loaded into the preferences. While set the run refuses: the
-  // empty dictionary would otherwise publish removals of every word on every device.
+  // Why the learning file could not be loaded into the preferences. While set the run refuses and
+  // publishes nothing, since the missing words would otherwise become removals on every device; it
+  // also forgets which words it had seen, so they are taken back from the peers once it runs again.
   std::string learning_error;
 };
 

@@ -312,6 +312,26 @@ json::Value absorb(const Local& local, const std::vector<Snapshot>& peers, std::
   return parse_value(encoded).value_or(json::Value(nullptr));
 }
 
+// Refuses a run over preferences that lack the learning file's words, publishing nothing. The words
+// stamped so far are forgotten, so that a learning file replaced later never makes them look removed;
+// the next run takes them back from the peers instead.
+std::string refuse_unloaded(const std::filesystem::path& state_path, std::string_view error) {
+  std::string refusal = "learning file not loaded: " + std::string(error);
+  std::error_code ignored;
+  if (!std::filesystem::exists(state_path, ignored))
+    return refusal;
+  auto lock = store::lock(state_path);
+  if (auto* failure = std::get_if<std::string>(&lock))
+    return refusal + "; lock: " + *failure;
+  State state = load_state(state_path);
+  if (state.words.empty())
+    return refusal;
+  state.words.clear();
+  if (auto failure = store_state(state_path, state))
+    return refusal + "; " + *failure;
+  return refusal;
+}
+
 }  // namespace
 
 std::variant<Report, std::string> run(const std::filesystem::path& folder,
@@ -324,7 +344,7 @@ std::variant<Report, std::string> run(const std::filesystem::path& folder,
   if (!valid_device_id(local.device))
     return std::string("device id invalid");
   if (!local.learning_error.empty())
-    return "learning file not loaded: " + local.learning_error;
+    return refuse_unloaded(state_path, local.learning_error);
 
   auto lock = store::lock(state_path);
   if (auto* error = std::get_if<std::string>(&lock))

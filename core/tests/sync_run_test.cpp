@@ -202,6 +202,34 @@ TEST_F(SyncRun, ARemovalHereIsPublishedOnce) {
   EXPECT_FALSE(device_.state().words.contains(key_of("gksrmf")));
 }
 
+TEST_F(SyncRun, AnUnloadedLearningFileNeverDeletesWordsElsewhere) {
+  Device other(root_.path(), "bbbbbbbbbbbbbbbb");
+  device_.preferences.restore({learned("apple", 1), learned("gksrmf", 2)});
+  other.preferences.restore({learned("dkssud", 1)});
+  device_.synced(folder_, 1000);
+  other.synced(folder_, 1010);
+  device_.synced(folder_, 1020);
+  const std::string published = read_file(folder_ / "0123456789abcdef.json");
+
+  // The learning file did not load: the dictionary is empty and the run refuses.
+  device_.preferences.clear();
+  device_.learning_error = "file larger than 512 KB";
+  auto refused = device_.sync(folder_, 1030);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "learning file not loaded: file larger than 512 KB");
+  EXPECT_EQ(read_file(folder_ / "0123456789abcdef.json"), published);
+
+  // Later, with a new learning file, the lost words come back instead of being removed everywhere.
+  device_.learning_error.clear();
+  device_.preferences.restore({learned("zebra", 1)});
+  Report back = device_.synced(folder_, 1040);
+  EXPECT_TRUE(own(device_).removed.empty());
+  EXPECT_EQ(back.imported_words, 3u);
+  Report kept = other.synced(folder_, 1050);
+  EXPECT_EQ(kept.removed_words, 0u);
+  EXPECT_EQ(other.words().size(), 4u);
+}
+
 TEST_F(SyncRun, APeerWordIsTakenOnlyWhenNewer) {
   device_.preferences.restore({learned("abc", 1)});
   device_.synced(folder_, 1000);
