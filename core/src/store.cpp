@@ -105,6 +105,8 @@ std::vector<Entry> read_entries(Cursor& cursor) {
   return entries;
 }
 
+}  // namespace
+
 Document read_document(Cursor& cursor) {
   Document document;
   if (cursor.enter(Kind::object)) {
@@ -143,6 +145,8 @@ Document read_document(Cursor& cursor) {
   }
   cursor.expected("a document");
 }
+
+namespace {
 
 // The compact text of a document; Entry and prefs::LearnedWord share their fields.
 template <class Record>

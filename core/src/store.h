@@ -13,6 +13,10 @@
 
 namespace gareum::store {
 
+namespace json {
+class Cursor;
+}
+
 constexpr std::size_t kMaxFileBytes = 524288;
 constexpr std::int32_t kFormat = 2;
 
@@ -40,6 +44,8 @@ prefs::LearnedWord to_learned(const Entry& entry);
 
 // Reads a document (any version) from JSON text, or describes why it is not one.
 std::variant<Document, std::string> parse_document(std::string_view text);
+// Reads the document at the cursor, for files that embed one; faults throw as the cursor does.
+Document read_document(json::Cursor& cursor);
 // The compact text of a document, byte for byte as the file holds it.
 std::string serialize(const Document& document);
 // The same text for the preferences' own entries, without copying them into a document.

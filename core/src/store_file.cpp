@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,31 @@ std::optional<std::string> write_all(int fd, std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(count));
   }
+  return std::nullopt;
+}
+
+// Fills the open temporary file, flushes it to the device and renames it over `path`; on failure
+// the temporary file is removed.
+std::optional<std::string> finish(int raw_fd,
+                                  const std::filesystem::path& temporary,
+                                  const std::filesystem::path& path,
+                                  std::string_view text) {
+  UniqueFd fd(raw_fd);
+  auto fail = [&](std::string description) {
+    ::unlink(temporary.c_str());
+    return std::optional<std::string>(std::move(description));
+  };
+  // A temporary file left behind by an older writer may carry a wider mode.
+  if (::fchmod(fd.get(), 0600) != 0)
+    return fail(failed("set mode of temporary file", errno));
+  if (auto error = write_all(fd.get(), text))
+    return fail(std::move(*error));
+  if (::fsync(fd.get()) != 0)
+    return fail(failed("flush temporary file", errno));
+  if (fd.close() != 0)
+    return fail(failed("close temporary file", errno));
+  if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    return fail(failed("rename temporary file", errno));
   return std::nullopt;
 }
 
@@ -63,11 +89,17 @@ Contents read_bounded(const std::filesystem::path& path, std::size_t limit) {
   if (static_cast<std::uintmax_t>(info.st_size) > limit)
     return {Status::too_large, {}, {}};
 
-  // The size may have changed since fstat: read at most one byte past the limit to tell.
+  // The size may have changed since fstat: read at most one byte past the limit to tell, into a
+  // buffer sized for what fstat saw and grown only if the file did.
   Contents contents;
-  contents.bytes.resize(limit + 1);
+  contents.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t filled = 0;
-  while (filled < contents.bytes.size()) {
+  while (true) {
+    if (filled == contents.bytes.size()) {
+      if (filled > limit)
+        break;
+      contents.bytes.resize(std::min(limit + 1, filled * 2));
+    }
     ssize_t count = ::read(fd.get(), contents.bytes.data() + filled, contents.bytes.size() - filled);
     if (count < 0) {
       if (errno == EINTR)
@@ -97,27 +129,21 @@ std::optional<std::string> make_parent(const std::filesystem::path& path) {
 
 std::optional<std::string> replace(const std::filesystem::path& path, std::string_view text) {
   const std::filesystem::path temporary = with_suffix(path, ".tmp");
-  auto fail = [&](std::string description) {
-    ::unlink(temporary.c_str());
-    return std::optional<std::string>(std::move(description));
-  };
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());  // leaves a folder in the way alone
+    return failed("create temporary file", error);
+  }
+  return finish(fd, temporary, path, text);
+}
 
-  UniqueFd fd(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-  if (!fd.valid())
-    return fail(failed("create temporary file", errno));  // unlink leaves a folder in the way alone
-  // A temporary file left behind by an older writer may carry a wider mode.
-  if (::fchmod(fd.get(), 0600) != 0)
-    return fail(failed("set mode of temporary file", errno));
-  if (auto error = write_all(fd.get(), text))
-    return fail(std::move(*error));
-  if (::fsync(fd.get()) != 0)
-    return fail(failed("flush temporary file", errno));
-  if (fd.close() != 0)
-    return fail(failed("close temporary file", errno));
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    return fail(failed("rename temporary file", errno));
-  return std::nullopt;
+std::optional<std::string> replace_unique(const std::filesystem::path& path, std::string_view text) {
+  std::string temporary = with_suffix(path, ".XXXXXX.tmp").string();
+  int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
+  if (fd < 0)
+    return failed("create temporary file", errno);
+  return finish(fd, temporary, path, text);
 }
 
 Kept keep_aside(const std::filesystem::path& path) {

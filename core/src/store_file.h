@@ -30,6 +30,9 @@ std::optional<std::string> make_parent(const std::filesystem::path& path);
 // Writes `text` to path + ".tmp" (mode 0600), flushes it to the device and renames it over `path`.
 // On failure the temporary file is removed and the failing step is described.
 std::optional<std::string> replace(const std::filesystem::path& path, std::string_view text);
+// As replace, through a temporary file "<path>.XXXXXX.tmp" of a name no other writer uses, so that
+// two processes writing the same file never share one.
+std::optional<std::string> replace_unique(const std::filesystem::path& path, std::string_view text);
 
 // The outcome of keeping a file aside: where it went, or why it could not; both empty when nothing
 // (or only a folder) lies at the path.
