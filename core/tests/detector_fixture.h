@@ -35,7 +35,7 @@ inline const char* kCoreEnglish =
 inline std::shared_ptr<const Shared> lexicon() {
   static const std::shared_ptr<const Shared> shared = std::make_shared<const Shared>(
       Shared::build_from(kCoreEnglish, {"가나다", "오빠", "오빠가", "와빠", "있다", "사과"},
-                         {"zoom", "walking", "keyboard", "rkskek", "gks", "dns"}));
+                         {"zoom", "walking", "keyboard", "rkskek", "gks", "dns", "tkdl"}));
   return shared;
 }
 
