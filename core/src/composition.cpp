@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "composition_text.h"
 #include "hangul.h"
 #include "prefs.h"
 #include "unicode.h"
@@ -11,21 +12,9 @@ namespace gareum::composition {
 
 namespace {
 
+using namespace text;
+
 constexpr std::size_t kCaretTailSyllables = 16;
-
-bool has_syllable(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();)
-    if (hangul::is_syllable(unicode::next(text, pos)))
-      return true;
-  return false;
-}
-
-bool has_ascii_letter(std::string_view text) {
-  for (char c : text)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-      return true;
-  return false;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "composition.h"
+#include "composition_text.h"
 #include "hangul.h"
 #include "prefs.h"
 #include "unicode.h"
@@ -14,6 +15,7 @@ namespace {
 using detector::Confidence;
 using detector::Decision;
 using detector::Hint;
+using namespace text;
 
 constexpr std::string_view kKept = "안 바꿀 단어";
 constexpr std::string_view kConverted = "항상 바꿀 단어";
@@ -29,22 +31,6 @@ constexpr std::size_t kMaxCaretWordKeys = 16;
 constexpr double kCaretWordMargin = 4.0;
 // Longer words are replayed only whole.
 constexpr std::size_t kMaxReplayKeys = 32;
-
-bool all_syllables(std::string_view text) {
-  if (text.empty())
-    return false;
-  for (std::size_t pos = 0; pos < text.size();)
-    if (!hangul::is_syllable(unicode::next(text, pos)))
-      return false;
-  return true;
-}
-
-bool has_syllable(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();)
-    if (hangul::is_syllable(unicode::next(text, pos)))
-      return true;
-  return false;
-}
 
 // Takes `prefix` off the front of both readings; false when either lacks it or no text would remain.
 bool strip_prefix(Decision& decision, std::string_view prefix) {

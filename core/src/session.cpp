@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "composition_text.h"
 #include "hangul.h"
 #include "unicode.h"
 
@@ -13,13 +14,10 @@ namespace {
 using composition::Line;
 using detector::Decision;
 using Kind = Key::Kind;
+using namespace composition::text;
 
 bool printable(char32_t c) {
   return c >= 0x21 && c <= 0x7E;
-}
-
-bool ascii_letter(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool ascii_digit(char32_t c) {
@@ -38,18 +36,6 @@ bool white_space(char32_t c) {
     return false;
   std::string text = unicode::encode(c);
   return exceptions::has_space(text);
-}
-
-// The characters after which a word starts as if nothing came before it.
-bool opening_mark(char32_t c) {
-  return c == '(' || c == '[' || c == '{' || c == '"' || c == '\'' || c == '*';
-}
-
-std::size_t characters(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count)
-    unicode::next(text, pos);
-  return count;
 }
 
 // The single character of a text, when it has exactly one.

@@ -1,6 +1,7 @@
 // The commit of the word in progress and the look-back at the words committed just before it.
 #include <utility>
 
+#include "composition_text.h"
 #include "hangul.h"
 #include "session.h"
 #include "unicode.h"
@@ -12,36 +13,10 @@ namespace {
 using composition::Line;
 using detector::Confidence;
 using detector::Decision;
+using namespace composition::text;
 
 constexpr std::size_t kMaxRewrites = 3;
 constexpr double kLookBackMargin = 2.0;
-
-bool has_syllable(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();)
-    if (hangul::is_syllable(unicode::next(text, pos)))
-      return true;
-  return false;
-}
-
-bool has_ascii_letter(std::string_view text) {
-  for (char c : text)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-      return true;
-  return false;
-}
-
-bool one_character(std::string_view text) {
-  std::size_t pos = 0;
-  if (text.empty())
-    return false;
-  unicode::next(text, pos);
-  return pos == text.size();
-}
-
-// The characters after which a word is still open to reconsideration.
-bool opening_mark(char32_t c) {
-  return c == '(' || c == '[' || c == '{' || c == '"' || c == '\'' || c == '*';
-}
 
 }  // namespace
 
@@ -175,7 +150,8 @@ std::optional<Reconversion> Session::look_back(const RecentWord& word, const Dec
       break;
     // One one-syllable Korean word after an English one may be stepped over.
     if (word.korean && earlier.korean && replacements.empty() && i != 0 && !earlier.settled &&
-        earlier.before == false && earlier.number_before.empty() && one_character(earlier.text) && !jumped) {
+        earlier.before == false && earlier.number_before.empty() && characters(earlier.text) == 1 &&
+        !jumped) {
       replacements.push_back({i, earlier.text, true});
       limit = kMaxRewrites + 1;
       jumped = true;

@@ -85,7 +85,7 @@ TEST(Composition, CaretText) {
     std::string tail;
     std::optional<bool> language;
   } cases[] = {
-      {"가나다라마바사아자차카타파하거너더러", "다라마바사아자차카타파하거너더러", true},
+      {"가나다라마바사아자차카타파하거너더러머버", "마바사아자차카타파하거너더러머버", true},
       {"안녕 ", "", std::nullopt},
       {"hello 안녕", "안녕", std::nullopt},
       {"this is english text", "", false},

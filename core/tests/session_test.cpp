@@ -489,6 +489,26 @@ TEST(Session, ForcedChoiceIsLearnedOnlyWhenItDiffers) {
   EXPECT_TRUE(preferences->try_get("gksrmf", "gksrmf", "").found);
 }
 
+TEST(Session, FixedHangulCommitTeachesAndRemembersNothing) {
+  for (auto setup :
+       {std::function<void(Session&)>([](Session& s) { s.set_mode(InputMode::korean); }),
+        std::function<void(Session&)>([](Session& s) { s.set_layout(KeyboardKind::sebeolsik390); })}) {
+    auto preferences = std::make_shared<prefs::WordPreferences>();
+    Session session(test::fixture_detector({}, preferences));
+    session.set_lookback(true);
+    setup(session);
+    Document document(session);
+    document.type(session.layout() == KeyboardKind::dubeolsik ? "tkfkd gksrmf{cand} "
+                                                              : "mfskgw mfskgw{cand} ");
+    EXPECT_FALSE(document.last().learned);
+    EXPECT_FALSE(document.last().decision);
+    EXPECT_TRUE(session.recent().empty());
+    EXPECT_FALSE(session.reconversion());
+    EXPECT_EQ(preferences->count(), 0u);
+    EXPECT_EQ(session.composition().previous_language(), true);
+  }
+}
+
 TEST(Session, CommitPendingAndCancel) {
   Session session(test::fixture_detector());
   Document document(session);
