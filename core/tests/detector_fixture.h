@@ -35,7 +35,7 @@ inline const char* kCoreEnglish =
 inline std::shared_ptr<const Shared> lexicon() {
   static const std::shared_ptr<const Shared> shared = std::make_shared<const Shared>(
       Shared::build_from(kCoreEnglish, {"가나다", "오빠", "오빠가", "와빠", "있다", "사과"},
-                         {"zoom", "walking", "keyboard", "rkskek", "gks", "dns"}));
+                         {"zoom", "walking", "keyboard", "rkskek", "gks", "dns", "tkdl"}));
   return shared;
 }
 
@@ -57,8 +57,8 @@ inline std::string zero_english() {
 // Each listed Hangul word gets exactly the given margin (before the English check); every other
 // syllable falls to the floor, so unlisted readings come out plainly English.
 struct Syllables {
-  std::vector<std::pair<std::string, double>> words;
-  std::map<std::string, double> unigrams;  // syllable -> log10, for the one-syllable tests
+  std::vector<std::pair<std::string, double>> words{};
+  std::map<std::string, double> unigrams{};  // syllable -> log10, for the one-syllable tests
 };
 
 inline std::shared_ptr<const scorer::LanguageModel> language(const Syllables& spec) {
@@ -100,10 +100,10 @@ inline std::shared_ptr<const context::KeyboardModel> keys(double per_key,
 }
 
 struct Options {
-  Syllables syllables;
+  Syllables syllables{};
   double per_key = 0.0;
   std::string home = "/Users/guest";
-  std::shared_ptr<prefs::WordPreferences> preferences;
+  std::shared_ptr<prefs::WordPreferences> preferences{};
 };
 
 inline Detector make(const Options& options = {}) {
