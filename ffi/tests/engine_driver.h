@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "autocorrect.h"
 #include "engine.h"
 #include "test_support.h"
 
@@ -62,6 +64,14 @@ inline std::string committed(Engine& engine, std::string_view keys) {
   for (const KeyResult& result : type_all(engine, keys))
     text += result.commit;
   return text;
+}
+
+// A whole-word fix of the built-in spelling group.
+inline const autocorrect::Entry& spelling_word() {
+  for (const autocorrect::Entry& entry : autocorrect::builtin()->entries())
+    if (entry.group == autocorrect::Group::spelling && entry.kind == autocorrect::Kind::word)
+      return entry;
+  throw std::runtime_error("no spelling word in the built-in table");
 }
 
 // A home folder with the learning file "words.json" and "adaptive.json" in "Gareum" under it.

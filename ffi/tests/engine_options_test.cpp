@@ -10,6 +10,7 @@ namespace {
 
 using test::EngineHome;
 using test::press;
+using test::spelling_word;
 using test::type;
 
 std::pair<double, double> thresholds(const Engine& engine) {
@@ -24,14 +25,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string_view line : autocorrect::split(text, "\n"))
     lines.emplace_back(line);
   return lines;
-}
-
-// A whole-word fix of the built-in spelling group.
-const autocorrect::Entry& spelling_word() {
-  for (const autocorrect::Entry& entry : autocorrect::builtin()->entries())
-    if (entry.group == autocorrect::Group::spelling && entry.kind == autocorrect::Kind::word)
-      return entry;
-  throw std::runtime_error("no spelling word in the built-in table");
 }
 
 TEST(EngineOptions, SensitivityPresetsSetTheScorerThresholds) {

@@ -11,6 +11,7 @@ namespace gareum::engine {
 namespace {
 
 using test::EngineHome;
+using test::spelling_word;
 
 class EngineText : public ::testing::Test {
  protected:
@@ -23,14 +24,6 @@ std::string repeat(std::string_view text, std::size_t times) {
   for (std::size_t i = 0; i < times; ++i)
     out += text;
   return out;
-}
-
-// A whole-word fix of the built-in spelling group.
-const autocorrect::Entry& spelling_word() {
-  for (const autocorrect::Entry& entry : autocorrect::builtin()->entries())
-    if (entry.group == autocorrect::Group::spelling && entry.kind == autocorrect::Kind::word)
-      return entry;
-  throw std::runtime_error("no spelling word in the built-in table");
 }
 
 // A fix-mode usage rule whose own example is fixed at the end of the text.

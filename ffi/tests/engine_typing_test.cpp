@@ -90,6 +90,9 @@ TEST(EngineTyping, PauseCommitsTheWordAndPassesKeysThrough) {
   auto engine = home.open();
   type(*engine, "gksr");
   KeyResult paused = engine->set_paused(true);
+  auto other = home.open();
+  type(*other, "gksr");
+  EXPECT_EQ(paused.commit, other->commit_pending().commit);
   EXPECT_FALSE(paused.commit.empty());
   EXPECT_FALSE(engine->is_composing());
   EXPECT_TRUE(engine->paused());
