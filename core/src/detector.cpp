@@ -166,8 +166,9 @@ bool Detector::statistics_agree(std::string_view text) const {
 }
 
 void Detector::add_lexeme_for_test(std::string_view word, bool korean, std::uint8_t cost) {
+  // Copied on first write, and again when a copy of this detector still shares the copy.
   auto own = [](std::shared_ptr<const Trie>& shared, std::shared_ptr<Trie>& copy) -> Trie& {
-    if (!copy) {
+    if (!copy || copy.use_count() > 2) {
       copy = std::make_shared<Trie>(*shared);
       shared = copy;
     }

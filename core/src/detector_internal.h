@@ -94,6 +94,14 @@ bool listed_korean_word(const Shared& shared, std::string_view word);
 // The keys of a 2-set vowel: a key that composes on its own to a lone vowel.
 bool vowel_key(char32_t key);
 
+// A head that `Shared::english_head` certainly refuses: longer than every listed word and without a
+// capital after its first unit. A cheap test to run before dearer ones.
+inline bool beyond_english(const Shared& shared, std::u16string_view head) {
+  return head.size() > shared.longest_head && !any_of(head.substr(head.empty() ? 0 : 1), [](char32_t c) {
+           return c < 0x80 ? ascii_upper(c) : unicode::is_upper(static_cast<char16_t>(c));
+         });
+}
+
 // Whether the learned preferences hold an undecided history for the word.
 bool undecided(const Detector& detector,
                std::string_view raw,

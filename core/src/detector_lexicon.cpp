@@ -274,10 +274,41 @@ Shared Shared::build_from(std::string_view core_english, WordSet korean_words, W
     add_long(particle);
   for (std::string_view form : vocab::long_particle_forms)
     add_long(form);
+
+  // The longest suffix of `is_english` adds three units to a core word.
+  auto longest = [](const auto& words, std::size_t extra) {
+    std::size_t most = 0;
+    for (const auto& word : words)
+      most = std::max(most, unicode::utf16_length(word) + extra);
+    return most;
+  };
+  s.longest_head = std::max({longest(s.english_keys, 3), longest(s.english_words, 0), longest(s.developer, 0),
+                             longest(s.tail_heads, 0)});
   return s;
 }
 
 bool Shared::is_english(std::string_view word) const {
+  // ASCII, the usual case, folds byte by byte: the same keys without the conversions.
+  if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key(word);
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    if (english_keys.contains(key))
+      return true;
+    for (std::string_view suffix : vocabulary::english_suffixes) {
+      if (key.size() <= suffix.size() + 2)
+        continue;
+      std::string_view end = std::string_view(key).substr(key.size() - suffix.size());
+      if (!std::equal(end.begin(), end.end(), suffix.begin(),
+                      [](char a, char b) { return a == b - 'a' + 'A'; }))
+        continue;
+      std::string stem = key.substr(0, key.size() - suffix.size());
+      if (english_keys.contains(stem) || english_keys.contains(stem + "E"))
+        return true;
+    }
+    return false;
+  }
   if (english_keys.contains(unicode::fold_key(word)))
     return true;
   std::u16string w = unicode::to_utf16(word);
@@ -311,6 +342,11 @@ bool Shared::known_english(std::string_view word) const {
 }
 
 bool Shared::english_head(std::u16string_view head) const {
+  // Past every listed length only a camel-case identifier can pass, and that needs a capital.
+  if (head.size() > longest_head) {
+    auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
+    return std::any_of(head.begin() + 1, head.end(), upper) && is_english_identifier(head);
+  }
   std::string text = unicode::string(head);
   std::string lower = unicode::lower_str(text);
   if (head.size() >= 3 && (is_english(text) || english_words.contains(lower) || is_english_identifier(head)))
@@ -321,23 +357,23 @@ bool Shared::english_head(std::u16string_view head) const {
 bool Shared::is_english_identifier(std::u16string_view word) const {
   if (word.size() < 2)
     return false;
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 1; i < word.size(); ++i) {
-    if (!unicode::is_upper(word[i]))
-      continue;
-    bool after_lower = is_lower_letter(word[i - 1]);
-    bool acronym_end = unicode::is_upper(word[i - 1]) && i + 1 < word.size() && is_lower_letter(word[i + 1]);
-    if (after_lower || acronym_end)
-      cuts.push_back(i);
-  }
-  if (cuts.empty())
-    return false;
-  cuts.push_back(word.size());
+  auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
+  auto lower = [](char16_t u) { return u < 0x80 ? (u >= u'a' && u <= u'z') : is_lower_letter(u); };
+  // Pieces are tested as the cuts are found, so a failing first piece ends the scan.
   std::size_t start = 0;
-  for (std::size_t cut : cuts) {
-    if (!is_english(unicode::string(word.substr(start, cut - start))))
+  bool cut = false;
+  for (std::size_t i = 1; i <= word.size(); ++i) {
+    bool here = false;
+    if (i < word.size() && upper(word[i]))
+      here = lower(word[i - 1]) || (upper(word[i - 1]) && i + 1 < word.size() && lower(word[i + 1]));
+    if (!here && i < word.size())
+      continue;
+    if (i == word.size() && !cut)
       return false;
-    start = cut;
+    if (!is_english(unicode::string(word.substr(start, i - start))))
+      return false;
+    cut = true;
+    start = i;
   }
   return true;
 }

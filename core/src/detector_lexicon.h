@@ -94,6 +94,8 @@ struct Shared {
   WordSet technical_english;
   WordSet extended_counters;
   WordMap long_particles;  // key sequence -> word
+  // No head longer than this (in UTF-16 units) passes `english_head` without a capital letter.
+  std::size_t longest_head = 0;
 
   // The process-wide lexicon, built once from the embedded lists.
   static const std::shared_ptr<const Shared>& get();

@@ -56,6 +56,7 @@ std::string ascii_lower_copy(std::string_view text) {
 static_assert(std::size(kAfterTo) == 8);
 static_assert(std::size(kAfterGo) == 6);
 static_assert(std::size(kAfterEn) == 7);
+static_assert(std::size(kAfterSo) == 157);
 
 }  // namespace
 

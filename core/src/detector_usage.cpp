@@ -294,15 +294,26 @@ class UsageRules {
   // S: an English word and a particle, shortest English prefix first.
   std::optional<Decision> english_then_particle() const {
     std::size_t length = units_.size();
+    // Bounds of the lists, so that long words skip the lookups that cannot match.
+    std::size_t longest_technical = 0, longest_particle = 0;
+    for (std::string_view word : vocabulary::technical_words)
+      longest_technical = std::max(longest_technical, word.size());
+    for (const auto& [keys, word] : s_.long_particles)
+      longest_particle = std::max(longest_particle, keys.size());
+    for (const auto& [keys, word] : s_.particles)
+      longest_particle = std::max(longest_particle, keys.size());
     for (std::size_t k = 2; k + 2 <= length; ++k) {
       std::string_view prefix = tail_.substr(0, k);
       std::string_view rest = tail_.substr(k);
+      if (rest.size() > longest_particle && k > longest_technical)
+        continue;
       if (!all_of(prefix, ascii_letter))
         continue;
-      std::string lower = unicode::lower_str(prefix);
-      if (in_list(vocabulary::technical_words, lower))
+      if (k <= longest_technical && in_list(vocabulary::technical_words, unicode::lower_str(prefix)))
         if (auto ending = s_.endings.find(rest); ending != s_.endings.end())
           return korean(std::string(prefix) + ending->second, kEnglishEnding, Confidence::Known);
+      if (rest.size() > longest_particle)
+        continue;
       bool capital_flag = false;
       for (std::size_t i = 0; i < prefix.size(); ++i)
         if (real_capital(static_cast<unsigned char>(prefix[i])) && (hint_ == Hint::korean || i > 0))

@@ -62,11 +62,16 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     return scorer_.score(str(text), str(text_keys), lean(Hint::none));
   };
   // A stray syllable before an ending, after a stem of `length` units.
+  std::size_t longest_ending = 0;
+  for (const auto& [ending_keys, word] : s.endings)
+    longest_ending = std::max(longest_ending, ending_keys.size());
   auto stray_syllable = [&](std::size_t length) {
     std::string rest = syllables(keys.substr(length)).value_or("");
     if (in_list(kHadaForms, rest) || core_listed(s, rest))
       return false;
-    for (std::size_t b = length + 1; b + 1 <= n && b < m; ++b) {
+    // Only the last few keys can be an ending.
+    std::size_t first = std::max(length + 1, m > longest_ending ? m - longest_ending : 0);
+    for (std::size_t b = first; b + 1 <= n && b < m; ++b) {
       if (!s.endings.contains(str(keys.substr(b))))
         continue;
       auto one = syllables(keys.substr(length, b - length));
@@ -80,29 +85,32 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
 
   if (n >= 3) {
     for (std::size_t length = std::min(n - 1, m); length >= 2; --length) {
+      // Every condition of a stem must hold; the cheap ones are tested first.
       std::u16string_view stem = raw.substr(0, length);
-      if (!all_of(stem, ascii_letter) || !s.english_head(stem))
+      if (!all_of(stem, ascii_letter) || beyond_english(s, stem))
         continue;
       std::string stem_text = str(stem);
       bool capital = any_of(stem, real_capital);
       auto ending = s.endings.find(str(keys.substr(length)));
       if (ending != s.endings.end()) {
+        if (!s.english_head(stem))
+          continue;
         if (!capital && whole_word_test())
           continue;
         if (ending->second == "나" && !capital && !s.is_english(stem_text))
           continue;
         return Decision(stem_text + ending->second, raw_text, true, kEnglishEnding, Confidence::Known);
       }
-      bool technical = developer(s, stem_text) || s.tail_heads.contains(unicode::lower_str(stem_text));
-      if (length <= 3 && !technical && !s.is_english(stem_text))
-        continue;
       if (n - length < 4 || m != n || raw.substr(length) != keys.substr(length))
-        continue;
-      if (whole_word_test() || stray_syllable(length))
         continue;
       std::u16string_view rest = raw.substr(length);
       auto h = syllables(rest);
-      if (!h || length16(*h) < 2)
+      if (!h || length16(*h) < 2 || !s.english_head(stem))
+        continue;
+      bool technical = developer(s, stem_text) || s.tail_heads.contains(unicode::lower_str(stem_text));
+      if (length <= 3 && !technical && !s.is_english(stem_text))
+        continue;
+      if (whole_word_test() || stray_syllable(length))
         continue;
       std::string rest_text = str(rest);
       if (s.is_english(rest_text) || s.english_words.contains(unicode::lower_str(rest_text)))
@@ -155,10 +163,10 @@ std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
     return std::nullopt;
   for (std::size_t i = 2; i + 2 <= n; ++i) {
     std::u16string_view english = raw.substr(i);
-    if (!all_of(english, ascii_letter) || !s.english_head(english))
+    if (!all_of(english, ascii_letter) || beyond_english(s, english))
       continue;
     auto h = syllables(raw.substr(0, i));
-    if (!h || length16(*h) < 2)
+    if (!h || length16(*h) < 2 || !s.english_head(english))
       continue;
     std::string head = str(raw.substr(0, i));
     if (s.is_english(head) || s.english_words.contains(unicode::lower_str(head)))

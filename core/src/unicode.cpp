@@ -162,11 +162,19 @@ std::string string(std::u16string_view units) {
   return out;
 }
 
-char16_t fold(char16_t unit) { return map_unit(kFoldTable, unit); }
+// ASCII, by far the most frequent, skips the table search.
+char16_t fold(char16_t unit) {
+  if (unit < 0x80) return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
+  return map_unit(kFoldTable, unit);
+}
 
-char16_t to_lower(char16_t unit) { return map_unit(kLowerTable, unit); }
+char16_t to_lower(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  return map_unit(kLowerTable, unit);
+}
 
 bool is_upper(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z';
   auto found = std::upper_bound(std::begin(kUpperRanges), std::end(kUpperRanges), unit,
                                 [](char16_t key, const CasePair& range) { return key < range.first; });
   return found != std::begin(kUpperRanges) && unit <= std::prev(found)->second;

@@ -163,6 +163,15 @@ TEST(DetectorRecord, AddedLexemeStaysWithItsDetector) {
   other.korean_trie().matches(keys, keys, 0, true, false, found);
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(&other.korean_trie(), fixture::lexicon()->korean_trie.get());
+  // A copy of the detector writes into a trie of its own.
+  Detector copy = d;
+  copy.add_lexeme_for_test("바사아", true, 5);
+  found.clear();
+  std::u16string more = u"qktkdk";
+  d.korean_trie().matches(more, more, 0, true, false, found);
+  EXPECT_TRUE(found.empty());
+  copy.korean_trie().matches(more, more, 0, true, false, found);
+  EXPECT_EQ(found.size(), 1u);
 }
 
 TEST(DetectorRecord, ScorerSettingsBelongToTheDetector) {
