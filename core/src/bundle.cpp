@@ -66,21 +66,6 @@ void append_entry(std::string& out, const prefs::LearnedWord& word, std::size_t 
   out.push_back('}');
 }
 
-std::string text(Cursor& cursor) {
-  if (!cursor.at(Kind::string))
-    cursor.expected("a string");
-  return cursor.string_or_null();
-}
-
-std::vector<std::string> texts(Cursor& cursor) {
-  if (!cursor.enter(Kind::array))
-    cursor.expected("a list of strings");
-  std::vector<std::string> list;
-  while (!cursor.leave_array())
-    list.push_back(text(cursor));
-  return list;
-}
-
 Bundle read_bundle(Cursor& cursor) {
   static constexpr std::array<std::string_view, 6> kNames = {"Format", "Kind",    "Words",
                                                              "Keep",   "Convert", "Settings"};
@@ -104,16 +89,16 @@ Bundle read_bundle(Cursor& cursor) {
         bundle.format = cursor.int32();
         break;
       case 1:
-        bundle.kind = text(cursor);
+        bundle.kind = cursor.string();
         break;
       case 2:
         bundle.words = store::read_document(cursor);
         break;
       case 3:
-        bundle.keep = texts(cursor);
+        bundle.keep = cursor.strings();
         break;
       case 4:
-        bundle.convert = texts(cursor);
+        bundle.convert = cursor.strings();
         break;
       default:
         if (!cursor.at(Kind::object))

@@ -305,6 +305,21 @@ std::string Cursor::string_or_null() {
   return take().text;
 }
 
+std::string Cursor::string() {
+  if (!at(Kind::string))
+    expected("a string");
+  return string_or_null();
+}
+
+std::vector<std::string> Cursor::strings() {
+  if (!enter(Kind::array))
+    expected("a list of strings");
+  std::vector<std::string> list;
+  while (!leave_array())
+    list.push_back(string());
+  return list;
+}
+
 void Cursor::fail(std::string_view what) const {
   std::size_t end = index_ < tokens_.size() ? tokens_[index_].end : text_.size();
   throw Invalid{std::string(what) + position(text_, end)};

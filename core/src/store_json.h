@@ -71,7 +71,9 @@ class Cursor {
   std::int64_t int64();
   std::uint64_t uint64();
   double number();
-  std::string string_or_null();  // null reads as ""
+  std::string string_or_null();        // null reads as ""
+  std::string string();                // a string only
+  std::vector<std::string> strings();  // an array of strings
 
   [[noreturn]] void fail(std::string_view what) const;
   // Fails with "invalid type: <what is next>, expected <expected>".

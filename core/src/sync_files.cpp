@@ -52,21 +52,6 @@ void read_record(Cursor& cursor,
   }
 }
 
-std::string text(Cursor& cursor) {
-  if (!cursor.at(Kind::string))
-    cursor.expected("a string");
-  return cursor.string_or_null();
-}
-
-std::vector<std::string> texts(Cursor& cursor) {
-  if (!cursor.enter(Kind::array))
-    cursor.expected("a list of strings");
-  std::vector<std::string> list;
-  while (!cursor.leave_array())
-    list.push_back(text(cursor));
-  return list;
-}
-
 template <class Read>
 void read_list(Cursor& cursor, std::string_view what, Read&& read) {
   if (!cursor.enter(Kind::array))
@@ -94,16 +79,16 @@ SyncWord read_word(Cursor& cursor) {
   read_record(cursor, kNames, 0b1110111, "a word", [&](std::size_t field) {
     switch (field) {
       case 0:
-        word.raw = text(cursor);
+        word.raw = cursor.string();
         break;
       case 1:
-        word.keys = text(cursor);
+        word.keys = cursor.string();
         break;
       case 2:
         word.korean = cursor.boolean();
         break;
       case 3:
-        word.context = text(cursor);
+        word.context = cursor.string();
         break;
       case 4:
         word.korean_weight = cursor.number();
@@ -124,7 +109,7 @@ Tombstone read_tombstone(Cursor& cursor) {
   Tombstone tombstone;
   read_record(cursor, kNames, 0b11, "a removal", [&](std::size_t field) {
     if (field == 0)
-      tombstone.key = text(cursor);
+      tombstone.key = cursor.string();
     else
       tombstone.updated = cursor.uint64();
   });
@@ -148,7 +133,7 @@ Stamp read_stamp(Cursor& cursor) {
   Stamp stamp;
   read_record(cursor, kNames, 0b11, "a stamp", [&](std::size_t field) {
     if (field == 0)
-      stamp.fingerprint = text(cursor);
+      stamp.fingerprint = cursor.string();
     else
       stamp.updated = cursor.uint64();
   });
@@ -166,16 +151,16 @@ Snapshot read_snapshot_document(Cursor& cursor) {
         snapshot.format = cursor.uint32();
         break;
       case 1:
-        snapshot.kind = text(cursor);
+        snapshot.kind = cursor.string();
         break;
       case 2:
-        snapshot.device = text(cursor);
+        snapshot.device = cursor.string();
         break;
       case 3:
-        snapshot.label = text(cursor);
+        snapshot.label = cursor.string();
         break;
       case 4:
-        snapshot.platform = text(cursor);
+        snapshot.platform = cursor.string();
         break;
       case 5:
         snapshot.written = cursor.uint64();
@@ -187,10 +172,10 @@ Snapshot read_snapshot_document(Cursor& cursor) {
         read_list(cursor, "a list of removals", [&] { snapshot.removed.push_back(read_tombstone(cursor)); });
         break;
       case 8:
-        snapshot.keep = texts(cursor);
+        snapshot.keep = cursor.strings();
         break;
       case 9:
-        snapshot.convert = texts(cursor);
+        snapshot.convert = cursor.strings();
         break;
       case 10:
         snapshot.adaptive = read_value(cursor);
@@ -219,7 +204,7 @@ State read_state_document(Cursor& cursor) {
         state.settings = read_map<Stamp>(cursor, "a map of stamps", [&] { return read_stamp(cursor); });
         break;
       default:
-        state.last_written = text(cursor);
+        state.last_written = cursor.string();
         break;
     }
   });
