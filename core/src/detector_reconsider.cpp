@@ -45,14 +45,6 @@ bool trailing_mark(char c) {
   return std::string_view(".,!?;:)]}\"'").find(c) != std::string_view::npos;
 }
 
-std::string ascii_lower_copy(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (ascii_upper(static_cast<unsigned char>(c)))
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 static_assert(std::size(kAfterTo) == 8);
 static_assert(std::size(kAfterGo) == 6);
 static_assert(std::size(kAfterEn) == 7);
@@ -146,7 +138,7 @@ std::optional<std::string> Detector::reconsider_english(std::string_view raw,
     next.remove_suffix(1);
   bool english_next =
       next_word_test && next.size() > 2 && all_of(next, ascii_lower) && shared_->is_english(next);
-  std::string q = ascii_lower_copy(next);
+  std::string q = unicode::ascii_lower(next);
 
   bool go_on = false;
   if (raw.size() == 3)

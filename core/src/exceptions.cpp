@@ -38,14 +38,6 @@ std::vector<std::string> normalise(const std::vector<std::string>& entries) {
   return kept;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 }  // namespace
 
 std::string_view trim_edges(std::string_view text) {
@@ -149,7 +141,7 @@ std::optional<std::size_t> Exceptions::keep_head(std::string_view text) const {
     return std::nullopt;
   if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return std::nullopt;
-  const std::string lower = lower_ascii(text);
+  const std::string lower = unicode::ascii_lower(text);
   for (std::size_t length = lower.size() - 1; length >= 2; --length)
     if (lists_.keep_keys.contains(std::string_view(lower).substr(0, length)))
       return length;

@@ -32,14 +32,6 @@ bool hangul_shortcut(std::string_view text) {
   return true;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 }  // namespace
 
 void Shortcuts::set(const std::vector<std::string>& shortcuts) {
@@ -50,7 +42,7 @@ void Shortcuts::set(const std::vector<std::string>& shortcuts) {
     if (text.empty())
       continue;
     if (typed_shortcut(text))
-      typed.insert(lower_ascii(text));
+      typed.insert(unicode::ascii_lower(text));
     else if (hangul_shortcut(text))
       hangul.emplace(text);
   }

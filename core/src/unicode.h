@@ -33,5 +33,7 @@ bool is_upper(char16_t unit);
 // The uppercase-folded lookup key of a word: Hello, HELLO and hello share HELLO.
 std::string fold_key(std::string_view text);
 std::string lower_str(std::string_view text);
+// The text with only A–Z lowered; every other byte is kept.
+std::string ascii_lower(std::string_view text);
 
 }  // namespace gareum::unicode

@@ -38,16 +38,8 @@ constexpr std::array<Keyword, 10> kKeywords = {{
     {"교정", List::fixes},
 }};
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  return out;
-}
-
 List list_of(std::string_view command) {
-  std::string lowered = ascii_lower(command);
+  std::string lowered = unicode::ascii_lower(command);
   for (const auto& keyword : kKeywords)
     if (lowered == keyword.word)
       return keyword.list;
@@ -187,7 +179,7 @@ std::string strip_tags(std::string_view html) {
       out.append(html.substr(open));
       break;
     }
-    std::string content = ascii_lower(trim(html.substr(open + 1, close - open - 1)));
+    std::string content = unicode::ascii_lower(trim(html.substr(open + 1, close - open - 1)));
     std::size_t name_start = content.find_first_not_of('/');
     if (name_start == std::string::npos)
       name_start = content.size();
@@ -388,7 +380,7 @@ std::string extract(std::string_view body) {
     unicode::next(body, pos);
     head.append(body.substr(start, pos - start));
   }
-  head = ascii_lower(head);
+  head = unicode::ascii_lower(head);
   if (head.rfind("<!doctype html", 0) == 0 || head.rfind("<html", 0) == 0 ||
       head.find("<body") != std::string::npos)
     return html_text(body);
