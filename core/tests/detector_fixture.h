@@ -16,6 +16,7 @@
 #include "detector_lexicon.h"
 #include "prefs.h"
 #include "scorer.h"
+#include "scorer_fixture.h"
 #include "unicode.h"
 
 namespace gareum::detector {
@@ -37,21 +38,6 @@ inline std::shared_ptr<const Shared> lexicon() {
       Shared::build_from(kCoreEnglish, {"가나다", "오빠", "오빠가", "와빠", "있다", "사과"},
                          {"zoom", "walking", "keyboard", "rkskek", "gks", "dns", "tkdl"}));
   return shared;
-}
-
-// English letters all score 0, so a word's margin is the Korean value of its keys.
-inline std::string zero_english() {
-  std::string text = "^";
-  for (int i = 0; i < 27; ++i)
-    text += " 0";
-  text += "\n";
-  for (char row = 'a'; row <= 'z'; ++row) {
-    text += row;
-    for (int i = 0; i < 27; ++i)
-      text += " 0";
-    text += "\n";
-  }
-  return text;
 }
 
 // Each listed Hangul word gets exactly the given margin (before the English check); every other
@@ -79,7 +65,8 @@ inline std::shared_ptr<const scorer::LanguageModel> language(const Syllables& sp
   }
   for (const auto& [pair, value] : bigrams)
     text += "B " + unicode::string(pair) + " " + std::to_string(value) + "\n";
-  return std::make_shared<const scorer::LanguageModel>(scorer::LanguageModel::parse(text, zero_english()));
+  return std::make_shared<const scorer::LanguageModel>(
+      scorer::LanguageModel::parse(text, test::zero_english()));
 }
 
 // Every key (and the word end) adds `per_key` to the key model's margin.

@@ -9,27 +9,13 @@
 #include <string>
 
 #include "fault.h"
+#include "scorer_fixture.h"
 
 namespace gareum::scorer {
 namespace {
 
-// An English table of zeros: every text of letters scores 0, so the margin is the Korean value.
-std::string zero_english() {
-  std::string text = "# English fixture\n^";
-  for (int i = 0; i < 27; ++i)
-    text += " 0";
-  text += "\n";
-  for (char row = 'a'; row <= 'z'; ++row) {
-    text += row;
-    for (int i = 0; i < 27; ++i)
-      text += " 0";
-    text += "\n";
-  }
-  return text;
-}
-
 std::shared_ptr<const LanguageModel> model(const std::string& korean,
-                                           const std::string& english = zero_english()) {
+                                           const std::string& english = test::zero_english()) {
   return std::make_shared<const LanguageModel>(LanguageModel::parse(korean, english));
 }
 
@@ -73,7 +59,7 @@ TEST(Scorer, ReaderFaults) {
   };
   for (const auto& c : cases) {
     try {
-      LanguageModel::parse(c.korean, zero_english());
+      LanguageModel::parse(c.korean, test::zero_english());
       ADD_FAILURE() << c.korean;
     } catch (const EngineFault& fault) {
       EXPECT_EQ(fault.what(), c.message);
@@ -89,7 +75,7 @@ TEST(Scorer, EnglishReaderSkipsOddRows) {
   std::string capital_row = "A";  // a capital row symbol: ignored
   for (int i = 0; i < 27; ++i)
     capital_row += " 1";
-  std::string english = zero_english() + capital_row + "\nb 1 2\n";  // too few fields: ignored
+  std::string english = test::zero_english() + capital_row + "\nb 1 2\n";  // too few fields: ignored
   english.replace(english.find("\nb 0"), 4, "\nb 3");
   auto m = model("U 가 -2 0\nB 가$ 0\n", english);
   EXPECT_DOUBLE_EQ(m->english[2][0], 3.0);
@@ -119,7 +105,7 @@ TEST(Scorer, KoreanAndEnglishValues) {
   // Empty keys: start straight to end.
   EXPECT_DOUBLE_EQ(scorer.korean("").second, -0.30103 - 1.0969);
 
-  std::string english = zero_english();
+  std::string english = test::zero_english();
   english.replace(english.find("^ 0"), 3, "^ -1");          // start -> a
   english.replace(english.find("\na 0 0"), 6, "\na 0 -2");  // a -> b
   LanguageScorer letters(model("U 가 -2 0\nB 가$ 0\n", english), {});

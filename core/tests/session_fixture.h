@@ -10,25 +10,11 @@
 #include "detector.h"
 #include "prefs.h"
 #include "scorer.h"
+#include "scorer_fixture.h"
 #include "session.h"
 #include "unicode.h"
 
 namespace gareum::test {
-
-// An English letter table of zeros: every letter text scores 0.
-inline std::string zero_english() {
-  std::string text = "# English fixture\n^";
-  for (int i = 0; i < 27; ++i)
-    text += " 0";
-  text += "\n";
-  for (char row = 'a'; row <= 'z'; ++row) {
-    text += row;
-    for (int i = 0; i < 27; ++i)
-      text += " 0";
-    text += "\n";
-  }
-  return text;
-}
 
 struct Models {
   double syllable_margin = 3.0;  // the scorer's margin of "rk" (가)
