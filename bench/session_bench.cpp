@@ -1,0 +1,108 @@
+// Per-key latency of the typing session over long mixed Korean and English key streams.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "detector.h"
+#include "hangul.h"
+#include "session.h"
+#include "unicode.h"
+
+namespace {
+
+using namespace gareum;
+using Kind = session::Key::Kind;
+
+// Sentences as a user types them: Korean, English, mixed, with digits and punctuation.
+constexpr const char* kText[] = {
+    "안녕하세요 오늘 회의는 3시에 시작합니다.",
+    "The quick brown fox jumps over the lazy dog.",
+    "이번 release 에서는 login 화면의 버그를 고쳤습니다!",
+    "내일 아침 9시까지 보고서를 보내 주세요.",
+    "Please send the report to the team before Friday.",
+    "git commit 하기 전에 test 를 꼭 돌려 보세요.",
+    "점심은 김치찌개와 된장국 중에서 고르면 돼요.",
+    "I think we should meet at the cafe near the station.",
+    "그 영화 정말 재미있었어요 ㅋㅋ 다음에 또 봐요",
+    "서울에서 부산까지 KTX 로 2시간 반 정도 걸립니다.",
+};
+
+// The keys of one text; a wrong letter and its Backspace now and then, an Enter after each sentence.
+std::vector<session::Key> keys_of(std::string_view text, int& typo) {
+  std::vector<session::Key> keys;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t start = pos;
+    char32_t c = unicode::next(text, pos);
+    if (c == ' ') {
+      keys.push_back(session::Key::named(Kind::space));
+      continue;
+    }
+    std::string typed = c < 0x80 ? std::string(text.substr(start, pos - start))
+                                 : hangul::to_keys(text.substr(start, pos - start));
+    for (char key : typed) {
+      if (++typo % 23 == 0) {
+        keys.push_back(session::Key::of('x'));
+        keys.push_back(session::Key::named(Kind::backspace));
+      }
+      keys.push_back(session::Key::of(key));
+    }
+  }
+  keys.push_back(session::Key::named(Kind::enter));
+  return keys;
+}
+
+std::vector<session::Key> stream(int repeats) {
+  std::vector<session::Key> keys;
+  int typo = 0;
+  for (int r = 0; r < repeats; ++r)
+    for (const char* text : kText) {
+      std::vector<session::Key> sentence = keys_of(text, typo);
+      keys.insert(keys.end(), sentence.begin(), sentence.end());
+    }
+  return keys;
+}
+
+double percentile(std::vector<double>& values, double p) {
+  std::size_t index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+  return values[index];
+}
+
+void run(benchmark::State& state, bool lookback) {
+  auto detector = std::make_shared<detector::Detector>(detector::Detector::new_("/Users/user"));
+  session::Session session(detector);
+  session.set_lookback(lookback);
+  const std::vector<session::Key> keys = stream(20);
+  std::vector<double> micros;
+  micros.reserve(keys.size() * 4);
+  for (auto _ : state) {
+    for (const session::Key& key : keys) {
+      auto start = std::chrono::steady_clock::now();
+      session::Response response = session.handle(key, static_cast<unsigned char>(key.character));
+      auto end = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(response);
+      micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+  }
+  state.counters["keys"] = static_cast<double>(keys.size());
+  state.counters["p50_us"] = percentile(micros, 0.50);
+  state.counters["p99_us"] = percentile(micros, 0.99);
+  state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+}
+
+void BM_SessionKeys(benchmark::State& state) {
+  run(state, false);
+}
+BENCHMARK(BM_SessionKeys)->Unit(benchmark::kMillisecond);
+
+void BM_SessionKeysWithLookBack(benchmark::State& state) {
+  run(state, true);
+}
+BENCHMARK(BM_SessionKeysWithLookBack)->Unit(benchmark::kMillisecond);
+
+}  // namespace

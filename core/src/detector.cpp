@@ -1,0 +1,272 @@
+// The detector object, its decision record, character sets, small measures and shared helpers.
+#include "detector.h"
+
+#include <array>
+
+#include "detector_internal.h"
+#include "hangul.h"
+#include "unicode.h"
+
+namespace gareum::detector {
+
+using namespace internal;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kConfidenceNames = {"Uncertain", "Pattern", "Known", "Personal",
+                                                              "Explicit"};
+
+bool in(std::u32string_view set, char32_t c) {
+  return set.find(c) != std::u32string_view::npos;
+}
+
+std::string trim_home(std::string_view home) {
+  while (!home.empty() && (home.back() == '/' || home.back() == '\\'))
+    home.remove_suffix(1);
+  return std::string(home);
+}
+
+}  // namespace
+
+std::string_view confidence_name(Confidence confidence) {
+  return kConfidenceNames[static_cast<std::size_t>(confidence)];
+}
+
+Hint hint_of(std::optional<bool> language) {
+  if (!language)
+    return Hint::none;
+  return *language ? Hint::korean : Hint::english;
+}
+
+Decision::Decision(std::string text,
+                   std::string alternative,
+                   bool korean,
+                   std::string_view reason,
+                   Confidence confidence)
+    : text(std::move(text)),
+      alternative(std::move(alternative)),
+      reason(reason),
+      korean(korean),
+      confidence(confidence) {}
+
+bool is_edge_punctuation(char32_t c) {
+  return in(U".,!?;:()[]{}\"'", c);
+}
+bool is_piece_separator(char32_t c) {
+  return in(U"()[]{}\"'`", c);
+}
+bool is_path_character(char32_t c) {
+  return in(U"/@\\_", c);
+}
+bool is_shifted_jamo_key(char32_t c) {
+  return in(U"EOPQRTW", c);
+}
+bool is_lone_jamo(char32_t c) {
+  return c >= 0x3131 && c <= 0x3163;
+}
+bool is_lone_vowel(char32_t c) {
+  return c >= 0x314F && c <= 0x3163;
+}
+
+std::optional<std::string> syllables(std::string_view keys) {
+  std::string composed = hangul::compose(keys);
+  if (!internal::all_syllables(std::string_view(composed)))
+    return std::nullopt;
+  return composed;
+}
+
+std::optional<std::string> syllables(std::u16string_view keys) {
+  return syllables(std::string_view(str(keys)));
+}
+
+void BestTwo::add(Candidate c) {
+  if (first && first->text == c.text) {
+    if (c.cost < first->cost)
+      first = std::move(c);
+    return;
+  }
+  if (second && second->text == c.text) {
+    if (c.cost >= second->cost)
+      return;
+    second.reset();
+  }
+  if (first && c.cost >= first->cost) {
+    if (!second || c.cost < second->cost)
+      second = std::move(c);
+    return;
+  }
+  second = std::move(first);
+  first = std::move(c);
+}
+
+Detector::Detector(std::string_view home,
+                   std::shared_ptr<prefs::WordPreferences> preferences,
+                   std::shared_ptr<const Shared> shared,
+                   std::shared_ptr<const scorer::LanguageModel> model,
+                   std::shared_ptr<const context::KeyboardModel> key_model)
+    : preferences_(std::move(preferences)),
+      shared_(std::move(shared)),
+      english_trie_(shared_->english_trie),
+      korean_trie_(shared_->korean_trie),
+      scorer_(std::move(model),
+              [lexicon = shared_](std::string_view word) { return lexicon->is_english(word); }),
+      key_model_(std::move(key_model)) {
+  std::string trimmed = trim_home(home);
+  home_ = u16(trimmed);
+  home_keys_ = u16(hangul::to_keys(trimmed));
+  if (!preferences_)
+    preferences_ = std::make_shared<prefs::WordPreferences>();
+}
+
+Detector Detector::with_preferences(std::string_view home,
+                                    std::shared_ptr<prefs::WordPreferences> preferences) {
+  return Detector(home, std::move(preferences), Shared::get(), scorer::LanguageModel::shared(), nullptr);
+}
+
+Detector Detector::new_(std::string_view home) {
+  return with_preferences(home, std::make_shared<prefs::WordPreferences>());
+}
+
+Detector Detector::with_models(std::string_view home,
+                               std::shared_ptr<prefs::WordPreferences> preferences,
+                               std::shared_ptr<const Shared> shared,
+                               std::shared_ptr<const scorer::LanguageModel> model,
+                               std::shared_ptr<const context::KeyboardModel> key_model) {
+  return Detector(home, std::move(preferences), std::move(shared), std::move(model), std::move(key_model));
+}
+
+const context::KeyboardModel& Detector::key_model() const {
+  return key_model_ ? *key_model_ : context::KeyboardModel::shared();
+}
+
+std::optional<std::string> Detector::ending_for(std::string_view keys) const {
+  auto found = shared_->endings.find(keys);
+  if (found == shared_->endings.end())
+    return std::nullopt;
+  return found->second;
+}
+
+double Detector::korean_margin(std::string_view raw, std::string_view keys) const {
+  std::string_view r = trim_edges(raw), k = trim_edges(keys);
+  if (r.size() != k.size() || r.empty())
+    return 0.0;
+  return scorer_.score(r, k, lean(Hint::none)).margin;
+}
+
+std::optional<double> Detector::key_model_margin(std::string_view keys, bool with_end) const {
+  return key_model().margin(keys, with_end);
+}
+
+bool Detector::statistics_agree(std::string_view text) const {
+  double s = korean_margin(text, text);
+  std::optional<double> m = key_model().margin(text, true);
+  if (!m)
+    return false;
+  return (s >= -0.6 && *m >= 6.0) || (s >= -1.5 && *m >= 12.0);
+}
+
+void Detector::add_lexeme_for_test(std::string_view word, bool korean, std::uint8_t cost) {
+  auto own = [](std::shared_ptr<const Trie>& shared, std::shared_ptr<Trie>& copy) -> Trie& {
+    if (!copy) {
+      copy = std::make_shared<Trie>(*shared);
+      shared = copy;
+    }
+    return *copy;
+  };
+  if (korean) {
+    own(korean_trie_, own_korean_trie_).add(hangul::to_keys(word), word, cost);
+  } else {
+    std::string lower = unicode::lower_str(word);
+    own(english_trie_, own_english_trie_).add(lower, lower, cost);
+  }
+}
+
+namespace internal {
+
+bool all_syllables(std::string_view text) {
+  if (text.empty())
+    return false;
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!syllable(unicode::next(text, pos)))
+      return false;
+  return true;
+}
+
+bool has_syllable(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (syllable(unicode::next(text, pos)))
+      return true;
+  return false;
+}
+
+bool has_ascii_letter(std::string_view text) {
+  return any_of(text, ascii_letter);
+}
+
+bool mixed(std::string_view text) {
+  return has_ascii_letter(text) && has_syllable(text);
+}
+
+bool has_real_capital(std::string_view text) {
+  return any_of(text, real_capital);
+}
+
+bool has_lone_jamo(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (is_lone_jamo(unicode::next(text, pos)))
+      return true;
+  return false;
+}
+
+Edges split_edges(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && is_edge_punctuation(static_cast<unsigned char>(text[begin])))
+    ++begin;
+  while (end > begin && is_edge_punctuation(static_cast<unsigned char>(text[end - 1])))
+    --end;
+  return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
+}
+
+bool developer(const Shared& shared, std::string_view word) {
+  return shared.developer.contains(unicode::fold_key(word));
+}
+
+bool core_listed(const Shared& shared, std::string_view word) {
+  return shared.korean.contains(word) || shared.morphology.contains(word) ||
+         shared.korean_words.contains(word);
+}
+
+bool listed_korean_word(const Shared& shared, std::string_view word) {
+  return core_listed(shared, word) || shared.context_korean.contains(word) || word == "양";
+}
+
+bool vowel_key(char32_t key) {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> keys{};
+    for (char c = 'A'; c <= 'z'; ++c) {
+      std::u16string composed = u16(hangul::compose(std::string(1, c)));
+      keys[static_cast<std::size_t>(c)] = composed.size() == 1 && is_lone_vowel(composed[0]);
+    }
+    return keys;
+  }();
+  return key < 128 && table[key];
+}
+
+bool undecided(const Detector& detector,
+               std::string_view raw,
+               std::string_view keys,
+               std::string_view context) {
+  return detector.preferences()->try_get(raw, keys, context).undecided;
+}
+
+std::optional<double> key_margin(const Detector& detector, std::string_view keys, bool with_end) {
+  return detector.key_model().margin(keys, with_end);
+}
+
+bool in_list(std::span<const std::string_view> list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+}  // namespace internal
+
+}  // namespace gareum::detector

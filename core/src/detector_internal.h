@@ -1,0 +1,121 @@
+// Helpers shared by the detector's rule files: character classes, edge trimming and word tests.
+#pragma once
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "detector.h"
+#include "hangul.h"
+#include "unicode.h"
+
+namespace gareum::detector::internal {
+
+constexpr bool ascii_upper(char32_t c) {
+  return c >= 'A' && c <= 'Z';
+}
+constexpr bool ascii_lower(char32_t c) {
+  return c >= 'a' && c <= 'z';
+}
+constexpr bool ascii_letter(char32_t c) {
+  return ascii_upper(c) || ascii_lower(c);
+}
+constexpr bool ascii_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+// An ASCII capital that is not one of the seven shifted jamo keys.
+constexpr bool real_capital(char32_t c) {
+  return ascii_upper(c) && std::u32string_view(U"EOPQRTW").find(c) == std::u32string_view::npos;
+}
+// The shifted keys whose jamo is a doubled consonant (the vowel keys O and P excluded).
+constexpr bool doubled_consonant_key(char32_t c) {
+  return std::u32string_view(U"EQRTW").find(c) != std::u32string_view::npos;
+}
+constexpr bool syllable(char32_t c) {
+  return hangul::is_syllable(c);
+}
+
+inline std::u16string u16(std::string_view text) {
+  return unicode::to_utf16(text);
+}
+inline std::string str(std::u16string_view units) {
+  return unicode::string(units);
+}
+
+template <class Text, class Test>
+bool all_of(const Text& text, Test test) {
+  return std::all_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
+}
+template <class Text, class Test>
+bool any_of(const Text& text, Test test) {
+  return std::any_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
+}
+
+// Non-empty and every unit a Hangul syllable.
+inline bool all_syllables(std::u16string_view units) {
+  return !units.empty() && all_of(units, syllable);
+}
+bool all_syllables(std::string_view text);
+bool has_syllable(std::string_view text);
+bool has_ascii_letter(std::string_view text);
+// Holds both an ASCII letter and a Hangul syllable.
+bool mixed(std::string_view text);
+bool has_real_capital(std::string_view text);
+bool has_lone_jamo(std::string_view text);
+
+// `raw` cut into its leading edge punctuation, the rest, and its trailing edge punctuation.
+struct Edges {
+  std::string_view lead;
+  std::string_view core;
+  std::string_view trail;
+};
+Edges split_edges(std::string_view text);
+inline std::string_view trim_edges(std::string_view text) {
+  return split_edges(text).core;
+}
+
+inline Confidence lowest(Confidence a, Confidence b) {
+  return std::min(a, b);
+}
+inline bool below_personal(Confidence c) {
+  return c < Confidence::Personal;
+}
+inline std::uint8_t lean(Hint hint) {
+  return static_cast<std::uint8_t>(hint);
+}
+
+// Word tests on the lexicon.
+bool developer(const Shared& shared, std::string_view word);
+// In `korean`, `morphology` or `korean_words`.
+bool core_listed(const Shared& shared, std::string_view word);
+// The same, or in `context_korean`, or exactly 양.
+bool listed_korean_word(const Shared& shared, std::string_view word);
+// The keys of a 2-set vowel: a key that composes on its own to a lone vowel.
+bool vowel_key(char32_t key);
+
+// Whether the learned preferences hold an undecided history for the word.
+bool undecided(const Detector& detector,
+               std::string_view raw,
+               std::string_view keys,
+               std::string_view context);
+
+// The context key model's margin, none outside its alphabet.
+std::optional<double> key_margin(const Detector& detector, std::string_view keys, bool with_end);
+
+// One-syllable words of the usage refinement, also read by the look-back.
+std::span<const std::string_view> open_syllables();
+std::span<const std::string_view> closed_syllables();
+bool in_list(std::span<const std::string_view> list, std::string_view word);
+
+// The inputs of the letter-run decision.
+struct Run {
+  std::u16string_view raw;   // the run as typed
+  std::u16string_view keys;  // the same units of the piece's keys
+  Hint hint;
+  bool context;
+};
+// The ordered rules for one run of ASCII letters; `text` and `alternative` are the two pieces.
+Decision decide_run(const Detector& detector, const Run& run);
+
+}  // namespace gareum::detector::internal

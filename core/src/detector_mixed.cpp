@@ -1,0 +1,230 @@
+// Mixed-case and capitalised words: capitals that mark the English part, and cost-based splits.
+#include <unicode/uchar.h>
+
+#include <deque>
+
+#include "detector.h"
+#include "detector_internal.h"
+#include "unicode.h"
+
+namespace gareum::detector {
+
+using namespace internal;
+
+namespace {
+
+constexpr std::string_view kCapitalSplit = "대문자 표기 + 한국어";
+constexpr std::string_view kMixedWinner = "어휘·활용형 비용으로 나눈 한영 혼합어";
+constexpr std::string_view kMixedClose = "혼합어 후보 경합 · 확인 필요";
+
+constexpr std::size_t kMinKeys = 4;
+constexpr std::size_t kMaxKeys = 64;
+constexpr std::size_t kMaxPieces = 8;
+constexpr std::size_t kStates = 8;  // last language (0 English, 1 Korean) x languages seen (2 bits)
+constexpr std::int32_t kCapitalRunCost = 10;
+constexpr std::int32_t kIdentifierCost = 12;
+constexpr std::int32_t kJoinCost = 2;
+constexpr std::int32_t kCloseCosts = 2;
+
+bool lowercase_letter(char16_t unit) {
+  return u_charType(unit) == U_LOWERCASE_LETTER;
+}
+
+// The segmentation table: per position, state and piece count, an index into a pool of cells.
+class Table {
+ public:
+  explicit Table(std::size_t n) : index_((n + 1) * kStates * (kMaxPieces + 1), -1) {}
+  BestTwo* find(std::size_t p, std::size_t state, std::size_t q) {
+    std::int32_t i = index_[slot(p, state, q)];
+    return i < 0 ? nullptr : &pool_[static_cast<std::size_t>(i)];
+  }
+  BestTwo& at(std::size_t p, std::size_t state, std::size_t q) {
+    std::int32_t& i = index_[slot(p, state, q)];
+    if (i < 0) {
+      i = static_cast<std::int32_t>(pool_.size());
+      pool_.emplace_back();
+    }
+    return pool_[static_cast<std::size_t>(i)];
+  }
+
+ private:
+  static std::size_t slot(std::size_t p, std::size_t state, std::size_t q) {
+    return (p * kStates + state) * (kMaxPieces + 1) + q;
+  }
+  std::vector<std::int32_t> index_;
+  std::deque<BestTwo> pool_;  // stable addresses while cells are added
+};
+
+}  // namespace
+
+std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16string_view keys_in) const {
+  std::u16string keys(keys_in);
+  if (auto restored = released_caps(raw, keys_in))
+    keys = std::move(*restored);
+  std::size_t n = raw.size();
+  if (n < kMinKeys || n > kMaxKeys || keys.size() != n)
+    return std::nullopt;
+
+  Table table(n);
+  table.at(0, 0, 0).first = Candidate{"", 0};
+  std::vector<TrieMatch> pieces;
+
+  for (std::size_t p = 0; p < n; ++p) {
+    bool built = false;
+    for (std::size_t state = 0; state < kStates; ++state) {
+      std::size_t last = state / 4, seen = state % 4;
+      for (std::size_t q = 0; q < kMaxPieces; ++q) {
+        const BestTwo* cell = table.find(p, state, q);
+        if (!cell)
+          continue;
+        if (!built) {
+          built = true;
+          pieces.clear();
+          std::vector<TrieMatch> english;
+          english_trie_->matches(raw, raw, p, false, false, english);
+          for (TrieMatch& piece : english) {
+            std::u16string_view typed = raw.substr(p, piece.end - p);
+            if (typed.size() == 2 && !all_of(typed, [](char32_t c) { return unicode::is_upper(c); }))
+              continue;
+            pieces.push_back(std::move(piece));
+          }
+          for (std::size_t end = p + 2; end <= std::min(n, p + 5); ++end) {
+            char16_t c = raw[end - 1];
+            if (!ascii_upper(c) || c != keys[end - 1])
+              break;
+            if (end == p + 2 && (!ascii_upper(raw[p]) || raw[p] != keys[p]))
+              break;
+            pieces.push_back({str(raw.substr(p, end - p)), end, false, kCapitalRunCost, false});
+          }
+          korean_trie_->matches(keys, raw, p, true, false, pieces);
+          shared_->particle_trie->matches(keys, raw, p, true, true, pieces);
+          for (std::size_t end = p + 3; end <= n; ++end)
+            if (shared_->is_english_identifier(raw.substr(p, end - p)))
+              pieces.push_back({str(raw.substr(p, end - p)), end, false, kIdentifierCost, false});
+        }
+        const BestTwo& from = *cell;
+        for (const TrieMatch& piece : pieces) {
+          std::size_t language = piece.korean ? 1 : 0;
+          if (seen != 0 && language == last)
+            continue;
+          if (piece.particle && (seen == 0 || last == 1))
+            continue;
+          std::size_t target_state = language * 4 + (seen | (std::size_t{1} << language));
+          BestTwo& target = table.at(piece.end, target_state, q + 1);
+          std::int32_t extra = piece.cost + (q >= 1 ? kJoinCost : 0);
+          for (const std::optional<Candidate>* c : {&from.first, &from.second})
+            if (*c)
+              target.add(Candidate{(*c)->text + piece.word, (*c)->cost + extra});
+        }
+      }
+    }
+  }
+
+  BestTwo final_readings;
+  for (std::size_t last = 0; last < 2; ++last)
+    for (std::size_t q = 2; q <= kMaxPieces; ++q)
+      if (const BestTwo* cell = table.find(n, last * 4 + 3, q))
+        for (const std::optional<Candidate>* c : {&cell->first, &cell->second})
+          if (*c)
+            final_readings.add(**c);
+  if (!final_readings.first)
+    return std::nullopt;
+  const Candidate& best = *final_readings.first;
+  std::string typed = str(raw);
+  if (final_readings.second && final_readings.second->cost - best.cost <= kCloseCosts)
+    return Decision(typed, best.text, false, kMixedClose, Confidence::Uncertain);
+  return Decision(best.text, typed, true, kMixedWinner, Confidence::Known);
+}
+
+std::optional<Decision> Detector::capital_split(std::u16string_view raw, std::u16string_view keys) const {
+  if (raw != keys && !released_caps(raw, keys))
+    return std::nullopt;
+  std::size_t n = raw.size();
+  std::vector<int> flags(n, 0);
+  for (std::size_t i = 0; i < n;) {
+    if (!unicode::is_upper(raw[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < n && unicode::is_upper(raw[end]))
+      ++end;
+    std::size_t length = end - i;
+    if (length >= 2) {
+      std::fill(flags.begin() + static_cast<std::ptrdiff_t>(i),
+                flags.begin() + static_cast<std::ptrdiff_t>(end), 1);
+    } else {
+      flags[i] = real_capital(raw[i]) ? 1 : 0;
+    }
+    if (length >= 3 && end < n && lowercase_letter(raw[end])) {
+      char16_t last = raw[end - 1];
+      if (is_shifted_jamo_key(last) || !ascii_letter(last)) {
+        std::size_t stop = end;
+        while (stop < n && lowercase_letter(raw[stop]))
+          ++stop;
+        if (syllables(raw.substr(end - 1, stop - (end - 1))))
+          flags[end - 1] = 0;
+      }
+    }
+    i = end;
+  }
+
+  struct Segment {
+    std::size_t start;
+    std::size_t end;
+    int flag;
+  };
+  std::vector<Segment> segments;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (segments.empty() || segments.back().flag != flags[i])
+      segments.push_back({i, i + 1, flags[i]});
+    else
+      segments.back().end = i + 1;
+  }
+  if (segments.size() < 2 || segments.size() > 8)
+    return std::nullopt;
+
+  std::string reading;
+  bool converted = false, all_listed = true;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const Segment& segment = segments[k];
+    std::u16string_view units = raw.substr(segment.start, segment.end - segment.start);
+    std::string text = str(units);
+    if (segment.flag == 1) {
+      reading += text;
+      continue;
+    }
+    bool english = shared_->is_english(text) || developer(*shared_, text);
+    std::optional<std::string> h = syllables(units);
+    bool accepted = false;
+    if (h && !english) {
+      std::u16string h16 = u16(*h);
+      bool after_letter = k > 0 && segments[k - 1].end - segments[k - 1].start == 1;
+      if (after_letter) {
+        std::string first = str(std::u16string_view(h16).substr(0, 1));
+        std::string rest = str(std::u16string_view(h16).substr(1));
+        accepted = shared_->ending_words.contains(*h) ||
+                   (shared_->letter_nouns.contains(first) &&
+                    (rest.empty() || shared_->ending_words.contains(rest))) ||
+                   (h16.size() >= 2 && scorer_.score(text, text, lean(Hint::none)).korean);
+      } else {
+        accepted = k > 0 || (k + 1 < segments.size() && h16.size() >= 2);
+      }
+    }
+    if (!accepted) {
+      if (units.size() >= 3 && !english && !shared_->english_words.contains(unicode::lower_str(text)))
+        return std::nullopt;
+      reading += text;
+      continue;
+    }
+    reading += *h;
+    converted = true;
+    all_listed = all_listed && shared_->ending_words.contains(*h);
+  }
+  if (!converted)
+    return std::nullopt;
+  return Decision(std::move(reading), str(raw), true, kCapitalSplit,
+                  all_listed ? Confidence::Known : Confidence::Pattern);
+}
+
+}  // namespace gareum::detector

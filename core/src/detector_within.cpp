@@ -1,0 +1,229 @@
+// Korean and English within one word: endings after English, English after Korean, units and counters.
+#include <array>
+
+#include "detector.h"
+#include "detector_internal.h"
+#include "hangul.h"
+#include "unicode.h"
+
+namespace gareum::detector {
+
+using namespace internal;
+
+namespace {
+
+constexpr std::string_view kEnglishEnding = "영어 단어 + 조사·어미";
+constexpr std::string_view kEnglishKorean = "영어 단어 + 한국어 단어";
+constexpr std::string_view kUnlistedName = "모르는 영어 이름 + 조사";
+constexpr std::string_view kKoreanEnglish = "한국어 단어 + 영어 단어";
+constexpr std::string_view kUnitAlone = "숫자 뒤 영문 단위 유지";
+constexpr std::string_view kUnitEnding = "숫자 뒤 영문 단위 + 조사·어미";
+constexpr std::string_view kCounter = "숫자 뒤 단위·조사";
+
+// Longer units first, so that "ms" is never read as "m" and a rest.
+constexpr std::string_view kUnits[] = {"MHz", "kHz", "Hz", "km", "cm", "mm", "kg", "mg", "mL", "ml", "ms",
+                                       "GB",  "MB",  "KB", "TB", "px", "pt", "m",  "g",  "L",  "l",  "s"};
+
+// 하다-forms that are never a stray syllable and an ending.
+constexpr std::string_view kHadaForms[] = {
+    "하다", "하는", "하고",   "하면",   "하며",   "해줘",   "해요",     "해도",     "하지",     "했고",
+    "했다", "하기", "합니다", "했어요", "하였다", "하도록", "했습니다", "해주세요", "합니다만", "하겠습니다"};
+
+// Particles that never follow an unlisted name.
+constexpr std::string_view kNoNameParticles[] = {"가", "도", "만", "는"};
+
+std::size_t length16(std::string_view text) {
+  return unicode::utf16_length(text);
+}
+
+static_assert(std::size(kUnits) == 22);
+static_assert(std::size(kHadaForms) == 20);
+
+}  // namespace
+
+std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
+                                                      std::u16string_view keys) const {
+  const Shared& s = *shared_;
+  std::string raw_text = str(raw);
+  if (s.is_english(raw_text) || s.english_words.contains(unicode::lower_str(raw_text)))
+    return std::nullopt;
+  std::size_t n = raw.size(), m = keys.size();
+
+  // Computed on first need: the whole keys compose and read as Korean.
+  std::optional<bool> whole_word;
+  auto whole_word_test = [&] {
+    if (!whole_word) {
+      std::string keys_text = str(keys);
+      whole_word = syllables(keys) && scorer_.score(raw_text, keys_text, lean(Hint::none)).korean;
+    }
+    return *whole_word;
+  };
+  auto korean_reading = [&](std::u16string_view text, std::u16string_view text_keys) {
+    return scorer_.score(str(text), str(text_keys), lean(Hint::none));
+  };
+  // A stray syllable before an ending, after a stem of `length` units.
+  auto stray_syllable = [&](std::size_t length) {
+    std::string rest = syllables(keys.substr(length)).value_or("");
+    if (in_list(kHadaForms, rest) || core_listed(s, rest))
+      return false;
+    for (std::size_t b = length + 1; b + 1 <= n && b < m; ++b) {
+      if (!s.endings.contains(str(keys.substr(b))))
+        continue;
+      auto one = syllables(keys.substr(length, b - length));
+      if (!one || length16(*one) != 1 || core_listed(s, *one))
+        continue;
+      if (!korean_reading(keys.substr(length, b - length), keys.substr(length, b - length)).korean)
+        return true;
+    }
+    return false;
+  };
+
+  if (n >= 3) {
+    for (std::size_t length = std::min(n - 1, m); length >= 2; --length) {
+      std::u16string_view stem = raw.substr(0, length);
+      if (!all_of(stem, ascii_letter) || !s.english_head(stem))
+        continue;
+      std::string stem_text = str(stem);
+      bool capital = any_of(stem, real_capital);
+      auto ending = s.endings.find(str(keys.substr(length)));
+      if (ending != s.endings.end()) {
+        if (!capital && whole_word_test())
+          continue;
+        if (ending->second == "나" && !capital && !s.is_english(stem_text))
+          continue;
+        return Decision(stem_text + ending->second, raw_text, true, kEnglishEnding, Confidence::Known);
+      }
+      bool technical = developer(s, stem_text) || s.tail_heads.contains(unicode::lower_str(stem_text));
+      if (length <= 3 && !technical && !s.is_english(stem_text))
+        continue;
+      if (n - length < 4 || m != n || raw.substr(length) != keys.substr(length))
+        continue;
+      if (whole_word_test() || stray_syllable(length))
+        continue;
+      std::u16string_view rest = raw.substr(length);
+      auto h = syllables(rest);
+      if (!h || length16(*h) < 2)
+        continue;
+      std::string rest_text = str(rest);
+      if (s.is_english(rest_text) || s.english_words.contains(unicode::lower_str(rest_text)))
+        continue;
+      if (!korean_reading(rest, keys.substr(length)).korean)
+        continue;
+      return Decision(stem_text + *h, raw_text, true, kEnglishKorean, Confidence::Pattern);
+    }
+  }
+
+  if (raw != keys || n < 5)
+    return std::nullopt;
+  for (std::size_t length = n - 2; length >= 3; --length) {
+    std::string tail = str(keys.substr(length));
+    const std::string* particle = nullptr;
+    for (const auto& [particle_keys, word] : s.particles)
+      if (particle_keys == tail) {
+        particle = &word;
+        break;
+      }
+    if (!particle || in_list(kNoNameParticles, *particle))
+      continue;
+    std::u16string_view name = raw.substr(0, length);
+    bool korean_head = false;
+    for (std::size_t j = 4; j + 3 <= length && !korean_head; ++j) {
+      auto head = syllables(raw.substr(0, j));
+      if (!head || length16(*head) < 2)
+        continue;
+      bool english_after = false;
+      for (std::size_t k = 3; k <= length - j && !english_after; ++k)
+        english_after = s.english_head(raw.substr(j, k));
+      if (english_after && korean_reading(raw.substr(0, j), raw.substr(0, j)).korean)
+        korean_head = true;
+    }
+    if (korean_head || syllables(name))
+      continue;
+    if (korean_reading(name, name).english)
+      return Decision(str(name) + *particle, raw_text, true, kUnlistedName, Confidence::Pattern);
+  }
+  return std::nullopt;
+}
+
+std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
+                                                      std::u16string_view keys) const {
+  const Shared& s = *shared_;
+  std::size_t n = raw.size();
+  std::string raw_text = str(raw);
+  if (raw != keys || n < 6 || syllables(keys) || s.is_english(raw_text) ||
+      s.english_words.contains(unicode::lower_str(raw_text)))
+    return std::nullopt;
+  for (std::size_t i = 2; i + 2 <= n; ++i) {
+    std::u16string_view english = raw.substr(i);
+    if (!all_of(english, ascii_letter) || !s.english_head(english))
+      continue;
+    auto h = syllables(raw.substr(0, i));
+    if (!h || length16(*h) < 2)
+      continue;
+    std::string head = str(raw.substr(0, i));
+    if (s.is_english(head) || s.english_words.contains(unicode::lower_str(head)))
+      continue;
+    if (!scorer_.score(head, head, lean(Hint::none)).korean)
+      continue;
+    return Decision(*h + str(english), raw_text, true, kKoreanEnglish, Confidence::Pattern);
+  }
+  return std::nullopt;
+}
+
+std::optional<Decision> Detector::numeric_unit(std::string_view text) const {
+  for (std::string_view unit : kUnits) {
+    if (!text.starts_with(unit))
+      continue;
+    if (text.size() == unit.size())
+      return Decision(std::string(text), hangul::compose(text), false, kUnitAlone, Confidence::Known);
+    auto ending = shared_->endings.find(text.substr(unit.size()));
+    if (ending != shared_->endings.end())
+      return Decision(std::string(unit) + ending->second, std::string(text), true, kUnitEnding,
+                      Confidence::Known);
+  }
+  return std::nullopt;
+}
+
+std::optional<Decision> Detector::counter_after_number(std::string_view raw, std::string_view keys) const {
+  Edges edges = split_edges(raw);
+  if (raw != keys || edges.core.empty())
+    return std::nullopt;
+  if (!all_of(edges.core, ascii_letter) || has_real_capital(edges.core))
+    return std::nullopt;
+  if (edges.core.size() > 3 && shared_->known_english(edges.core))
+    return std::nullopt;
+  auto h = syllables(edges.core);
+  if (!h || !shared_->counter_tail_in(*h, shared_->extended_counters))
+    return std::nullopt;
+  return Decision(std::string(edges.lead) + *h + std::string(edges.trail), std::string(raw), true, kCounter,
+                  Confidence::Pattern);
+}
+
+bool Detector::vowel_slip(std::u16string_view typed, std::u16string_view variant) const {
+  auto slipped = syllables(variant);
+  if (!slipped)
+    return false;
+  auto as_typed = syllables(typed);
+  if (!as_typed)
+    return true;
+  if (listed_word(*as_typed))
+    return false;
+  std::u16string a = u16(*as_typed), b = u16(*slipped);
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && scorer_.syllable_log10(b[i]) - scorer_.syllable_log10(a[i]) < 3.0)
+      return false;
+  return true;
+}
+
+bool Detector::listed_word(std::string_view word) const {
+  return core_listed(*shared_, word);
+}
+
+bool Detector::listed_korean(std::string_view keys) const {
+  auto h = syllables(keys);
+  return h && (core_listed(*shared_, *h) || shared_->context_korean.contains(*h) || *h == "양");
+}
+
+}  // namespace gareum::detector
