@@ -28,14 +28,9 @@ bool conjoining_jamo(char32_t c) {
   return c >= 0x1100 && c <= 0x11FF;
 }
 
-// ASCII 9..13 and 32, or Unicode white space from U+0085 on.
+// Character keys are printable ASCII, so only ASCII white space can occur.
 bool white_space(char32_t c) {
-  if (c < 0x80)
-    return (c >= 9 && c <= 13) || c == ' ';
-  if (c < 0x85)
-    return false;
-  std::string text = unicode::encode(c);
-  return exceptions::has_space(text);
+  return (c >= 9 && c <= 13) || c == ' ';
 }
 
 // The single character of a text, when it has exactly one.
