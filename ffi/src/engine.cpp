@@ -31,6 +31,7 @@ Engine::Engine(std::string_view home, const std::filesystem::path& store_path, a
       adaptation_(std::move(adaptation.adaptation)),
       adaptive_error_(adaptation.error.value_or("")),
       store_(store::Store::open(store_path, *prefs_)),
+      learning_error_(store_.error()),
       session_(new_session(home, prefs_)),
       table_(std::make_shared<const autocorrect::Table>(autocorrect::Table::with_user({}, {}))) {}
 
@@ -70,6 +71,7 @@ std::string Engine::reload_learning() {
     return opened.error();  // a damaged file must not clear the live history
   prefs_->restore(read.export_().words);
   store_ = store::Store::open(store_.path(), *prefs_);
+  learning_error_ = store_.error();
   // The file can have changed between the two reads; then the live words are the first read's.
   return store_.error();
 }

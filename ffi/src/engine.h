@@ -138,6 +138,38 @@ class Engine {
   std::optional<UsageFix> usage_fix(std::string_view text, bool open) const;
   std::string correct_spacing(std::string_view text) const;
 
+  // Exception lists, the user dictionary and text-replacement shortcuts.
+  // One entry per line of a list file; blank lines and "#" comments skipped.
+  std::vector<std::string> parse_list(std::string_view text) const;
+  // Replaces both lists at once: the user's own merged with the dictionary's.
+  void set_exceptions(const std::vector<std::string>& keep, const std::vector<std::string>& convert);
+  std::vector<std::string> keep_list() const;
+  std::vector<std::string> convert_list() const;
+  // Installs the dictionary's fixes and never-corrected words; its keep and convert words are only
+  // returned, for the front end to merge into set_exceptions.
+  DictionaryInfo load_user_dictionary(std::string_view body);
+  // The dictionary text inside a downloaded body.
+  std::string extract_dictionary_text(std::string_view body) const;
+  // An empty list turns the shortcut readings off.
+  void set_replacement_shortcuts(const std::vector<std::string>& shortcuts);
+
+  // Multi-device sync and the settings bundle. They change the live words, lists and adaptation in
+  // memory only; the next save writes them.
+  SyncOutcome sync(std::string_view folder,
+                   std::string_view device,
+                   std::string_view label,
+                   std::string_view platform,
+                   const std::vector<std::string>& keep,
+                   const std::vector<std::string>& convert,
+                   std::string_view settings);
+  std::vector<SyncCandidate> sync_candidates(std::string_view home) const;
+  std::string new_sync_device_id(std::string_view seed) const;
+  // "Gareum/sync", the folder a sync uses inside the chosen cloud folder.
+  std::string sync_subfolder() const;
+  // Never fails: settings that are not a JSON object travel as an empty one.
+  std::string export_bundle(std::string_view settings) const;
+  ImportResult import_bundle(std::string_view text);
+
   // Runs `inspect` on the session under the session lock; for tests and diagnostics.
   template <class Inspect>
   auto inspect_session(Inspect&& inspect) const {
@@ -169,6 +201,9 @@ class Engine {
 
   mutable std::mutex store_mutex_;
   store::Store store_;
+  // Why the live words are not the learning file's (it could not be read at start or at the last
+  // reload); guarded by store_mutex_. Survives saves, so a sync never publishes the gap as removals.
+  std::string learning_error_;
 
   mutable std::mutex session_mutex_;
   session::Session session_;
