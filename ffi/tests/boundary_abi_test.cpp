@@ -111,6 +111,20 @@ auto through(Call&& call) {
   }
 }
 
+// The same answer from both engines; a fresh device id differs on every call and only has to be one.
+template <class T>
+bool same_answer(std::string_view operation, const T& expected, const T& actual) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (operation == "new_sync_device_id") {
+      auto device_id = [](const std::string& id) {
+        return id.size() == 16 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+      };
+      return device_id(expected) && device_id(actual);
+    }
+  }
+  return expected == actual;
+}
+
 #define DIRECT_ARGUMENT(argument) DIRECT_ARGUMENT_ argument
 #define DIRECT_ARGUMENT_(Type, name) twin_samples.get<types::Type>(#name)
 #define ABI_ARGUMENT(argument) ABI_ARGUMENT_ argument
@@ -125,7 +139,7 @@ auto through(Call&& call) {
     auto actual = through<types::Result>(                                                                 \
         [&] { return gareum_engine_##name(home.clone(), GAREUM_EACH(ABI_ARGUMENT, __VA_ARGS__) status.get()); }); \
     EXPECT_EQ(status.code(), 0) << status.message();                                                      \
-    EXPECT_TRUE(expected == actual);                                                                      \
+    EXPECT_TRUE(same_answer(#name, expected, actual));                                                                      \
     EXPECT_EQ(home.references(), 1u);                                                                     \
     ++operations;                                                                                         \
   }
@@ -142,7 +156,7 @@ TEST(BoundaryAbi, EveryOperationAnswersWhatTheEngineObjectAnswers) {
     operations = 0;
     GAREUM_ENGINE_OPERATIONS(CHECK_OPERATION)
   }
-  EXPECT_EQ(operations, 74);
+  EXPECT_EQ(operations, 87);
 }
 
 TEST(BoundaryAbi, KeyboardPreviewLabelsNeedNoEngine) {

@@ -97,6 +97,24 @@ TEST(BoundaryConversion, FirstArgumentThatCannotBeConvertedNamesTheFailure) {
          return true;
        },
        conversion_failure("loanword", "unexpected byte for Boolean")},
+      {"a stray byte after the last element of a sequence",
+       [](std::uint64_t handle, CallStatus* status) {
+         gareum_engine_set_exceptions(handle, buffer(sequence({"gks"}) + "x"), buffer(sequence({})), status);
+         return true;
+       },
+       conversion_failure("keep", "junk data left in buffer after lifting (count: 1)")},
+      {"ill-formed UTF-8 in the second sequence",
+       [](std::uint64_t handle, CallStatus* status) {
+         gareum_engine_set_exceptions(handle, buffer(sequence({"gks"})), buffer(sequence({"a\xFF"})), status);
+         return true;
+       },
+       conversion_failure("convert", "invalid utf-8 sequence of 1 bytes from index 1")},
+      {"a sequence with a negative count",
+       [](std::uint64_t handle, CallStatus* status) {
+         gareum_engine_set_replacement_shortcuts(handle, buffer(bytes({0xFF, 0, 0, 0})), status);
+         return true;
+       },
+       conversion_failure("shortcuts", "out of range integral type conversion attempted")},
       {"a Boolean after a text",
        [](std::uint64_t handle, CallStatus* status) {
          return is_empty(gareum_engine_romanize(handle, buffer("한글"), 7, status));
@@ -118,6 +136,7 @@ TEST(BoundaryConversion, FirstArgumentThatCannotBeConvertedNamesTheFailure) {
     EXPECT_EQ(home.engine().mode(), InputMode::auto_);
     EXPECT_EQ(home.engine().switch_kind(), switch_before);
     EXPECT_EQ(home.engine().autocorrect_source(), groups_before);
+    EXPECT_TRUE(home.engine().keep_list().empty());
   }
 }
 

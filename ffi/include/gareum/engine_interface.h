@@ -75,8 +75,11 @@
   O(clear_reservation, clearReservation, Nothing)                                                     \
   O(commit_pending, commitPending, KeyResult)                                                         \
   O(context_decoding, contextDecoding, Bool)                                                          \
+  O(convert_list, convertList, TextList)                                                              \
   O(correct_spacing, correctSpacing, Text, (Text, text))                                              \
   O(count_text, countText, TextCountInfo, (Text, text))                                               \
+  O(export_bundle, exportBundle, Text, (Text, settings))                                              \
+  O(extract_dictionary_text, extractDictionaryText, Text, (Text, body))                               \
   O(fail_next_call_for_testing, failNextCallForTesting, Nothing)                                      \
   O(fix_text, fixText, Text, (Text, text))                                                            \
   O(flip, flip, Text, (Text, text))                                                                   \
@@ -87,14 +90,19 @@
   O(handle, handle, KeyResult, (KeyKind, kind), (Text, raw), (Text, key))                             \
   O(hanja, hanja, TextList, (Text, syllable), (Bool, extended))                                       \
   O(hybrid_korean, hybridKorean, OptionalBool)                                                        \
+  O(import_bundle, importBundle, ImportResult, (Text, text))                                          \
   O(is_composing, isComposing, Bool)                                                                  \
+  O(keep_list, keepList, TextList)                                                                    \
   O(keyboard, keyboard, KeyboardKind)                                                                 \
   O(learned_count, learnedCount, U32)                                                                 \
   O(learned_words, learnedWords, LearnedItemList)                                                     \
   O(learning_enabled, learningEnabled, Bool)                                                          \
   O(learning_paused, learningPaused, Bool)                                                            \
+  O(load_user_dictionary, loadUserDictionary, DictionaryInfo, (Text, body))                           \
   O(mode, mode, InputMode)                                                                            \
+  O(new_sync_device_id, newSyncDeviceId, Text, (Text, seed))                                          \
   O(numbers_to_korean, numbersToKorean, Text, (Text, text), (Bool, formal))                           \
+  O(parse_list, parseList, TextList, (Text, text))                                                    \
   O(paused, paused, Bool)                                                                             \
   O(reconversion, reconversion, OptionalReconversion)                                                 \
   O(reconvert, reconvert, KeyResult)                                                                  \
@@ -114,6 +122,7 @@
   O(set_context_decoding, setContextDecoding, KeyResult, (Bool, enabled))                             \
   O(set_delete_syllable, setDeleteSyllable, Nothing, (Bool, enabled))                                 \
   O(set_deleted_choice_reserved, setDeletedChoiceReserved, Nothing, (Bool, enabled))                  \
+  O(set_exceptions, setExceptions, Nothing, (TextList, keep), (TextList, convert))                    \
   O(set_keyboard, setKeyboard, KeyResult, (KeyboardKind, kind))                                       \
   O(set_learning_enabled, setLearningEnabled, Nothing, (Bool, enabled))                               \
   O(set_learning_paused, setLearningPaused, Nothing, (Bool, paused))                                  \
@@ -121,6 +130,7 @@
   O(set_mode, setMode, KeyResult, (InputMode, mode))                                                  \
   O(set_ms_clusters, setMsClusters, Nothing, (Bool, enabled))                                         \
   O(set_paused, setPaused, KeyResult, (Bool, paused))                                                 \
+  O(set_replacement_shortcuts, setReplacementShortcuts, Nothing, (TextList, shortcuts))               \
   O(set_search_field, setSearchField, Nothing, (Bool, search))                                        \
   O(set_semicolon_shortcut, setSemicolonShortcut, Nothing, (Bool, enabled))                           \
   O(set_sensitivity, setSensitivity, Text, (Text, name))                                              \
@@ -130,6 +140,10 @@
   O(space_undo_ready, spaceUndoReady, Bool)                                                           \
   O(store_error, storeError, Text)                                                                    \
   O(switch_kind, switchKind, SwitchKind)                                                              \
+  O(sync, sync, SyncOutcome, (Text, folder), (Text, device), (Text, label), (Text, platform),         \
+    (TextList, keep), (TextList, convert), (Text, settings))                                          \
+  O(sync_candidates, syncCandidates, SyncCandidateList, (Text, home))                                 \
+  O(sync_subfolder, syncSubfolder, Text)                                                              \
   O(undo_learning, undoLearning, Bool)                                                                \
   O(undo_space, undoSpace, KeyResult)                                                                 \
   O(usage_fix, usageFix, OptionalUsageFix, (Text, text), (Bool, open))                                \
