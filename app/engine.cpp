@@ -17,26 +17,26 @@ namespace gareum::app {
 
 // After cloneHandle() nothing touches the object, so that another thread may drop the last reference to
 // it while the call runs.
-#define GAREUM_APP_DEFINE_OPERATION(name, front, Result, ...)                                \
-  types::Result Engine::front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) {        \
+#define GAREUM_APP_DEFINE_OPERATION(name, front, Result, ...)                               \
+  types::Result Engine::front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) {       \
     const std::source_location place = std::source_location::current();                     \
-    call::ensureCompatible(place);                                                           \
-    const std::uint64_t clone = cloneHandle();                                               \
-    GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                               \
-    return call::complete<types::Result>(place, [&](CallStatus* status) {                    \
-      return gareum_engine_##name(clone, GAREUM_EACH(GAREUM_APP_PASS, __VA_ARGS__) status);  \
-    });                                                                                      \
+    call::ensureCompatible(place);                                                          \
+    const std::uint64_t clone = cloneHandle();                                              \
+    GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                              \
+    return call::complete<types::Result>(place, [&](CallStatus* status) {                   \
+      return gareum_engine_##name(clone, GAREUM_EACH(GAREUM_APP_PASS, __VA_ARGS__) status); \
+    });                                                                                     \
   }
 GAREUM_ENGINE_OPERATIONS(GAREUM_APP_DEFINE_OPERATION)
 
-#define GAREUM_APP_DEFINE_FUNCTION(name, front, Result, ...)                       \
-  types::Result front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) {      \
-    const std::source_location place = std::source_location::current();           \
-    call::ensureCompatible(place);                                                 \
-    GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                     \
-    return call::complete<types::Result>(place, [&](CallStatus* status) {          \
+#define GAREUM_APP_DEFINE_FUNCTION(name, front, Result, ...)                         \
+  types::Result front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) {        \
+    const std::source_location place = std::source_location::current();              \
+    call::ensureCompatible(place);                                                   \
+    GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                       \
+    return call::complete<types::Result>(place, [&](CallStatus* status) {            \
       return gareum_engine_##name(GAREUM_EACH(GAREUM_APP_PASS, __VA_ARGS__) status); \
-    });                                                                            \
+    });                                                                              \
   }
 GAREUM_ENGINE_FUNCTIONS(GAREUM_APP_DEFINE_FUNCTION)
 
@@ -68,8 +68,8 @@ std::uint64_t Engine::cloneHandle() {
   call::ensureCompatible(place);
   if (handle_ == 0)
     platform::fatalError("this Engine refers to no engine object", place);
-  return call::complete<std::uint64_t>(place,
-                                       [&](CallStatus* status) { return gareum_engine_clone(handle_, status); });
+  return call::complete<std::uint64_t>(
+      place, [&](CallStatus* status) { return gareum_engine_clone(handle_, status); });
 }
 
 }  // namespace gareum::app

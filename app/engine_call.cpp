@@ -30,17 +30,16 @@ struct ExpectedChecksum {
 
 #define GAREUM_APP_EXPECT_CONSTRUCTOR(name, ...) \
   {"gareum_engine_" #name, &gareum_engine_checksum_##name, GAREUM_CONSTRUCTOR_CHECKSUM(name, __VA_ARGS__)},
-#define GAREUM_APP_EXPECT_FUNCTION(name, front, Result, ...)   \
-  {"gareum_engine_" #name, &gareum_engine_checksum_##name,     \
+#define GAREUM_APP_EXPECT_FUNCTION(name, front, Result, ...) \
+  {"gareum_engine_" #name, &gareum_engine_checksum_##name,   \
    GAREUM_FUNCTION_CHECKSUM(name, front, Result, __VA_ARGS__)},
-#define GAREUM_APP_EXPECT_OPERATION(name, front, Result, ...)  \
-  {"gareum_engine_" #name, &gareum_engine_checksum_##name,     \
+#define GAREUM_APP_EXPECT_OPERATION(name, front, Result, ...) \
+  {"gareum_engine_" #name, &gareum_engine_checksum_##name,    \
    GAREUM_OPERATION_CHECKSUM(name, front, Result, __VA_ARGS__)},
 
-const ExpectedChecksum kExpected[] = {
-    GAREUM_ENGINE_CONSTRUCTOR(GAREUM_APP_EXPECT_CONSTRUCTOR)
-    GAREUM_ENGINE_FUNCTIONS(GAREUM_APP_EXPECT_FUNCTION)
-    GAREUM_ENGINE_OPERATIONS(GAREUM_APP_EXPECT_OPERATION)};
+const ExpectedChecksum kExpected[] = {GAREUM_ENGINE_CONSTRUCTOR(GAREUM_APP_EXPECT_CONSTRUCTOR)
+                                          GAREUM_ENGINE_FUNCTIONS(GAREUM_APP_EXPECT_FUNCTION)
+                                              GAREUM_ENGINE_OPERATIONS(GAREUM_APP_EXPECT_OPERATION)};
 
 std::string checkCompatibility() {
   std::uint32_t version = gareum_engine_contract_version();
@@ -68,9 +67,10 @@ std::size_t validPrefix(std::string_view bytes, std::size_t& invalid_length) {
       ++i;
       continue;
     }
-    std::size_t width = first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
-                        : first >= 0xF0 && first <= 0xF4                                   ? 4
-                                                                                           : 0;
+    std::size_t width = first >= 0xC2 && first <= 0xDF   ? 2
+                        : first >= 0xE0 && first <= 0xEF ? 3
+                        : first >= 0xF0 && first <= 0xF4 ? 4
+                                                         : 0;
     invalid_length = 1;
     if (width == 0 || i + 1 >= bytes.size())
       return i;
@@ -95,9 +95,9 @@ std::size_t validPrefix(std::string_view bytes, std::size_t& invalid_length) {
 
 EngineBuffer bufferFromBytes(std::string_view bytes, const std::source_location& place) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-    platform::fatalError("an argument of " + std::to_string(bytes.size()) +
-                             " bytes is too long to cross the engine boundary",
-                         place);
+    platform::fatalError(
+        "an argument of " + std::to_string(bytes.size()) + " bytes is too long to cross the engine boundary",
+        place);
   CallStatus status = freshStatus();
   EngineBuffer buffer = gareum_engine_buffer_from_bytes(
       ByteView{static_cast<std::int32_t>(bytes.size()), reinterpret_cast<const std::uint8_t*>(bytes.data())},
@@ -107,8 +107,9 @@ EngineBuffer bufferFromBytes(std::string_view bytes, const std::source_location&
 }
 
 void appendU32(std::string& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    bytes.push_back(static_cast<char>(value >> shift));
+  const char big_endian[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                              static_cast<char>(value >> 8), static_cast<char>(value)};
+  bytes.append(big_endian, 4);
 }
 
 void appendCount(std::string& bytes, std::size_t count, const std::source_location& place) {
@@ -226,56 +227,9 @@ void freeResult(EngineBuffer buffer, const std::source_location& place) {
   checkStatus(status, place);
 }
 
-bool Reader::need(std::size_t length) {
-  if (failed_)
-    return false;
-  if (remaining() < length)
-    return fail("not enough bytes remaining in buffer (" + std::to_string(remaining()) + " < " +
-                std::to_string(length) + ")");
-  return true;
-}
-
-bool Reader::byte(std::uint8_t& value) {
-  if (!need(1))
-    return false;
-  value = static_cast<std::uint8_t>(bytes_[position_++]);
-  return true;
-}
-
-bool Reader::u32(std::uint32_t& value) {
-  if (!need(4))
-    return false;
-  value = 0;
-  for (int i = 0; i < 4; ++i)
-    value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_++]);
-  return true;
-}
-
-bool Reader::u64(std::uint64_t& value) {
-  if (!need(8))
-    return false;
-  value = 0;
-  for (int i = 0; i < 8; ++i)
-    value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_++]);
-  return true;
-}
-
-bool Reader::count(std::size_t& value) {
-  std::uint32_t bits = 0;
-  if (!u32(bits))
-    return false;
-  if (static_cast<std::int32_t>(bits) < 0)
-    return fail("out of range integral type conversion attempted");
-  value = bits;
-  return true;
-}
-
-bool Reader::bytes(std::size_t length, std::string_view& value) {
-  if (!need(length))
-    return false;
-  value = bytes_.substr(position_, length);
-  position_ += length;
-  return true;
+bool Reader::shortBy(std::size_t length) {
+  return fail("not enough bytes remaining in buffer (" + std::to_string(remaining()) + " < " +
+              std::to_string(length) + ")");
 }
 
 bool Reader::finish() {
@@ -321,8 +275,8 @@ bool read(Reader& reader, std::string& value) {
 
 #define GAREUM_APP_READ_FIELD(field) GAREUM_APP_READ_FIELD_ field
 #define GAREUM_APP_READ_FIELD_(Type, engine_name, name) read(reader, record.name)&&
-#define GAREUM_APP_RECORD_READ(Name, ...)                     \
-  bool read(Reader& reader, Name& record) {                   \
+#define GAREUM_APP_RECORD_READ(Name, ...)                        \
+  bool read(Reader& reader, Name& record) {                      \
     return GAREUM_EACH(GAREUM_APP_READ_FIELD, __VA_ARGS__) true; \
   }
 GAREUM_ENGINE_RECORDS(GAREUM_APP_RECORD_READ)

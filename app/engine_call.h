@@ -77,12 +77,45 @@ class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
-  bool byte(std::uint8_t& value);
-  bool u32(std::uint32_t& value);
-  bool u64(std::uint64_t& value);
+  bool byte(std::uint8_t& value) {
+    if (!need(1))
+      return false;
+    value = static_cast<std::uint8_t>(bytes_[position_++]);
+    return true;
+  }
+  bool u32(std::uint32_t& value) {
+    if (!need(4))
+      return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i)
+      value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_++]);
+    return true;
+  }
+  bool u64(std::uint64_t& value) {
+    std::uint32_t high = 0;
+    std::uint32_t low = 0;
+    if (!u32(high) || !u32(low))
+      return false;
+    value = (std::uint64_t{high} << 32) | low;
+    return true;
+  }
   // A signed 32-bit count that must not be negative.
-  bool count(std::size_t& value);
-  bool bytes(std::size_t length, std::string_view& value);
+  bool count(std::size_t& value) {
+    std::uint32_t bits = 0;
+    if (!u32(bits))
+      return false;
+    if (static_cast<std::int32_t>(bits) < 0)
+      return fail("out of range integral type conversion attempted");
+    value = bits;
+    return true;
+  }
+  bool bytes(std::size_t length, std::string_view& value) {
+    if (!need(length))
+      return false;
+    value = bytes_.substr(position_, length);
+    position_ += length;
+    return true;
+  }
   // Succeeds only when every byte was read.
   bool finish();
   bool fail(std::string reason);
@@ -91,7 +124,9 @@ class Reader {
   std::size_t remaining() const { return bytes_.size() - position_; }
 
  private:
-  bool need(std::size_t length);
+  bool need(std::size_t length) { return !failed_ && (remaining() >= length || shortBy(length)); }
+  // Fails with the shortage; always false.
+  bool shortBy(std::size_t length);
 
   std::string_view bytes_;
   std::size_t position_ = 0;
@@ -102,12 +137,12 @@ class Reader {
 // The name and cases, in order, of each enumeration that crosses.
 template <class Enumeration>
 struct EnumerationInfo;
-#define GAREUM_APP_ENUMERATION_INFO(Name, ...)         \
-  template <>                                          \
-  struct EnumerationInfo<Name> {                       \
-    using enum Name;                                   \
-    static constexpr std::string_view name = #Name;    \
-    static constexpr Name cases[] = {__VA_ARGS__};     \
+#define GAREUM_APP_ENUMERATION_INFO(Name, ...)      \
+  template <>                                       \
+  struct EnumerationInfo<Name> {                    \
+    using enum Name;                                \
+    static constexpr std::string_view name = #Name; \
+    static constexpr Name cases[] = {__VA_ARGS__};  \
   };
 GAREUM_ENGINE_ENUMERATIONS(GAREUM_APP_ENUMERATION_INFO)
 #undef GAREUM_APP_ENUMERATION_INFO
@@ -122,7 +157,7 @@ GAREUM_ENGINE_RECORDS(GAREUM_APP_DECLARE_READ)
 #undef GAREUM_APP_DECLARE_READ
 
 template <class Enumeration>
-  requires std::is_enum_v<Enumeration>
+requires std::is_enum_v<Enumeration>
 bool read(Reader& reader, Enumeration& value) {
   using Info = EnumerationInfo<Enumeration>;
   std::uint32_t bits = 0;

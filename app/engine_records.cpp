@@ -33,15 +33,15 @@ void mixValue(std::size_t& seed, const T& value) {
 }  // namespace
 
 #define GAREUM_APP_HASH_FIELD(field) GAREUM_APP_HASH_FIELD_ field
-#define GAREUM_APP_HASH_FIELD_(Type, engine_name, name)                 \
-  static_assert(std::is_same_v<decltype(record.name), types::Type>,     \
+#define GAREUM_APP_HASH_FIELD_(Type, engine_name, name)                        \
+  static_assert(std::is_same_v<decltype(record.name), types::Type>,            \
                 "the field " #name " differs from the interface description"); \
   mixValue(seed, record.name);
-#define GAREUM_APP_RECORD_HASH(Name, ...)         \
-  std::size_t hashValue(const Name& record) {     \
-    std::size_t seed = 0;                         \
+#define GAREUM_APP_RECORD_HASH(Name, ...)           \
+  std::size_t hashValue(const Name& record) {       \
+    std::size_t seed = 0;                           \
     GAREUM_EACH(GAREUM_APP_HASH_FIELD, __VA_ARGS__) \
-    return seed;                                  \
+    return seed;                                    \
   }
 GAREUM_ENGINE_RECORDS(GAREUM_APP_RECORD_HASH)
 

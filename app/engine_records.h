@@ -13,7 +13,19 @@ namespace gareum::app {
 
 enum class InputMode { auto_, korean, english };
 
-enum class KeyKind { text, space, switch_, candidate, backspace, escape, enter, tab, navigation, shortcut, other };
+enum class KeyKind {
+  text,
+  space,
+  switch_,
+  candidate,
+  backspace,
+  escape,
+  enter,
+  tab,
+  navigation,
+  shortcut,
+  other
+};
 
 enum class KeyboardKind { dubeolsik, sebeolsik390, sebeolsikFinal };
 

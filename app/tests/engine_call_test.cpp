@@ -67,7 +67,8 @@ TEST(EngineCall, EveryStatusButSuccessStopsTheProcessWithItsText) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.code);
     // The message buffer is handed back to the engine before the stop; the leak checker sees it otherwise.
-    CallStatus status{test.code, test.message.empty() ? EngineBuffer{0, 0, nullptr} : engineBuffer(test.message)};
+    CallStatus status{test.code,
+                      test.message.empty() ? EngineBuffer{0, 0, nullptr} : engineBuffer(test.message)};
     EXPECT_EQ(stopOf([&] { checkStatus(status, std::source_location::current()); }), test.stop);
   }
 }
@@ -89,20 +90,16 @@ TEST(EngineCall, ResultsThatCannotBeReadStopTheProcess) {
   };
   const auto place = std::source_location::current();
   const std::vector<Case> cases = {
-      {"a record cut short",
-       [&] { Lift<KeyResult>::from(engineBuffer(text("commit")), place); },
+      {"a record cut short", [&] { Lift<KeyResult>::from(engineBuffer(text("commit")), place); },
        "not enough bytes remaining in buffer (0 < 4)"},
       {"a record with a byte left over",
        [&] { Lift<TextCountInfo>::from(engineBuffer(std::string(28, '\0') + "x"), place); },
        "junk data left in buffer after lifting (count: 1)"},
-      {"an optional tagged 2",
-       [&] { Lift<std::optional<Reconversion>>::from(engineBuffer("\x02"), place); },
+      {"an optional tagged 2", [&] { Lift<std::optional<Reconversion>>::from(engineBuffer("\x02"), place); },
        "unexpected tag byte for Option"},
-      {"an enumeration past its last case",
-       [&] { Lift<InputMode>::from(engineBuffer(u32(4)), place); },
+      {"an enumeration past its last case", [&] { Lift<InputMode>::from(engineBuffer(u32(4)), place); },
        "Invalid InputMode enum value: 4"},
-      {"an enumeration at position 0",
-       [&] { Lift<SwitchKind>::from(engineBuffer(u32(0)), place); },
+      {"an enumeration at position 0", [&] { Lift<SwitchKind>::from(engineBuffer(u32(0)), place); },
        "Invalid SwitchKind enum value: 0"},
       {"a list with a negative count",
        [&] { Lift<std::vector<std::string>>::from(engineBuffer(u32(0x80000000)), place); },
@@ -115,6 +112,59 @@ TEST(EngineCall, ResultsThatCannotBeReadStopTheProcess) {
     SCOPED_TRACE(test.what);
     EXPECT_EQ(stopOf(test.lift), test.stop);
   }
+}
+
+std::string u64(std::uint64_t value) {
+  return u32(static_cast<std::uint32_t>(value >> 32)) + u32(static_cast<std::uint32_t>(value));
+}
+
+std::string flag(bool value) {
+  return std::string(1, value ? '\x01' : '\x00');
+}
+
+// The same records and bytes as the engine side's encoding test, written out from the encoding rules.
+template <class T>
+void expectRead(const std::string& bytes, const T& expected) {
+  EXPECT_EQ(Lift<T>::from(engineBuffer(bytes), std::source_location::current()), expected);
+}
+
+TEST(EngineCall, EveryRecordIsReadFieldByFieldInDeclarationOrder) {
+  platform::FakeFatalErrorReport fatal;
+  expectRead(text("한") + text("ㄱ") + flag(true) + text("r") + flag(true) + text("이유") +
+                 text("확인 필요") + text("Uncertain") + flag(true) + flag(false) + flag(true) + text("old") +
+                 text("new"),
+             KeyResult{"한", "ㄱ", true, "r", true, "이유", "확인 필요", "Uncertain", true, false, true,
+                       "old", "new"});
+  expectRead(u32(1) + u32(2) + u32(3) + u32(4) + u32(0xFFFFFFFF), AutocorrectCounts{1, 2, 3, 4, 0xFFFFFFFF});
+  expectRead(u32(2) + text("keep") + text("") + u32(1) + text("변환") + u32(5) + u32(6) + u32(7),
+             DictionaryInfo{{"keep", ""}, {"변환"}, 5, 6, 7});
+  expectRead(u32(1) + u32(2) + u32(3) + text("{}") + text("bad"), ImportResult{1, 2, 3, "{}", "bad"});
+  expectRead(u32(1) + text("dkssud") + text("dkssud") + text("안녕") + flag(true) + u32(2),
+             std::vector<LearnedItem>{{"dkssud", "dkssud", "안녕", true, 2}});
+  expectRead(flag(true) + text("gks") + text("한"), std::optional<Reconversion>(Reconversion{"gks", "한"}));
+  expectRead(u32(1) + text("iCloud Drive") + text("/home/a"),
+             std::vector<SyncCandidate>{{"iCloud Drive", "/home/a"}});
+  expectRead(flag(true) + u32(1) + u32(2) + u32(3) + u32(4) + u32(5) + u32(6) + u32(2) + text("a") +
+                 text("A") + text("macOS") + u64(9) + text("b") + text("B") + text("Linux") +
+                 u64(0x0102030405060708) + u32(1) + text("k") + u32(0) + text("{}") + text(""),
+             SyncOutcome{true,
+                         1,
+                         2,
+                         3,
+                         4,
+                         5,
+                         6,
+                         {{"a", "A", "macOS", 9}, {"b", "B", "Linux", 0x0102030405060708}},
+                         {"k"},
+                         {},
+                         "{}",
+                         ""});
+  expectRead(u32(7) + u32(6) + u32(2) + u32(1) + u32(11) + u32(9) + u32(2),
+             TextCountInfo{7, 6, 2, 1, 11, 9, 2});
+  expectRead(flag(true) + u32(3) + u32(5) + text("돼요") + text("되요"),
+             std::optional<UsageFix>(UsageFix{3, 5, "돼요", "되요"}));
+  expectRead(flag(false), std::optional<UsageFix>());
+  EXPECT_TRUE(fatal.reports().empty());
 }
 
 TEST(EngineCall, ResultsAreReadWholeAndTheirTextsRepaired) {

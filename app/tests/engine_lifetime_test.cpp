@@ -141,12 +141,12 @@ T sample(std::string_view name, const TempFolder& home) {
 
 #define SAMPLE_ARGUMENT(argument) SAMPLE_ARGUMENT_ argument
 #define SAMPLE_ARGUMENT_(Type, name) sample<types::Type>(#name, home_)
-#define COUNT_CLONES(name, front, Result, ...)                        \
-  {                                                                   \
-    SCOPED_TRACE(#front);                                             \
-    int before = engine.clones;                                       \
-    engine.front(GAREUM_EACH_COMMA(SAMPLE_ARGUMENT, __VA_ARGS__));   \
-    EXPECT_EQ(engine.clones, before + 1);                             \
+#define COUNT_CLONES(name, front, Result, ...)                     \
+  {                                                                \
+    SCOPED_TRACE(#front);                                          \
+    int before = engine.clones;                                    \
+    engine.front(GAREUM_EACH_COMMA(SAMPLE_ARGUMENT, __VA_ARGS__)); \
+    EXPECT_EQ(engine.clones, before + 1);                          \
   }
 
 TEST_F(EngineLifetime, EveryOperationClonesTheHandleOnceThroughItsOwnMember) {
@@ -169,6 +169,29 @@ TEST_F(EngineLifetime, AnObjectWithoutAnEngineMakesNoEngineCall) {
   EXPECT_THROW(none.mode(), platform::FatalErrorStopped);
   EXPECT_EQ(fatal_.reports().back().message, "this Engine refers to no engine object");
   EXPECT_EQ(ledger.clones, 0);
+}
+
+// A stand-in for tests: it replaces the operations it needs and refers to no engine object.
+class ScriptedEngine : public Engine {
+ public:
+  ScriptedEngine() : Engine(NoHandle{}) {}
+  KeyResult handle(KeyKind kind, std::string_view raw, std::string_view key) override {
+    KeyResult result;
+    result.commit = std::string(raw) + std::string(key);
+    result.handled = kind == KeyKind::text;
+    return result;
+  }
+};
+
+TEST_F(EngineLifetime, ADerivedClassReplacesOperationsWithoutTheEngine) {
+  auto scripted = std::make_shared<ScriptedEngine>();
+  Engine& engine = *scripted;
+  EngineProtocol& protocol = *scripted;
+  EXPECT_EQ(engine.handle(KeyKind::text, "a", "b"), (KeyResult{"ab", "", true}));
+  EXPECT_EQ(protocol.handle(KeyKind::space, " ", " ").commit, "  ");
+  scripted.reset();
+  EXPECT_EQ(ledger.clones, 0);
+  EXPECT_EQ(ledger.frees, 0);
 }
 
 TEST_F(EngineLifetime, TwoObjectsOverOneEngineEachGiveTheirOwnReferenceBack) {

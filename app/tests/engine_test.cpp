@@ -72,11 +72,11 @@ T sample(std::string_view name, const TempFolder& home) {
 
 #define SAMPLE_ARGUMENT(argument) SAMPLE_ARGUMENT_ argument
 #define SAMPLE_ARGUMENT_(Type, name) sample<types::Type>(#name, home_)
-#define CALL_OPERATION(name, front, Result, ...)                      \
-  {                                                                   \
-    SCOPED_TRACE(#front);                                             \
+#define CALL_OPERATION(name, front, Result, ...)                     \
+  {                                                                  \
+    SCOPED_TRACE(#front);                                            \
     engine_->front(GAREUM_EACH_COMMA(SAMPLE_ARGUMENT, __VA_ARGS__)); \
-    ++operations;                                                     \
+    ++operations;                                                    \
   }
 
 TEST_F(EngineClass, EveryOperationCrossesAndItsResultIsReadToTheEnd) {
@@ -100,9 +100,11 @@ TEST_F(EngineClass, KeyResultsOfTypingCommittingAndFailing) {
 
   // A decision-free result: every decision field is empty.
   engine_->setMode(InputMode::korean);
-  EXPECT_EQ(type(*engine_, "rk"), (KeyResult{"", "가", true, "", false, "", "", "", false, false, false, "", ""}));
+  EXPECT_EQ(type(*engine_, "rk"),
+            (KeyResult{"", "가", true, "", false, "", "", "", false, false, false, "", ""}));
   engine_->failNextCallForTesting();
-  EXPECT_EQ(press(*engine_, 'd'), (KeyResult{"rk", "", false, "", false, "", "", "", false, false, true, "", ""}));
+  EXPECT_EQ(press(*engine_, 'd'),
+            (KeyResult{"rk", "", false, "", false, "", "", "", false, false, true, "", ""}));
   // The process goes on and so does typing.
   EXPECT_EQ(engine_->commitPending(), KeyResult{});
   EXPECT_EQ(type(*engine_, "rk").marked, "가");
@@ -148,14 +150,14 @@ TEST_F(EngineClass, SyncOutcomesWithPeersBundlesAndDictionaries) {
   type(*engine_, "gksrmf");
   press(*engine_, '^');
   ASSERT_TRUE(press(*engine_, ' ').learned);
-  SyncOutcome first = engine_->sync(cloud.path().string(), "00000000000000aa", "Laptop", "macOS", {"iPhone"}, {},
-                                    R"({"a":1})");
+  SyncOutcome first = engine_->sync(cloud.path().string(), "00000000000000aa", "Laptop", "macOS", {"iPhone"},
+                                    {}, R"({"a":1})");
   EXPECT_EQ(first.error, "");
   EXPECT_TRUE(first.exported);
   EXPECT_EQ(first.keep, Words{"iPhone"});
 
-  SyncOutcome second =
-      other->sync(cloud.path().string(), "00000000000000bb", "Desk", "macOS", {"qwer"}, {"hello"}, R"({"b":2})");
+  SyncOutcome second = other->sync(cloud.path().string(), "00000000000000bb", "Desk", "macOS", {"qwer"},
+                                   {"hello"}, R"({"b":2})");
   EXPECT_EQ(second.error, "");
   EXPECT_EQ(second.importedWords, 1u);
   EXPECT_EQ(second.importedKeep, 1u);
@@ -179,7 +181,8 @@ TEST_F(EngineClass, SyncOutcomesWithPeersBundlesAndDictionaries) {
   EXPECT_EQ(other->importBundle("not a bundle").words, 0u);
   EXPECT_NE(other->importBundle("not a bundle").error, "");
 
-  DictionaryInfo info = engine_->loadUserDictionary("keep\tiPhone\nconvert\tqwer\n가나다라 → 마바사\nnothing here\n");
+  DictionaryInfo info =
+      engine_->loadUserDictionary("keep\tiPhone\nconvert\tqwer\n가나다라 → 마바사\nnothing here\n");
   EXPECT_EQ(info, (DictionaryInfo{{"iPhone"}, {"qwer"}, 1, 0, 1}));
   EXPECT_EQ(engine_->autocorrectCounts().user, 1u);
   EXPECT_EQ(engine_->loadUserDictionary(""), DictionaryInfo{});
@@ -195,17 +198,19 @@ TEST_F(EngineClass, EnumerationsCrossBothWays) {
     engine_->setMode(mode);
     EXPECT_EQ(engine_->mode(), mode);
   }
-  for (KeyboardKind keyboard : {KeyboardKind::sebeolsik390, KeyboardKind::sebeolsikFinal, KeyboardKind::dubeolsik}) {
+  for (KeyboardKind keyboard :
+       {KeyboardKind::sebeolsik390, KeyboardKind::sebeolsikFinal, KeyboardKind::dubeolsik}) {
     engine_->setKeyboard(keyboard);
     EXPECT_EQ(engine_->keyboard(), keyboard);
   }
-  for (SwitchKind kind : {SwitchKind::singleShot, SwitchKind::cycle, SwitchKind::toggle, SwitchKind::hybrid}) {
+  for (SwitchKind kind :
+       {SwitchKind::singleShot, SwitchKind::cycle, SwitchKind::toggle, SwitchKind::hybrid}) {
     engine_->setSwitchKind(kind);
     EXPECT_EQ(engine_->switchKind(), kind);
   }
-  for (KeyKind kind : {KeyKind::text, KeyKind::space, KeyKind::switch_, KeyKind::candidate, KeyKind::backspace,
-                       KeyKind::escape, KeyKind::enter, KeyKind::tab, KeyKind::navigation, KeyKind::shortcut,
-                       KeyKind::other}) {
+  for (KeyKind kind : {KeyKind::text, KeyKind::space, KeyKind::switch_, KeyKind::candidate,
+                       KeyKind::backspace, KeyKind::escape, KeyKind::enter, KeyKind::tab, KeyKind::navigation,
+                       KeyKind::shortcut, KeyKind::other}) {
     std::string key = kind == KeyKind::text ? "r" : "";
     EXPECT_FALSE(engine_->handle(kind, key, key).failed);
   }

@@ -130,18 +130,19 @@ bool same_answer(std::string_view operation, const T& expected, const T& actual)
 #define ABI_ARGUMENT(argument) ABI_ARGUMENT_ argument
 #define ABI_ARGUMENT_(Type, name) lower_sample(samples.get<types::Type>(#name)),
 
-#define CHECK_OPERATION(name, front, Result, ...)                                                         \
-  {                                                                                                       \
-    SCOPED_TRACE(#name);                                                                                  \
-    auto expected = direct<types::Result>(                                                                \
-        [&] { return twin->name(GAREUM_EACH_COMMA(DIRECT_ARGUMENT, __VA_ARGS__)); });                     \
-    Status status;                                                                                        \
-    auto actual = through<types::Result>(                                                                 \
-        [&] { return gareum_engine_##name(home.clone(), GAREUM_EACH(ABI_ARGUMENT, __VA_ARGS__) status.get()); }); \
-    EXPECT_EQ(status.code(), 0) << status.message();                                                      \
-    EXPECT_TRUE(same_answer(#name, expected, actual));                                                                      \
-    EXPECT_EQ(home.references(), 1u);                                                                     \
-    ++operations;                                                                                         \
+#define CHECK_OPERATION(name, front, Result, ...)                                                           \
+  {                                                                                                         \
+    SCOPED_TRACE(#name);                                                                                    \
+    auto expected =                                                                                         \
+        direct<types::Result>([&] { return twin->name(GAREUM_EACH_COMMA(DIRECT_ARGUMENT, __VA_ARGS__)); }); \
+    Status status;                                                                                          \
+    auto actual = through<types::Result>([&] {                                                              \
+      return gareum_engine_##name(home.clone(), GAREUM_EACH(ABI_ARGUMENT, __VA_ARGS__) status.get());       \
+    });                                                                                                     \
+    EXPECT_EQ(status.code(), 0) << status.message();                                                        \
+    EXPECT_TRUE(same_answer(#name, expected, actual));                                                      \
+    EXPECT_EQ(home.references(), 1u);                                                                       \
+    ++operations;                                                                                           \
   }
 
 TEST(BoundaryAbi, EveryOperationAnswersWhatTheEngineObjectAnswers) {
@@ -160,9 +161,11 @@ TEST(BoundaryAbi, EveryOperationAnswersWhatTheEngineObjectAnswers) {
 }
 
 TEST(BoundaryAbi, KeyboardPreviewLabelsNeedNoEngine) {
-  for (KeyboardKind keyboard : {KeyboardKind::dubeolsik, KeyboardKind::sebeolsik390, KeyboardKind::sebeolsikFinal}) {
+  for (KeyboardKind keyboard :
+       {KeyboardKind::dubeolsik, KeyboardKind::sebeolsik390, KeyboardKind::sebeolsikFinal}) {
     Status status;
-    auto labels = decoded<std::vector<std::string>>(gareum_engine_keyboard_preview_labels(encoded(keyboard), status.get()));
+    auto labels = decoded<std::vector<std::string>>(
+        gareum_engine_keyboard_preview_labels(encoded(keyboard), status.get()));
     EXPECT_EQ(status.code(), 0);
     EXPECT_EQ(labels, engine::keyboard_preview_labels(keyboard));
     EXPECT_EQ(labels.size(), 95u);
@@ -173,7 +176,8 @@ TEST(BoundaryAbi, ContractVersionAndChecksumsComeFromTheDescription) {
   EXPECT_EQ(gareum_engine_contract_version(), 30u);
   EXPECT_EQ(gareum_engine_checksum_handle(),
             contract::checksum("operation handle((KeyKind, kind), (Text, raw), (Text, key)) -> KeyResult"));
-  EXPECT_EQ(gareum_engine_checksum_new(), contract::checksum("constructor new((Text, home), (Text, store_path)) -> Handle"));
+  EXPECT_EQ(gareum_engine_checksum_new(),
+            contract::checksum("constructor new((Text, home), (Text, store_path)) -> Handle"));
   EXPECT_EQ(gareum_engine_checksum_keyboard_preview_labels(),
             contract::checksum("function keyboard_preview_labels((KeyboardKind, keyboard)) -> TextList"));
   // A signature that differs in a type or in the order of its arguments has another checksum.

@@ -31,7 +31,7 @@ std::string sequence(const std::vector<std::string>& elements) {
     writer.count(element.size());
     writer.bytes(element);
   }
-  return writer.data();
+  return std::string(writer.data());
 }
 
 struct ArgumentCase {
@@ -61,7 +61,8 @@ TEST(BoundaryConversion, FirstArgumentThatCannotBeConvertedNamesTheFailure) {
        conversion_failure("kind", "Invalid KeyKind enum value: 0")},
       {"KeyKind in three bytes",
        [](std::uint64_t handle, CallStatus* status) {
-         return is_empty(gareum_engine_handle(handle, buffer(bytes({0, 0, 1})), buffer("a"), buffer("a"), status));
+         return is_empty(
+             gareum_engine_handle(handle, buffer(bytes({0, 0, 1})), buffer("a"), buffer("a"), status));
        },
        conversion_failure("kind", "not enough bytes remaining in buffer (3 < 4)")},
       {"KeyKind in five bytes",
@@ -72,7 +73,8 @@ TEST(BoundaryConversion, FirstArgumentThatCannotBeConvertedNamesTheFailure) {
        conversion_failure("kind", "junk data left in buffer after lifting (count: 1)")},
       {"KeyKind in no bytes",
        [](std::uint64_t handle, CallStatus* status) {
-         return is_empty(gareum_engine_handle(handle, EngineBuffer{0, 0, nullptr}, buffer("a"), buffer("a"), status));
+         return is_empty(
+             gareum_engine_handle(handle, EngineBuffer{0, 0, nullptr}, buffer("a"), buffer("a"), status));
        },
        conversion_failure("kind", "not enough bytes remaining in buffer (0 < 4)")},
       {"InputMode index -1",
@@ -132,7 +134,8 @@ TEST(BoundaryConversion, FirstArgumentThatCannotBeConvertedNamesTheFailure) {
     EXPECT_EQ(status.message(), test.message);
     EXPECT_EQ(home.references(), 1u);
     // Nothing was changed.
-    EXPECT_FALSE(home.engine().inspect_session([](const session::Session& session) { return session.strict(); }));
+    EXPECT_FALSE(
+        home.engine().inspect_session([](const session::Session& session) { return session.strict(); }));
     EXPECT_EQ(home.engine().mode(), InputMode::auto_);
     EXPECT_EQ(home.engine().switch_kind(), switch_before);
     EXPECT_EQ(home.engine().autocorrect_source(), groups_before);
@@ -270,7 +273,8 @@ TEST(BoundaryConversion, FaultsBecomeStatusTwoWithTheirMessageAndTheZeroResult) 
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a fault with a message", []() -> std::string { throw std::runtime_error("table broken"); }, "table broken"},
+      {"a fault with a message", []() -> std::string { throw std::runtime_error("table broken"); },
+       "table broken"},
       {"a fault with an empty message", []() -> std::string { throw std::runtime_error(""); }, ""},
       {"a fault without a message", []() -> std::string { throw 42; }, "Unknown panic!"},
       {"a result too long to encode",

@@ -83,7 +83,8 @@ class HandleHome {
  public:
   HandleHome() {
     Status status;
-    handle_ = gareum_engine_new(buffer(home_.home().string()), buffer(home_.store_path().string()), status.get());
+    handle_ =
+        gareum_engine_new(buffer(home_.home().string()), buffer(home_.store_path().string()), status.get());
     EXPECT_EQ(status.code(), 0) << status.message();
   }
   ~HandleHome() {

@@ -109,7 +109,8 @@ TEST(BoundaryHandle, CallsFromManyThreadsLeaveTheCountWhereItWas) {
       for (int i = 0; i < 200; ++i) {
         Status status;
         std::string key(1, static_cast<char>('a' + (t + i) % 26));
-        EngineBuffer result = gareum_engine_handle(home.clone(), enumeration(1), buffer(key), buffer(key), status.get());
+        EngineBuffer result =
+            gareum_engine_handle(home.clone(), enumeration(1), buffer(key), buffer(key), status.get());
         if (status.code() != 0)
           ++failures;
         decoded<engine::KeyResult>(result);

@@ -61,29 +61,62 @@ void expect_round_trip(const T& value, const std::string& bytes) {
 
 TEST(BoundaryWire, EveryRecordIsItsFieldsInDeclarationOrder) {
   using namespace engine;
-  expect_round_trip(KeyResult{"한", "ㄱ", true, "r", true, "이유", "확인 필요", "Uncertain", true, false, true, "old", "new"},
+  expect_round_trip(KeyResult{"한", "ㄱ", true, "r", true, "이유", "확인 필요", "Uncertain", true, false,
+                              true, "old", "new"},
                     Bytes()
-                        .text("한").text("ㄱ").boolean(true).text("r").boolean(true).text("이유").text("확인 필요")
-                        .text("Uncertain").boolean(true).boolean(false).boolean(true).text("old").text("new")
+                        .text("한")
+                        .text("ㄱ")
+                        .boolean(true)
+                        .text("r")
+                        .boolean(true)
+                        .text("이유")
+                        .text("확인 필요")
+                        .text("Uncertain")
+                        .boolean(true)
+                        .boolean(false)
+                        .boolean(true)
+                        .text("old")
+                        .text("new")
                         .str());
   expect_round_trip(AutocorrectCounts{1, 2, 3, 4, 0xFFFFFFFF},
                     Bytes().u32(1).u32(2).u32(3).u32(4).u32(0xFFFFFFFF).str());
   expect_round_trip(DictionaryInfo{{"keep", ""}, {"변환"}, 5, 6, 7},
                     Bytes().texts({"keep", ""}).texts({"변환"}).u32(5).u32(6).u32(7).str());
-  expect_round_trip(ImportResult{1, 2, 3, "{}", "bad"}, Bytes().u32(1).u32(2).u32(3).text("{}").text("bad").str());
+  expect_round_trip(ImportResult{1, 2, 3, "{}", "bad"},
+                    Bytes().u32(1).u32(2).u32(3).text("{}").text("bad").str());
   expect_round_trip(LearnedItem{"dkssud", "dkssud", "안녕", true, 2},
                     Bytes().text("dkssud").text("dkssud").text("안녕").boolean(true).u32(2).str());
   expect_round_trip(Reconversion{"gks", "한"}, Bytes().text("gks").text("한").str());
-  expect_round_trip(SyncCandidate{"iCloud Drive", "/home/a"}, Bytes().text("iCloud Drive").text("/home/a").str());
+  expect_round_trip(SyncCandidate{"iCloud Drive", "/home/a"},
+                    Bytes().text("iCloud Drive").text("/home/a").str());
   expect_round_trip(SyncPeer{"0123456789abcdef", "Mac", "macOS", 0x0102030405060708},
                     Bytes().text("0123456789abcdef").text("Mac").text("macOS").u64(0x0102030405060708).str());
-  SyncOutcome outcome{true, 1, 2, 3, 4, 5, 6, {{"a", "A", "macOS", 9}, {"b", "B", "Linux", 10}}, {"k"}, {}, "{}", ""};
+  SyncOutcome outcome{true,  1,  2,    3, 4, 5, 6, {{"a", "A", "macOS", 9}, {"b", "B", "Linux", 10}},
+                      {"k"}, {}, "{}", ""};
   expect_round_trip(outcome, Bytes()
-                                 .boolean(true).u32(1).u32(2).u32(3).u32(4).u32(5).u32(6)
-                                 .u32(2).text("a").text("A").text("macOS").u64(9).text("b").text("B").text("Linux").u64(10)
-                                 .texts({"k"}).texts({}).text("{}").text("")
+                                 .boolean(true)
+                                 .u32(1)
+                                 .u32(2)
+                                 .u32(3)
+                                 .u32(4)
+                                 .u32(5)
+                                 .u32(6)
+                                 .u32(2)
+                                 .text("a")
+                                 .text("A")
+                                 .text("macOS")
+                                 .u64(9)
+                                 .text("b")
+                                 .text("B")
+                                 .text("Linux")
+                                 .u64(10)
+                                 .texts({"k"})
+                                 .texts({})
+                                 .text("{}")
+                                 .text("")
                                  .str());
-  expect_round_trip(TextCountInfo{7, 6, 2, 1, 11, 9, 2}, Bytes().u32(7).u32(6).u32(2).u32(1).u32(11).u32(9).u32(2).str());
+  expect_round_trip(TextCountInfo{7, 6, 2, 1, 11, 9, 2},
+                    Bytes().u32(7).u32(6).u32(2).u32(1).u32(11).u32(9).u32(2).str());
   expect_round_trip(UsageFix{3, 5, "돼요", "되요"}, Bytes().u32(3).u32(5).text("돼요").text("되요").str());
 }
 
@@ -93,13 +126,16 @@ TEST(BoundaryWire, OptionalsAndListsOfRecords) {
   expect_round_trip(std::optional<bool>(false), Bytes().u8(1).boolean(false).str());
   expect_round_trip(std::optional<bool>(true), Bytes().u8(1).boolean(true).str());
   expect_round_trip(std::optional<Reconversion>(), Bytes().u8(0).str());
-  expect_round_trip(std::optional<Reconversion>(Reconversion{"a", "b"}), Bytes().u8(1).text("a").text("b").str());
-  expect_round_trip(std::optional<UsageFix>(UsageFix{0, 1, "x", "y"}), Bytes().u8(1).u32(0).u32(1).text("x").text("y").str());
+  expect_round_trip(std::optional<Reconversion>(Reconversion{"a", "b"}),
+                    Bytes().u8(1).text("a").text("b").str());
+  expect_round_trip(std::optional<UsageFix>(UsageFix{0, 1, "x", "y"}),
+                    Bytes().u8(1).u32(0).u32(1).text("x").text("y").str());
   expect_round_trip(std::vector<LearnedItem>{}, Bytes().u32(0).str());
   expect_round_trip(std::vector<SyncCandidate>{{"a", "b"}, {"c", "d"}},
                     Bytes().u32(2).text("a").text("b").text("c").text("d").str());
 
-  Reader tag(Bytes().u8(2).str());
+  std::string tagged = Bytes().u8(2).str();
+  Reader tag(tagged);
   std::optional<bool> value;
   EXPECT_FALSE(decode(tag, value));
   EXPECT_EQ(tag.reason(), "unexpected tag byte for Option");
@@ -117,8 +153,8 @@ void expect_positions_from_one() {
   Reader reader(past);
   Enumeration value{};
   EXPECT_FALSE(decode(reader, value));
-  EXPECT_EQ(reader.reason(),
-            "Invalid " + std::string(EnumerationInfo<Enumeration>::name) + " enum value: " + std::to_string(position));
+  EXPECT_EQ(reader.reason(), "Invalid " + std::string(EnumerationInfo<Enumeration>::name) +
+                                 " enum value: " + std::to_string(position));
 }
 
 TEST(BoundaryWire, EnumerationsCrossAsTheirPositionCountedFromOne) {

@@ -31,9 +31,9 @@ typedef struct CallStatus {
 
 enum {
   GAREUM_CALL_SUCCESS = 0,
-  GAREUM_CALL_ERROR = 1,     /* reserved: no operation declares an error type */
-  GAREUM_CALL_FAULT = 2,     /* message: UTF-8 text, possibly empty */
-  GAREUM_CALL_CANCELLED = 3  /* reserved: no operation is asynchronous */
+  GAREUM_CALL_ERROR = 1,    /* reserved: no operation declares an error type */
+  GAREUM_CALL_FAULT = 2,    /* message: UTF-8 text, possibly empty */
+  GAREUM_CALL_CANCELLED = 3 /* reserved: no operation is asynchronous */
 };
 
 /* How each type of the interface tables crosses. */
@@ -75,15 +75,15 @@ void gareum_engine_free(uint64_t handle, CallStatus* status);
  * Every operation: the handle's reference is consumed on every path, every argument buffer is owned
  * by the call, and the result buffer belongs to the caller, who frees it with gareum_engine_buffer_free.
  */
-#define GAREUM_ABI_DECLARE_OPERATION(name, front, Result, ...)                                         \
-  GAREUM_ABI_TYPE(Result)                                                                              \
+#define GAREUM_ABI_DECLARE_OPERATION(name, front, Result, ...)                                              \
+  GAREUM_ABI_TYPE(Result)                                                                                   \
   gareum_engine_##name(uint64_t handle, GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__) CallStatus* status); \
   uint16_t gareum_engine_checksum_##name(void);
 GAREUM_ENGINE_OPERATIONS(GAREUM_ABI_DECLARE_OPERATION)
 
-#define GAREUM_ABI_DECLARE_FUNCTION(name, front, Result, ...)                                 \
-  GAREUM_ABI_TYPE(Result) gareum_engine_##name(GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__) \
-                                                   CallStatus* status);                       \
+#define GAREUM_ABI_DECLARE_FUNCTION(name, front, Result, ...)                              \
+  GAREUM_ABI_TYPE(Result)                                                                  \
+  gareum_engine_##name(GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__) CallStatus* status); \
   uint16_t gareum_engine_checksum_##name(void);
 GAREUM_ENGINE_FUNCTIONS(GAREUM_ABI_DECLARE_FUNCTION)
 

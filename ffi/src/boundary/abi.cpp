@@ -22,33 +22,35 @@ namespace types = gareum::boundary::types;
 #define GAREUM_BOUNDARY_CROSSES_AS(Result) \
   static_assert(std::is_same_v<GAREUM_ABI_TYPE(Result), boundary::Lowered<types::Result>>)
 
-#define GAREUM_BOUNDARY_EXPORT_OPERATION(name, front, Result, ...)                                          \
-  GAREUM_BOUNDARY_CROSSES_AS(Result);                                                                       \
-  GAREUM_ABI_TYPE(Result)                                                                                   \
-  gareum_engine_##name(std::uint64_t handle, GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__) CallStatus* status) { \
-    boundary::Reference reference(handle);                                                                  \
-    boundary::Arguments arguments;                                                                          \
-    GAREUM_EACH(GAREUM_BOUNDARY_TAKE, __VA_ARGS__)                                                          \
-    return boundary::invoke<types::Result>(status, reference, arguments, [&](gareum::engine::Engine& engine) { \
-      return engine.name(GAREUM_EACH_COMMA(GAREUM_BOUNDARY_PASS, __VA_ARGS__));                             \
-    });                                                                                                     \
-  }                                                                                                         \
-  std::uint16_t gareum_engine_checksum_##name(void) {                                                       \
-    return GAREUM_OPERATION_CHECKSUM(name, front, Result, __VA_ARGS__);                                     \
+#define GAREUM_BOUNDARY_EXPORT_OPERATION(name, front, Result, ...)                          \
+  GAREUM_BOUNDARY_CROSSES_AS(Result);                                                       \
+  GAREUM_ABI_TYPE(Result)                                                                   \
+  gareum_engine_##name(std::uint64_t handle,                                                \
+                       GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__) CallStatus* status) { \
+    boundary::Reference reference(handle);                                                  \
+    boundary::Arguments arguments;                                                          \
+    GAREUM_EACH(GAREUM_BOUNDARY_TAKE, __VA_ARGS__)                                          \
+    return boundary::invoke<types::Result>(                                                 \
+        status, reference, arguments, [&](gareum::engine::Engine& engine) {                 \
+          return engine.name(GAREUM_EACH_COMMA(GAREUM_BOUNDARY_PASS, __VA_ARGS__));         \
+        });                                                                                 \
+  }                                                                                         \
+  std::uint16_t gareum_engine_checksum_##name(void) {                                       \
+    return GAREUM_OPERATION_CHECKSUM(name, front, Result, __VA_ARGS__);                     \
   }
 
-#define GAREUM_BOUNDARY_EXPORT_FUNCTION(name, front, Result, ...)                                        \
-  GAREUM_BOUNDARY_CROSSES_AS(Result);                                                                    \
-  GAREUM_ABI_TYPE(Result) gareum_engine_##name(GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__)            \
-                                                   CallStatus* status) {                                 \
-    boundary::Arguments arguments;                                                                       \
-    GAREUM_EACH(GAREUM_BOUNDARY_TAKE, __VA_ARGS__)                                                       \
-    return boundary::invoke<types::Result>(status, arguments, [&] {                                      \
-      return gareum::engine::name(GAREUM_EACH_COMMA(GAREUM_BOUNDARY_PASS, __VA_ARGS__));                 \
-    });                                                                                                  \
-  }                                                                                                      \
-  std::uint16_t gareum_engine_checksum_##name(void) {                                                    \
-    return GAREUM_FUNCTION_CHECKSUM(name, front, Result, __VA_ARGS__);                                   \
+#define GAREUM_BOUNDARY_EXPORT_FUNCTION(name, front, Result, ...)                           \
+  GAREUM_BOUNDARY_CROSSES_AS(Result);                                                       \
+  GAREUM_ABI_TYPE(Result)                                                                   \
+  gareum_engine_##name(GAREUM_EACH(GAREUM_ABI_PARAMETER, __VA_ARGS__) CallStatus* status) { \
+    boundary::Arguments arguments;                                                          \
+    GAREUM_EACH(GAREUM_BOUNDARY_TAKE, __VA_ARGS__)                                          \
+    return boundary::invoke<types::Result>(status, arguments, [&] {                         \
+      return gareum::engine::name(GAREUM_EACH_COMMA(GAREUM_BOUNDARY_PASS, __VA_ARGS__));    \
+    });                                                                                     \
+  }                                                                                         \
+  std::uint16_t gareum_engine_checksum_##name(void) {                                       \
+    return GAREUM_FUNCTION_CHECKSUM(name, front, Result, __VA_ARGS__);                      \
   }
 
 extern "C" {
@@ -99,7 +101,8 @@ EngineBuffer gareum_engine_buffer_from_bytes(ByteView bytes, CallStatus* status)
       throw std::invalid_argument("a byte view has the negative length " + std::to_string(bytes.length));
     if (bytes.data == nullptr && bytes.length != 0)
       throw std::invalid_argument("a byte view has no data but a length of " + std::to_string(bytes.length));
-    return boundary::buffer_of({reinterpret_cast<const char*>(bytes.data), static_cast<std::size_t>(bytes.length)});
+    return boundary::buffer_of(
+        {reinterpret_cast<const char*>(bytes.data), static_cast<std::size_t>(bytes.length)});
   });
 }
 

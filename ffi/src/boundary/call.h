@@ -125,8 +125,11 @@ Lowered<T> lower(T&& value) {
     return value;
   else if constexpr (std::is_same_v<Value, std::string>)
     return buffer_of(value);  // a text result is its bare bytes
-  else
-    return buffer_of(encode(value));
+  else {
+    Writer writer;
+    write(writer, value);
+    return writer.release();
+  }
 }
 
 // The zero value of each crossing form, returned whenever a call does not succeed.
@@ -172,7 +175,9 @@ Lowered<Result> invoke(CallStatus* status, const Arguments& arguments, Operation
 
 // The same for an operation of the engine object behind `reference`.
 template <class Result, class Operation>
-Lowered<Result> invoke(CallStatus* status, const Reference& reference, const Arguments& arguments,
+Lowered<Result> invoke(CallStatus* status,
+                       const Reference& reference,
+                       const Arguments& arguments,
                        Operation&& operation) {
   if (!reference.held() && !arguments.failed()) {
     set_fault(status, "engine handle is 0");

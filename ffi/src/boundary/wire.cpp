@@ -2,6 +2,8 @@
 #include "boundary/wire.h"
 
 #include <climits>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace gareum::boundary {
@@ -18,8 +20,10 @@ constexpr bool cases_in_order() {
   return true;
 }
 
-static_assert(cases_in_order<InputMode>() && std::size(EnumerationInfo<InputMode>::cases) == engine::kInputModeCases);
-static_assert(cases_in_order<KeyKind>() && std::size(EnumerationInfo<KeyKind>::cases) == engine::kKeyKindCases);
+static_assert(cases_in_order<InputMode>() &&
+              std::size(EnumerationInfo<InputMode>::cases) == engine::kInputModeCases);
+static_assert(cases_in_order<KeyKind>() &&
+              std::size(EnumerationInfo<KeyKind>::cases) == engine::kKeyKindCases);
 static_assert(cases_in_order<KeyboardKind>() &&
               std::size(EnumerationInfo<KeyboardKind>::cases) == engine::kKeyboardKindCases);
 static_assert(cases_in_order<SwitchKind>() &&
@@ -27,21 +31,40 @@ static_assert(cases_in_order<SwitchKind>() &&
 
 }  // namespace
 
-void Writer::u32(std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    byte(static_cast<std::uint8_t>(value >> shift));
-}
-
-void Writer::u64(std::uint64_t value) {
-  for (int shift = 56; shift >= 0; shift -= 8)
-    byte(static_cast<std::uint8_t>(value >> shift));
-}
-
 void Writer::count(std::size_t value) {
   if (value > static_cast<std::size_t>(INT32_MAX))
     throw std::length_error("a text or sequence of " + std::to_string(value) +
                             " bytes or elements is too long to cross the boundary");
   i32(static_cast<std::int32_t>(value));
+}
+
+void Writer::bytes(std::string_view value) {
+  if (value.empty())
+    return;
+  reserve(value.size());
+  std::memcpy(data_ + length_, value.data(), value.size());
+  length_ += value.size();
+}
+
+void Writer::grow(std::size_t needed) {
+  std::size_t capacity = std::max<std::size_t>({needed, capacity_ * 2, 64});
+  auto* grown = static_cast<std::uint8_t*>(std::realloc(data_, capacity));
+  if (grown == nullptr)
+    throw std::bad_alloc();
+  data_ = grown;
+  capacity_ = capacity;
+}
+
+EngineBuffer Writer::release() {
+  EngineBuffer buffer{capacity_, length_, data_};
+  if (length_ == 0) {
+    std::free(data_);
+    buffer = EngineBuffer{0, 0, nullptr};
+  }
+  data_ = nullptr;
+  length_ = 0;
+  capacity_ = 0;
+  return buffer;
 }
 
 bool Reader::need(std::size_t length) {
@@ -136,9 +159,10 @@ std::optional<std::string> utf8_error(std::string_view bytes) {
       return "invalid utf-8 sequence of " + std::to_string(length) + " bytes from index " + std::to_string(i);
     };
     auto incomplete = [&] { return "incomplete utf-8 byte sequence from index " + std::to_string(i); };
-    std::size_t width = first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
-                        : first >= 0xF0 && first <= 0xF4                                   ? 4
-                                                                                           : 0;
+    std::size_t width = first >= 0xC2 && first <= 0xDF   ? 2
+                        : first >= 0xE0 && first <= 0xEF ? 3
+                        : first >= 0xF0 && first <= 0xF4 ? 4
+                                                         : 0;
     if (width == 0)
       return invalid(1);
     if (i + 1 >= bytes.size())
@@ -209,17 +233,17 @@ bool read(Reader& reader, std::string& value) {
 }
 
 #define GAREUM_BOUNDARY_WRITE_FIELD(field) GAREUM_BOUNDARY_WRITE_FIELD_ field
-#define GAREUM_BOUNDARY_WRITE_FIELD_(Type, name, front)                            \
-  static_assert(std::is_same_v<decltype(record.name), types::Type>,                \
+#define GAREUM_BOUNDARY_WRITE_FIELD_(Type, name, front)                        \
+  static_assert(std::is_same_v<decltype(record.name), types::Type>,            \
                 "the field " #name " differs from the interface description"); \
   write(writer, record.name);
 #define GAREUM_BOUNDARY_READ_FIELD(field) GAREUM_BOUNDARY_READ_FIELD_ field
 #define GAREUM_BOUNDARY_READ_FIELD_(Type, name, front) read(reader, record.name)&&
-#define GAREUM_BOUNDARY_RECORD_CODEC(Name, ...)                     \
-  void write(Writer& writer, const engine::Name& record) {          \
-    GAREUM_EACH(GAREUM_BOUNDARY_WRITE_FIELD, __VA_ARGS__)           \
-  }                                                                 \
-  bool read(Reader& reader, engine::Name& record) {                 \
+#define GAREUM_BOUNDARY_RECORD_CODEC(Name, ...)                       \
+  void write(Writer& writer, const engine::Name& record) {            \
+    GAREUM_EACH(GAREUM_BOUNDARY_WRITE_FIELD, __VA_ARGS__)             \
+  }                                                                   \
+  bool read(Reader& reader, engine::Name& record) {                   \
     return GAREUM_EACH(GAREUM_BOUNDARY_READ_FIELD, __VA_ARGS__) true; \
   }
 GAREUM_ENGINE_RECORDS(GAREUM_BOUNDARY_RECORD_CODEC)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "gareum/engine_abi.h"
 #include "gareum/engine_interface.h"
 #include "records.h"
 #include "types.h"
@@ -45,30 +47,61 @@ GAREUM_ENGINE_ENUMERATIONS(GAREUM_BOUNDARY_ENUMERATION_TYPE)
 template <class Enumeration>
 struct EnumerationInfo;
 
-#define GAREUM_BOUNDARY_ENUMERATION_INFO(Name, ...)      \
-  template <>                                            \
-  struct EnumerationInfo<gareum::Name> {                 \
-    using enum gareum::Name;                             \
-    static constexpr std::string_view name = #Name;      \
+#define GAREUM_BOUNDARY_ENUMERATION_INFO(Name, ...)        \
+  template <>                                              \
+  struct EnumerationInfo<gareum::Name> {                   \
+    using enum gareum::Name;                               \
+    static constexpr std::string_view name = #Name;        \
     static constexpr gareum::Name cases[] = {__VA_ARGS__}; \
   };
 GAREUM_ENGINE_ENUMERATIONS(GAREUM_BOUNDARY_ENUMERATION_INFO)
 #undef GAREUM_BOUNDARY_ENUMERATION_INFO
 
-// Bytes of one encoded value. Integers are big-endian; a count or length is a signed 32-bit number.
+// Bytes of one encoded value, written straight into memory that can become an engine buffer. Integers
+// are big-endian; a count or length is a signed 32-bit number.
 class Writer {
  public:
-  void byte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  Writer() = default;
+  ~Writer() { std::free(data_); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void byte(std::uint8_t value) {
+    reserve(1);
+    data_[length_++] = value;
+  }
   void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
-  void u32(std::uint32_t value);
-  void u64(std::uint64_t value);
+  void u32(std::uint32_t value) {
+    reserve(4);
+    std::uint8_t* at = data_ + length_;  // a local pointer: the bytes may alias the members
+    at[0] = static_cast<std::uint8_t>(value >> 24);
+    at[1] = static_cast<std::uint8_t>(value >> 16);
+    at[2] = static_cast<std::uint8_t>(value >> 8);
+    at[3] = static_cast<std::uint8_t>(value);
+    length_ += 4;
+  }
+  void u64(std::uint64_t value) {
+    u32(static_cast<std::uint32_t>(value >> 32));
+    u32(static_cast<std::uint32_t>(value));
+  }
   // Throws std::length_error past 2,147,483,647: the call then faults.
   void count(std::size_t value);
-  void bytes(std::string_view value) { bytes_.append(value); }
-  const std::string& data() const { return bytes_; }
+  void bytes(std::string_view value);
+
+  std::string_view data() const { return {reinterpret_cast<const char*>(data_), length_}; }
+  // Hands the bytes over as an engine buffer; the writer is empty afterwards.
+  EngineBuffer release();
 
  private:
-  std::string bytes_;
+  void reserve(std::size_t more) {
+    if (length_ + more > capacity_)
+      grow(length_ + more);
+  }
+  void grow(std::size_t needed);
+
+  std::uint8_t* data_ = nullptr;
+  std::size_t length_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Reads one encoded value. The first problem is kept as the reason; every read after it fails too.
@@ -112,20 +145,20 @@ bool read(Reader& reader, std::uint32_t& value);
 bool read(Reader& reader, std::uint64_t& value);
 bool read(Reader& reader, std::string& value);
 
-#define GAREUM_BOUNDARY_DECLARE_RECORD(Name, ...)       \
+#define GAREUM_BOUNDARY_DECLARE_RECORD(Name, ...)         \
   void write(Writer& writer, const engine::Name& record); \
   bool read(Reader& reader, engine::Name& record);
 GAREUM_ENGINE_RECORDS(GAREUM_BOUNDARY_DECLARE_RECORD)
 #undef GAREUM_BOUNDARY_DECLARE_RECORD
 
 template <class Enumeration>
-  requires std::is_enum_v<Enumeration>
+requires std::is_enum_v<Enumeration>
 void write(Writer& writer, Enumeration value) {
   writer.i32(engine::position(value));
 }
 
 template <class Enumeration>
-  requires std::is_enum_v<Enumeration>
+requires std::is_enum_v<Enumeration>
 bool read(Reader& reader, Enumeration& value) {
   using Info = EnumerationInfo<Enumeration>;
   std::int32_t index = 0;
@@ -181,7 +214,7 @@ template <class T>
 std::string encode(const T& value) {
   Writer writer;
   write(writer, value);
-  return writer.data();
+  return std::string(writer.data());
 }
 
 // Decodes a whole value: every byte must belong to it. The reason of a failure is in the reader.
