@@ -10,6 +10,11 @@
 #include "boundary_driver.h"
 #include "gareum/engine_contract.h"
 
+extern "C" {
+std::uint32_t boundary_c_contract_version(void);
+int boundary_c_first_label_is_space(void);
+}
+
 namespace gareum::boundary::test {
 namespace {
 
@@ -170,6 +175,11 @@ TEST(BoundaryAbi, KeyboardPreviewLabelsNeedNoEngine) {
     EXPECT_EQ(labels, engine::keyboard_preview_labels(keyboard));
     EXPECT_EQ(labels.size(), 95u);
   }
+}
+
+TEST(BoundaryAbi, ThePublicHeaderServesPlainC) {
+  EXPECT_EQ(boundary_c_contract_version(), 30u);
+  EXPECT_TRUE(boundary_c_first_label_is_space());
 }
 
 TEST(BoundaryAbi, ContractVersionAndChecksumsComeFromTheDescription) {
