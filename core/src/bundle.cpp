@@ -198,7 +198,7 @@ std::variant<Imported, std::string> import(std::string_view text,
                    [](const store::Entry& a, const store::Entry& b) { return a.sequence < b.sequence; });
   std::int64_t sequence = base;
   for (const store::Entry& entry : entries) {
-    prefs::LearnedWord word = store::to_learned(entry);
+    prefs::LearnedWord word = entry;
     word.sequence = ++sequence;
     words.push_back(std::move(word));
   }

@@ -148,7 +148,7 @@ Document read_document(Cursor& cursor) {
 
 namespace {
 
-// The compact text of a document; Entry and prefs::LearnedWord share their fields.
+// The compact text of a document.
 template <class Record>
 std::string serialize_entries(std::int32_t format, const std::vector<Record>& entries) {
   std::string out;
@@ -179,16 +179,6 @@ std::string serialize_entries(std::int32_t format, const std::vector<Record>& en
 
 }  // namespace
 
-Entry to_entry(const prefs::LearnedWord& word) {
-  return Entry{word.raw,     word.keys,          word.korean,        word.sequence,
-               word.context, word.korean_weight, word.english_weight};
-}
-
-prefs::LearnedWord to_learned(const Entry& entry) {
-  return prefs::LearnedWord{entry.raw,     entry.keys,          entry.korean,        entry.sequence,
-                            entry.context, entry.korean_weight, entry.english_weight};
-}
-
 std::variant<Document, std::string> parse_document(std::string_view text) {
   text = json::skip_byte_order_marks(text);
   auto tokens = json::tokenize(text);
@@ -211,11 +201,7 @@ std::string serialize(const std::vector<prefs::LearnedWord>& words) {
 }
 
 Document document_of(const std::vector<prefs::LearnedWord>& words) {
-  Document document;
-  document.entries.reserve(words.size());
-  for (const prefs::LearnedWord& word : words)
-    document.entries.push_back(to_entry(word));
-  return document;
+  return Document{kFormat, words};
 }
 
 Lock& Lock::operator=(Lock&& other) noexcept {
@@ -275,7 +261,7 @@ std::variant<NoFile, std::vector<prefs::LearnedWord>, std::string> read(const st
   std::vector<prefs::LearnedWord> words;
   words.reserve(document.entries.size());
   for (const Entry& entry : document.entries)
-    words.push_back(to_learned(entry));
+    words.push_back(entry);
   return words;
 }
 

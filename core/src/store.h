@@ -20,18 +20,8 @@ class Cursor;
 constexpr std::size_t kMaxFileBytes = 524288;
 constexpr std::int32_t kFormat = 2;
 
-// One learned entry as the file holds it; fields in written order.
-struct Entry {
-  std::string raw;
-  std::string keys;
-  bool korean = false;
-  std::int64_t sequence = 0;
-  std::string context;
-  double korean_weight = 0.0;
-  double english_weight = 0.0;
-
-  bool operator==(const Entry&) const = default;
-};
+// One learned entry as the file holds it, in the learned word's field order.
+using Entry = prefs::LearnedWord;
 
 // The whole file.
 struct Document {
@@ -39,8 +29,6 @@ struct Document {
   std::vector<Entry> entries;
 };
 
-Entry to_entry(const prefs::LearnedWord& word);
-prefs::LearnedWord to_learned(const Entry& entry);
 
 // Reads a document (any version) from JSON text, or describes why it is not one.
 std::variant<Document, std::string> parse_document(std::string_view text);
