@@ -204,21 +204,6 @@ Document document_of(const std::vector<prefs::LearnedWord>& words) {
   return Document{kFormat, words};
 }
 
-Lock& Lock::operator=(Lock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-Lock::~Lock() {
-  if (fd_ >= 0)
-    ::close(fd_);  // closing the file ends the lock
-}
-
 std::variant<Lock, std::string> lock(const std::filesystem::path& path) {
   if (auto error = file::make_parent(path))
     return std::move(*error);

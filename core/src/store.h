@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "prefs.h"
+#include "unique_fd.h"
 
 namespace gareum::store {
 
@@ -45,14 +46,9 @@ Document document_of(const std::vector<prefs::LearnedWord>& words);
 class Lock {
  public:
   explicit Lock(int fd) : fd_(fd) {}
-  Lock(Lock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Lock& operator=(Lock&& other) noexcept;
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-  ~Lock();
 
  private:
-  int fd_;
+  UniqueFd fd_;  // closing the file ends the lock
 };
 
 // Creates the parent folder, opens the lock file (0600 when created) and waits for the lock; the
