@@ -1,5 +1,6 @@
 // File plumbing of the engine's own files: bounded reads, atomic replacement, keeping an unreadable file.
 #include "store_file.h"
+#include "io.h"
 #include "unique_fd.h"
 
 #include <fcntl.h>
@@ -21,19 +22,6 @@ std::string failed(std::string_view step, int error) {
   return std::string(step) + ": " + describe(error);
 }
 
-std::optional<std::string> write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      return failed("write temporary file", errno);
-    }
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return std::nullopt;
-}
-
 // Fills the open temporary file, flushes it to the device and renames it over `path`; on failure
 // the temporary file is removed.
 std::optional<std::string> finish(int raw_fd,
@@ -48,8 +36,8 @@ std::optional<std::string> finish(int raw_fd,
   // A temporary file left behind by an older writer may carry a wider mode.
   if (::fchmod(fd.get(), 0600) != 0)
     return fail(failed("set mode of temporary file", errno));
-  if (auto error = write_all(fd.get(), text))
-    return fail(std::move(*error));
+  if (!io::write_all(fd.get(), text))
+    return fail(failed("write temporary file", errno));
   if (::fsync(fd.get()) != 0)
     return fail(failed("flush temporary file", errno));
   if (fd.close() != 0)

@@ -13,6 +13,7 @@
 
 #include "detector.h"
 #include "input.h"
+#include "io.h"
 #include "prefs.h"
 #include "replay.h"
 #include "store.h"
@@ -34,18 +35,6 @@ enum class Failure {
   write_error,
   internal,
 };
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // Lines of standard input split at line feeds, a carriage return before the line feed dropped.
 class LineReader {
@@ -98,13 +87,13 @@ class Output {
     if (buffer_.size() + bytes.size() > kOutputBuffer && !flush())
       return false;
     if (bytes.size() >= kOutputBuffer)
-      return write_all(1, bytes);
+      return gareum::io::write_all(1, bytes);
     buffer_.append(bytes);
     return true;
   }
 
   bool flush() {
-    bool written = write_all(1, buffer_);
+    bool written = gareum::io::write_all(1, buffer_);
     buffer_.clear();
     return written;
   }
@@ -169,7 +158,7 @@ std::optional<Failure> run(Output& output) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    write_all(1, kVersionLine);
+    gareum::io::write_all(1, kVersionLine);
     return 0;
   }
   // A closed standard output must fail a write, not end the process unreported.
@@ -184,7 +173,7 @@ int main(int argc, char** argv) {
   }
   if (failure) {
     output.flush();
-    write_all(2, kFailureLine);
+    gareum::io::write_all(2, kFailureLine);
     return 1;
   }
   return 0;

@@ -5,25 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io.h"
 #include "service.h"
 
 namespace gareum_ai {
 namespace {
 
 constexpr std::string_view kVersionLine = "gareum-ai 0.20.27\n";
-
-bool write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 bool is_blank_line(std::string_view line) {
   return line.find_first_not_of(" \t\n\f\r") == std::string_view::npos;
@@ -82,12 +70,12 @@ bool serve(const Service& service) {
 }  // namespace
 
 bool emit(const Reply& reply) {
-  return write_all(encode_reply(reply));
+  return gareum::io::write_all(STDOUT_FILENO, encode_reply(reply));
 }
 
 bool run(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--version")
-    return write_all(kVersionLine);
+    return gareum::io::write_all(STDOUT_FILENO, kVersionLine);
   if (!args.empty())
     return emit(Reply::error_for("", "invalid_request"));
 

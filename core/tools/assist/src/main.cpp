@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io.h"
 #include "protocol.h"
 #include "respond.h"
 #include "store.h"
@@ -20,22 +21,9 @@ constexpr std::string_view kVersion = "gareum-assist 0.20.27\n";
 constexpr int kExitOk = 0;
 constexpr int kExitIo = 2;
 
-bool write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 // Writes the reply for a line that is not tied to any request.
 int refuse(Failure failure) {
-  return write_out(write_reply(failure_reply("", failure))) ? kExitOk : kExitIo;
+  return gareum::io::write_all(STDOUT_FILENO, write_reply(failure_reply("", failure))) ? kExitOk : kExitIo;
 }
 
 int serve(Store& store) {
@@ -66,7 +54,7 @@ int serve(Store& store) {
     auto request = parse_request(line);
     AssistReply reply =
         request ? respond(store, *request, today()) : failure_reply("", Failure::invalid_request);
-    if (!write_out(write_reply(reply)))
+    if (!gareum::io::write_all(STDOUT_FILENO, write_reply(reply)))
       return kExitIo;
   }
 }
@@ -77,7 +65,7 @@ int main(int argc, char** argv) {
   // A closed reply pipe shows as a failed write (status 2), not as a signal.
   signal(SIGPIPE, SIG_IGN);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-    return write_out(kVersion) ? kExitOk : kExitIo;
+    return gareum::io::write_all(STDOUT_FILENO, kVersion) ? kExitOk : kExitIo;
 
   std::optional<Store::Mode> mode;
   if (argc == 3 && std::strcmp(argv[1], "--store") == 0)

@@ -1,5 +1,6 @@
 // Opening, locking, reloading and atomically saving the phrase store file.
 #include "store.h"
+#include "io.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -59,19 +60,6 @@ std::optional<std::string> read_bounded(int fd, std::size_t limit) {
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return std::nullopt;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 // Opens and reads the store file; nothing on a read error, an oversized or an invalid file.
@@ -211,7 +199,7 @@ bool Store::save(const State& next) {
   int fd = ::open(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return false;
-  if (!write_all(fd, bytes) || fsync(fd) != 0) {
+  if (!gareum::io::write_all(fd, bytes) || fsync(fd) != 0) {
     close(fd);
     unlink(temporary);
     return false;

@@ -9,6 +9,7 @@
 
 #include "checker.h"
 #include "hunspell_lexicon.h"
+#include "io.h"
 #include "json_lines.h"
 #include "platform.h"
 #include "request.h"
@@ -67,7 +68,7 @@ int fail(const std::string& code) {
   json::Value object = {{"error", code}, {"schema_version", 1}};
   std::string line = json::dump(object).value_or("{\"error\":\"serialization_failed\",\"schema_version\":1}");
   line.push_back('\n');
-  platform::write_all(STDERR_FILENO, line);
+  gareum::io::write_all(STDERR_FILENO, line);
   return 2;
 }
 
@@ -136,7 +137,7 @@ int once(const Options& options) {
   if (!line)
     return fail("serialization_failed");
   line->push_back('\n');
-  if (!platform::write_all(STDOUT_FILENO, *line))
+  if (!gareum::io::write_all(STDOUT_FILENO, *line))
     return fail("stdout_write_failed");
   return 0;
 }
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     return fail(parsed.error().code);
   const Options& options = parsed.value();
   if (options.help || options.version) {
-    if (!platform::write_all(STDOUT_FILENO, options.help ? kHelpText : kVersionText))
+    if (!gareum::io::write_all(STDOUT_FILENO, options.help ? kHelpText : kVersionText))
       return fail("stdout_write_failed");
     return 0;
   }

@@ -43,7 +43,4 @@ bool disable_core_files();
 // Writing to a closed pipe then fails with an error instead of ending the process.
 void ignore_broken_pipe();
 
-// Writes all bytes, repeating interrupted and partial writes; false when a write fails.
-bool write_all(int fd, std::string_view bytes);
-
 }  // namespace gareum_proofread::platform

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "channel.h"
+#include "io.h"
 #include "platform.h"
 #include "request.h"
 #include "worker.h"
@@ -137,7 +138,7 @@ class Worker {
   static void write_requests(Channel<std::string>::Receiver requests, int input) {
     std::string line;
     while (requests.receive(line) == Channel<std::string>::Got::item)
-      if (!platform::write_all(input, line))
+      if (!gareum::io::write_all(input, line))
         break;
     ::close(input);
   }

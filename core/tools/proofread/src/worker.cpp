@@ -12,6 +12,7 @@
 
 #include "checker.h"
 #include "hunspell_lexicon.h"
+#include "io.h"
 #include "platform.h"
 
 namespace gareum_proofread::worker {
@@ -94,7 +95,7 @@ Status emit(const json::Value& object) {
     return Error{"stdout_write_failed"};
   line->push_back('\n');
   std::lock_guard<std::mutex> hold(stdout_lock);
-  if (!platform::write_all(STDOUT_FILENO, *line))
+  if (!gareum::io::write_all(STDOUT_FILENO, *line))
     return Error{"stdout_write_failed"};
   return {};
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "io.h"
 #include "platform.h"
 #include "worker.h"
 
@@ -37,19 +38,19 @@ void misbehave(const gareum_proofread::ProofreadingRequest& request) {
   if (id.rfind("die", 0) == 0)
     ::_exit(3);
   if (id.rfind("garbage", 0) == 0) {
-    gareum_proofread::platform::write_all(STDOUT_FILENO, "not json\n");
+    gareum::io::write_all(STDOUT_FILENO, "not json\n");
     hang();
   }
   if (id.rfind("stranger", 0) == 0) {
-    gareum_proofread::platform::write_all(STDOUT_FILENO, "{\"request_id\":\"someone-else\"}\n");
+    gareum::io::write_all(STDOUT_FILENO, "{\"request_id\":\"someone-else\"}\n");
     hang();
   }
   if (id.rfind("partial", 0) == 0) {
-    gareum_proofread::platform::write_all(STDOUT_FILENO, "{\"request_id\"");
+    gareum::io::write_all(STDOUT_FILENO, "{\"request_id\"");
     ::_exit(0);
   }
   if (id.rfind("huge", 0) == 0) {
-    gareum_proofread::platform::write_all(STDOUT_FILENO, std::string(262145, ' '));
+    gareum::io::write_all(STDOUT_FILENO, std::string(262145, ' '));
     hang();
   }
   if (id.rfind("idle-die", 0) == 0) {
