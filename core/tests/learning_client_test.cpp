@@ -20,6 +20,8 @@
 namespace gareum::learning::client {
 namespace {
 
+using gareum::test::word_for;
+
 using gareum::test::TempFolder;
 
 const std::string kStore = "0123456789abcdef0123456789abcdef";
@@ -28,16 +30,6 @@ constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
 
 Lease lease(std::uint64_t next_sequence = 1) {
   return Lease{kClient, Version{kStore, 1, 2}, 2, next_sequence};
-}
-
-// A distinct learnable word for each n.
-std::string word_for(int n) {
-  std::string word = "w";
-  do {
-    word.push_back(static_cast<char>('a' + n % 26));
-    n /= 26;
-  } while (n > 0);
-  return word;
 }
 
 prefs::LearningChoice choice(int n, std::string context = "") {

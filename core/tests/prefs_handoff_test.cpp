@@ -10,6 +10,7 @@
 
 #include "digest.h"
 #include "prefs.h"
+#include "test_support.h"
 
 namespace gareum::prefs {
 
@@ -21,16 +22,9 @@ struct WordPreferencesProbe {
 
 namespace {
 
-const std::string kContext = digest::sha256_hex("앞");
+using gareum::test::word_for;
 
-std::string word_for(int n) {
-  std::string word = "w";
-  do {
-    word.push_back(static_cast<char>('a' + n % 26));
-    n /= 26;
-  } while (n > 0);
-  return word;
-}
+const std::string kContext = digest::sha256_hex("앞");
 
 LearningChoice choice(int n, bool korean = true, std::string context = "") {
   return LearningChoice{word_for(n), word_for(n), std::move(context), korean};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "digest.h"
+#include "test_support.h"
 
 namespace gareum::prefs {
 
@@ -22,18 +23,10 @@ void PrintTo(const Lookup& lookup, std::ostream* out) {
 
 namespace {
 
+using gareum::test::word_for;
+
 const std::string kContextA = digest::sha256_hex("A");
 const std::string kContextB = digest::sha256_hex("B");
-
-// A distinct storable word for each n: letters only.
-std::string word_for(int n) {
-  std::string word = "w";
-  do {
-    word.push_back(static_cast<char>('a' + n % 26));
-    n /= 26;
-  } while (n > 0);
-  return word;
-}
 
 LearnedWord entry(std::string raw,
                   std::int64_t sequence,

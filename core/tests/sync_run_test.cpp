@@ -14,9 +14,12 @@
 #include "support/test_support.h"
 #include "sync.h"
 #include "sync_value.h"
+#include "test_support.h"
 
 namespace gareum::sync {
 namespace {
+
+using gareum::test::word_for;
 
 namespace fs = std::filesystem;
 using test::read_file;
@@ -38,16 +41,6 @@ SyncWord peer_word(std::string raw, std::uint64_t updated, bool korean = true) {
   std::string keys = raw;
   return SyncWord{std::move(raw),     std::move(keys),    korean, "",
                   korean ? 1.0 : 0.0, korean ? 0.0 : 1.0, updated};
-}
-
-// A distinct storable word for each n.
-std::string word_for(int n) {
-  std::string text = "w";
-  do {
-    text.push_back(static_cast<char>('a' + n % 26));
-    n /= 26;
-  } while (n > 0);
-  return text;
 }
 
 std::string key_of(std::string_view raw) {

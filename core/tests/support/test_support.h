@@ -82,4 +82,14 @@ inline std::string gzip(std::string_view text) {
   return out;
 }
 
+// A distinct word of ASCII letters for each n ("wa", "wb", …), storable as a learned word.
+inline std::string word_for(int n) {
+  std::string word = "w";
+  do {
+    word.push_back(static_cast<char>('a' + n % 26));
+    n /= 26;
+  } while (n > 0);
+  return word;
+}
+
 }  // namespace gareum::test
