@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gareum/engine_wire.h"
+
 namespace gareum::app {
 
 enum class InputMode { auto_, korean, english };
@@ -175,34 +177,22 @@ std::size_t hashValue(const UsageFix& record);
 
 // The front end's type for each type name of the interface description.
 namespace types {
-using Nothing = void;
-using Bool = bool;
-using U32 = std::uint32_t;
-using U64 = std::uint64_t;
-using F64 = double;
-using Text = std::string;
-using TextList = std::vector<std::string>;
 using app::AutocorrectCounts;
 using app::DictionaryInfo;
 using app::ImportResult;
+using app::InputMode;
+using app::KeyboardKind;
+using app::KeyKind;
 using app::KeyResult;
 using app::LearnedItem;
 using app::Reconversion;
+using app::SwitchKind;
 using app::SyncCandidate;
 using app::SyncOutcome;
 using app::SyncPeer;
 using app::TextCountInfo;
 using app::UsageFix;
-using SyncPeerList = std::vector<SyncPeer>;
-using LearnedItemList = std::vector<LearnedItem>;
-using SyncCandidateList = std::vector<SyncCandidate>;
-using OptionalBool = std::optional<bool>;
-using OptionalReconversion = std::optional<Reconversion>;
-using OptionalUsageFix = std::optional<UsageFix>;
-using app::InputMode;
-using app::KeyboardKind;
-using app::KeyKind;
-using app::SwitchKind;
+GAREUM_WIRE_TYPES
 }  // namespace types
 
 }  // namespace gareum::app

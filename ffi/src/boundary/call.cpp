@@ -9,21 +9,6 @@
 
 namespace gareum::boundary {
 
-std::optional<std::string> malformed(const EngineBuffer& buffer) {
-  if (buffer.length > buffer.capacity)
-    return "malformed buffer: length " + std::to_string(buffer.length) + " is greater than capacity " +
-           std::to_string(buffer.capacity);
-  if (buffer.data == nullptr && buffer.capacity != 0)
-    return "malformed buffer: no data but a capacity of " + std::to_string(buffer.capacity);
-  return std::nullopt;
-}
-
-std::string_view bytes_of(const EngineBuffer& buffer) {
-  if (buffer.data == nullptr)
-    return {};
-  return {reinterpret_cast<const char*>(buffer.data), static_cast<std::size_t>(buffer.length)};
-}
-
 EngineBuffer buffer_of(std::string_view bytes) {
   if (bytes.empty())
     return EngineBuffer{0, 0, nullptr};

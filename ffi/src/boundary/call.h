@@ -16,33 +16,11 @@
 
 namespace gareum::boundary {
 
-// How a value of each engine type crosses: Booleans, u32 and f64 as plain values, the rest in a buffer.
-template <class T>
-struct LoweredOf {
-  using type = EngineBuffer;
-};
-template <>
-struct LoweredOf<void> {
-  using type = void;
-};
-template <>
-struct LoweredOf<bool> {
-  using type = std::uint8_t;
-};
-template <>
-struct LoweredOf<std::uint32_t> {
-  using type = std::uint32_t;
-};
-template <>
-struct LoweredOf<double> {
-  using type = double;
-};
-template <class T>
-using Lowered = typename LoweredOf<T>::type;
+using wire::Lowered;
 
 // Buffers: what is wrong with one (nothing when it is well formed), its bytes, a new one, freeing one.
-std::optional<std::string> malformed(const EngineBuffer& buffer);
-std::string_view bytes_of(const EngineBuffer& buffer);
+using wire::bytes_of;
+using wire::malformed;
 EngineBuffer buffer_of(std::string_view bytes);
 void free_buffer(const EngineBuffer& buffer) noexcept;
 
