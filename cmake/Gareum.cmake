@@ -36,3 +36,27 @@ function(gareum_tests dir)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
+
+# gareum_tool(<name> <source dir> <program> [LIBRARIES <libs>...]): library gareum_<name> of every
+# .cpp in <source dir> but main.cpp, the program <program> from main.cpp, and one test program per
+# tests/*_test.cpp, which finds the program through GAREUM_<NAME>_BINARY.
+function(gareum_tool name source_dir program)
+  cmake_parse_arguments(PARSE_ARGV 3 tool "" "" "LIBRARIES")
+  file(GLOB sources CONFIGURE_DEPENDS ${source_dir}/*.cpp)
+  list(REMOVE_ITEM sources ${source_dir}/main.cpp)
+  add_library(gareum_${name} STATIC ${sources})
+  target_include_directories(gareum_${name} PUBLIC ${source_dir})
+  target_link_libraries(gareum_${name} PUBLIC gareum_core ${tool_LIBRARIES})
+
+  add_executable(${program} ${source_dir}/main.cpp)
+  target_link_libraries(${program} PRIVATE gareum_${name})
+
+  gareum_tests(${CMAKE_CURRENT_SOURCE_DIR}/tests gareum_${name})
+  string(TOUPPER ${name} upper)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(test ${tests})
+    get_filename_component(test_name ${test} NAME_WE)
+    target_compile_definitions(${test_name} PRIVATE GAREUM_${upper}_BINARY="$<TARGET_FILE:${program}>")
+    add_dependencies(${test_name} ${program})
+  endforeach()
+endfunction()
