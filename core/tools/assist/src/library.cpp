@@ -219,12 +219,17 @@ std::string write_library(const Library& library) {
   json::append_key(out, "enabled");
   out += library.enabled ? "true" : "false";
   json::append_key(out, "entries");
+  append_entries(out, library.entries);
+  out.push_back('}');
+  return out;
+}
+
+void append_entries(std::string& out, const std::vector<Entry>& entries) {
   out.push_back('[');
-  bool first = true;
-  for (const Entry& entry : library.entries) {
-    if (!first)
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    if (i > 0)
       out.push_back(',');
-    first = false;
     out.push_back('{');
     json::append_key(out, "id", true);
     json::append_string(out, entry.id);
@@ -236,8 +241,7 @@ std::string write_library(const Library& library) {
     json::append_number(out, entry.last_copied_day);
     out.push_back('}');
   }
-  out += "]}";
-  return out;
+  out.push_back(']');
 }
 
 }  // namespace gareum_assist

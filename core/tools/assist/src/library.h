@@ -56,5 +56,7 @@ std::optional<Library> read_library(std::string_view bytes);
 
 // The written form: compact JSON, keys in table order, no line break at the end.
 std::string write_library(const Library& library);
+// Appends a list of entries as the store and the replies both write them.
+void append_entries(std::string& out, const std::vector<Entry>& entries);
 
 }  // namespace gareum_assist

@@ -148,23 +148,7 @@ std::string write_reply(const AssistReply& reply) {
   json::append_key(out, "enabled");
   out += reply.enabled ? "true" : "false";
   json::append_key(out, "items");
-  out.push_back('[');
-  for (std::size_t i = 0; i < reply.items.size(); ++i) {
-    const AssistItem& item = reply.items[i];
-    if (i > 0)
-      out.push_back(',');
-    out.push_back('{');
-    json::append_key(out, "id", true);
-    json::append_string(out, item.id);
-    json::append_key(out, "text");
-    json::append_string(out, item.text);
-    json::append_key(out, "copies");
-    json::append_number(out, item.copies);
-    json::append_key(out, "last_copied_day");
-    json::append_number(out, item.last_copied_day);
-    out.push_back('}');
-  }
-  out.push_back(']');
+  append_entries(out, reply.items);
   json::append_key(out, "error");
   json::append_string(out, reply.error);
   json::append_key(out, "undo_id");
