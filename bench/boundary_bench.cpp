@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../app/engine.h"
+#include "../app/engine/engine.h"
 #include "../ffi/src/engine.h"
 #include "hangul.h"
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine_records.h"
+#include "engine/engine_records.h"
 #include "gareum/engine_abi.h"
 #include "gareum/engine_interface.h"
 #include "gareum/engine_wire.h"

@@ -1,10 +1,10 @@
 // The front end's engine class: each member checks compatibility, clones the handle, lowers its
 // arguments, calls the export and lifts the result.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <source_location>
 
-#include "engine_call.h"
+#include "engine/engine_call.h"
 #include "gareum/engine_abi.h"
 #include "platform/fatal_error.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "gareum/engine_abi.h"
 #include "test_support.h"
 

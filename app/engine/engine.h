@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_records.h"
+#include "engine/engine_records.h"
 #include "gareum/engine_interface.h"
 
 namespace gareum::app {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_call.h"
+#include "engine/engine_call.h"
 #include "platform/fatal_error_fake.h"
 
 namespace gareum::app::call {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "gareum/engine_abi.h"
 #include "platform/fatal_error_fake.h"
 #include "test_support.h"

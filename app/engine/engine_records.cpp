@@ -1,5 +1,5 @@
 // Hashing of the engine records over every field in declaration order.
-#include "engine_records.h"
+#include "engine/engine_records.h"
 
 #include <type_traits>
 

@@ -1,5 +1,5 @@
 // The front end's side of one engine call: compatibility, status, arguments and results.
-#include "engine_call.h"
+#include "engine/engine_call.h"
 
 #include <climits>
 

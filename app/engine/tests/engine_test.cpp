@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "platform/fatal_error_fake.h"
 #include "test_support.h"
 

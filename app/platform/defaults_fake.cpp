@@ -1,0 +1,86 @@
+// The in-memory defaults domain for tests.
+#include "platform/defaults_fake.h"
+
+namespace gareum::platform {
+
+FakeDefaults::FakeDefaults(std::string domain) : domain_(std::move(domain)) {}
+
+std::string FakeDefaults::domain() const {
+  return domain_;
+}
+
+std::optional<PropertyValue> FakeDefaults::object(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  if (auto found = arguments_.find(key); found != arguments_.end())
+    return found->second;
+  if (auto found = stored_.find(key); found != stored_.end())
+    return found->second;
+  return std::nullopt;
+}
+
+void FakeDefaults::set(std::string_view key, PropertyValue value) {
+  {
+    std::lock_guard lock(mutex_);
+    stored_.insert_or_assign(std::string(key), std::move(value));
+    ++own_writes_;
+  }
+  notify();
+}
+
+void FakeDefaults::remove(std::string_view key) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = stored_.find(key); found != stored_.end())
+      stored_.erase(found);
+    ++own_writes_;
+  }
+  notify();
+}
+
+PropertyDictionary FakeDefaults::persistentDomain() const {
+  std::lock_guard lock(mutex_);
+  return stored_;
+}
+
+PropertyDictionary FakeDefaults::volatileArguments() const {
+  std::lock_guard lock(mutex_);
+  return arguments_;
+}
+
+void FakeDefaults::setVolatileArguments(PropertyDictionary arguments) {
+  std::lock_guard lock(mutex_);
+  arguments_ = std::move(arguments);
+}
+
+void FakeDefaults::observeChanges(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  observers_.push_back(std::move(observer));
+}
+
+void FakeDefaults::externalSet(std::string_view key, PropertyValue value) {
+  std::lock_guard lock(mutex_);
+  stored_.insert_or_assign(std::string(key), std::move(value));
+}
+
+void FakeDefaults::externalRemove(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (auto found = stored_.find(key); found != stored_.end())
+    stored_.erase(found);
+}
+
+int FakeDefaults::ownWrites() const {
+  std::lock_guard lock(mutex_);
+  return own_writes_;
+}
+
+void FakeDefaults::notify() {
+  std::vector<std::function<void()>> observers;
+  {
+    std::lock_guard lock(mutex_);
+    observers = observers_;
+  }
+  for (const auto& observer : observers)
+    observer();
+}
+
+}  // namespace gareum::platform
