@@ -255,6 +255,18 @@ std::string serialize(const State& state) {
   return out;
 }
 
+std::size_t expire(std::vector<Doc>& docs, std::int64_t now) {
+  std::size_t changed = 0;
+  for (Doc& doc : docs) {
+    if (doc.expired || doc.observed_at >= now - kEvidenceAge)
+      continue;
+    doc.expired = true;
+    doc.words.clear();
+    ++changed;
+  }
+  return changed;
+}
+
 Result<std::vector<Doc>> parse_observations(std::string_view bytes) {
   std::optional<Node> node = record::parse(bytes);
   std::vector<Doc> docs;

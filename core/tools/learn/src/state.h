@@ -84,6 +84,12 @@ struct Doc {
   std::map<std::string, std::uint32_t> words;
 };
 
+inline constexpr std::int64_t kEvidenceAge = 2'592'000;  // 30 days, in seconds
+
+// Empties and marks expired every record observed more than kEvidenceAge before `now`; returns how
+// many changed. An expired record keeps its identity, so an unchanged file is still not read again.
+std::size_t expire(std::vector<Doc>& docs, std::int64_t now);
+
 Result<std::vector<Doc>> parse_observations(std::string_view bytes);
 std::string serialize(const std::vector<Doc>& docs);
 

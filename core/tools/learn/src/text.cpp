@@ -40,21 +40,30 @@ bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The lines split at line feeds, a carriage return before the line feed removed.
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (true) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r') && end != std::string_view::npos)
-      line.remove_suffix(1);
-    out.push_back(line);
-    if (end == std::string_view::npos)
-      break;
-    text.remove_prefix(end + 1);
+// The lines of a text, split at line feeds, a carriage return before the line feed removed.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+
+  std::optional<std::string_view> next() {
+    if (done_)
+      return std::nullopt;
+    std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
+    if (end == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(end + 1);
+      if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    }
+    return line;
   }
-  return out;
-}
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
 
 std::u32string_view trim_start(std::u32string_view text) {
   while (!text.empty() && is_space(text.front()))
@@ -69,7 +78,10 @@ std::u32string_view trim(std::u32string_view text) {
   return text;
 }
 
+// Full lower-case mapping; ASCII text takes the short way.
 std::string lower(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return gareum::unicode::ascii_lower(text);
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
       .toLower(icu::Locale::getRoot())
@@ -178,10 +190,12 @@ WordKind kind(std::string_view word) {
 bool is_transcript(std::string_view text) {
   std::size_t examined = 0;
   std::size_t hits = 0;
-  for (std::string_view line : lines(text)) {
-    if (examined == kTranscriptProbe)
+  Lines lines(text);
+  while (examined < kTranscriptProbe) {
+    std::optional<std::string_view> line = lines.next();
+    if (!line)
       break;
-    std::u32string chars = gareum::unicode::to_utf32(line);
+    std::u32string chars = gareum::unicode::to_utf32(*line);
     std::u32string_view trimmed = trim(chars);
     if (trimmed.empty())
       continue;
@@ -205,14 +219,15 @@ std::map<std::string, std::uint32_t> words(std::string_view text) {
   std::map<std::string, std::uint32_t> counts;
   const std::string composed = gareum::unicode::from_utf32(compose_jamo(gareum::unicode::to_utf32(text)));
   bool fenced = false;
-  for (std::string_view line8 : lines(composed)) {
-    std::u32string line = gareum::unicode::to_utf32(line8);
+  Lines lines(composed);
+  while (std::optional<std::string_view> line8 = lines.next()) {
+    std::u32string line = gareum::unicode::to_utf32(*line8);
     std::u32string_view trimmed = trim_start(line);
     if (trimmed.starts_with(U"```") || trimmed.starts_with(U"~~~")) {
       fenced = !fenced;
       continue;
     }
-    if (fenced || skipped_line(line, trimmed) || private_line(line8))
+    if (fenced || skipped_line(line, trimmed) || private_line(*line8))
       continue;
     count_words(without_code(line), counts);
   }

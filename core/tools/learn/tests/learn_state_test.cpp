@@ -187,6 +187,25 @@ TEST(Observations, MalformedFilesAreCorrupt) {
   }
 }
 
+TEST(Observations, RecordsExpireThirtyDaysAfterTheyWereObserved) {
+  constexpr std::int64_t now = 1'700'000'000;
+  std::vector<Doc> docs(3);
+  docs[0].observed_at = now - kEvidenceAge;  // exactly 30 days: kept
+  docs[0].words = {{"kept", 1}};
+  docs[1].observed_at = now - kEvidenceAge - 1;
+  docs[1].words = {{"old", 2}};
+  docs[1].content = "digest";
+  docs[2].observed_at = 0;
+  docs[2].expired = true;
+  EXPECT_EQ(expire(docs, now), 1u);
+  EXPECT_FALSE(docs[0].expired);
+  EXPECT_EQ(docs[0].words.size(), 1u);
+  EXPECT_TRUE(docs[1].expired);
+  EXPECT_TRUE(docs[1].words.empty());
+  EXPECT_EQ(docs[1].content, "digest");
+  EXPECT_EQ(expire(docs, now), 0u);
+}
+
 TEST(Observations, OnlySourceIdsBecomePaths) {
   testing::Home home;
   state::Store store(home.paths.state);
