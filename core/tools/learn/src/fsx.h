@@ -1,0 +1,52 @@
+// The file primitives of the learning tool: private folders, bounded reads, atomic writes, removal,
+// the run lock, the JSON saver and the text digest. Each answers success or one failure code.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "clock.h"
+#include "result.h"
+#include "unique_fd.h"
+
+namespace gareum_learn::fsx {
+
+inline constexpr std::uint64_t kStateFileLimit = 33'554'432;
+inline constexpr std::int64_t kCommandLockWait = 500'000'000;  // ns
+
+// Makes sure the path is a folder that is no link: missing folders (and their missing ancestors)
+// are created 0700; an existing folder is accepted as it is, its mode never changed.
+Status private_dir(const std::filesystem::path& path);
+
+// Replaces the file with `bytes` through ".<name>.<pid>.tmp" beside it, created with exactly `mode`,
+// flushed to stable storage and renamed over the target. Never follows a link at either name.
+Status write_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+
+// The bytes of a regular file of at most `limit` bytes; nothing when the file does not exist.
+Result<std::optional<std::string>> read(const std::filesystem::path& path, std::uint64_t limit);
+
+// Deletes a file; a missing one counts as deleted.
+Status remove(const std::filesystem::path& path);
+
+// The held run lock; closing the handle frees it.
+struct RunLock {
+  gareum::UniqueFd handle;
+};
+
+// Takes "run.lock" of the state folder, polling every 10 ms for up to `wait_ns` (tried once at 0).
+Result<RunLock> lock(const std::filesystem::path& state_folder, std::int64_t wait_ns, clock::Meter& meter);
+
+// Writes the value as compact JSON, mode 0600.
+Status save_json(const std::filesystem::path& path, const nlohmann::json& value);
+
+// SHA-256 as 64 lower-case hexadecimal digits.
+std::string sha(std::string_view bytes);
+
+}  // namespace gareum_learn::fsx

@@ -1,0 +1,123 @@
+// The operations object, the run budget, and the pause and source commands.
+#include "ops.h"
+
+#include <sys/stat.h>
+
+#include "sources.h"
+
+namespace gareum_learn::ops {
+
+Value ok(Value payload) {
+  payload["schema_version"] = 1;
+  payload["ok"] = true;
+  return payload;
+}
+
+std::optional<Code> Budget::exceeded() const {
+  std::int64_t elapsed = meter->monotonic_ns() - start;
+  std::uint64_t whole_seconds = elapsed > 0 ? static_cast<std::uint64_t>(elapsed / 1'000'000'000) : 0;
+  if (whole_seconds >= seconds)
+    return codes::time_budget;
+  std::optional<std::int64_t> peak = meter->peak_rss_bytes();
+  if (peak && static_cast<std::uint64_t>(std::max<std::int64_t>(*peak, 0)) > bytes)
+    return codes::memory_budget;
+  return std::nullopt;
+}
+
+Learner::Learner(Paths paths, std::int64_t now, clock::Meter& meter)
+    : paths_(std::move(paths)), store_(paths_.state), now_(now), meter_(meter) {}
+
+Status Learner::hold_lock(std::int64_t wait_ns) {
+  auto held = fsx::lock(paths_.state, wait_ns, meter_);
+  if (!held)
+    return held.code();
+  lock_ = std::move(*held);
+  return {};
+}
+
+Result<Value> Learner::set_paused(bool paused) {
+  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
+    return held.code();
+  auto state = store_.state();
+  if (!state)
+    return state.code();
+  state->paused = paused;
+  if (Status saved = store_.save_state(*state); !saved)
+    return saved.code();
+  return ok({{"paused", paused}});
+}
+
+Result<Value> Learner::source_add(std::string_view given) {
+  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
+    return held.code();
+  auto state = store_.state();
+  if (!state)
+    return state.code();
+  if (!given.starts_with('/'))
+    return codes::invalid_request;
+  const std::filesystem::path path(given);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return codes::source_missing;
+  if (S_ISLNK(info.st_mode))
+    return codes::source_symlink;
+  std::optional<std::filesystem::path> canonical = sources::resolved_path(path);
+  if (!canonical)
+    return codes::source_missing;
+  if (auto refused = sources::refusal(*canonical, paths_))
+    return *refused;
+  if (auto refused = sources::refusal(path, paths_))
+    return *refused;
+
+  std::string kind;
+  if (S_ISDIR(info.st_mode)) {
+    kind = "dir";
+  } else if (S_ISREG(info.st_mode)) {
+    if (auto refused = sources::extension_ok(*canonical))
+      return *refused;
+    if (static_cast<std::uint64_t>(info.st_size) > sources::kDocumentLimit)
+      return codes::source_too_large;
+    kind = "file";
+  } else {
+    return codes::unsupported_type;
+  }
+
+  std::string text = sources::text_of(*canonical);
+  for (const state::Source& source : state->sources) {
+    if (source.path == text)
+      return ok({{"added", false}, {"id", source.id}});
+  }
+  if (state->sources.size() >= sources::kMaxSources)
+    return codes::too_many_sources;
+  std::string id =
+      "s-" + fsx::sha(text + "\t" + std::to_string(now_) + "\t" + std::to_string(state->deletion_generation))
+                 .substr(0, 16);
+  state->sources.push_back({id, text, kind, now_});
+  if (Status saved = store_.save_state(*state); !saved)
+    return saved.code();
+  return ok({{"added", true}, {"id", id}, {"kind", kind}});
+}
+
+Result<Value> Learner::source_list() {
+  auto state = store_.state();
+  if (!state)
+    return state.code();
+  Value listed = Value::array();
+  for (const state::Source& source : state->sources) {
+    auto docs = store_.observations(source.id);
+    if (!docs)
+      return docs.code();
+    std::uint64_t documents = 0;
+    for (const state::Doc& doc : *docs)
+      documents += doc.skipped.empty() && !doc.expired ? 1 : 0;
+    listed.push_back({{"id", source.id},
+                      {"path", source.path},
+                      {"kind", source.kind},
+                      {"added_at", source.added_at},
+                      {"documents", documents},
+                      {"skipped", docs->size() - documents}});
+  }
+  return ok({{"sources", std::move(listed)}});
+}
+
+}  // namespace gareum_learn::ops

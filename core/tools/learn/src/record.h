@@ -1,0 +1,78 @@
+// Strict reading and compact writing of the tool's JSON files: a parse tree that keeps repeated
+// member names and exact integer texts, typed readers for record members, and writer helpers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gareum_learn::record {
+
+using Int128 = __int128;
+
+struct Node {
+  enum class Kind { null, boolean, integer, number, string, array, object, deep };
+  Kind kind = Kind::null;
+  bool flag = false;
+  std::string text;                // a string's value; an integer's decimal digits, "-" first when negative
+  std::vector<std::string> names;  // an object's member names in file order, repeats kept
+  std::vector<Node> items;         // an array's values, or the values of `names`
+};
+
+// One JSON value with nothing but JSON white space around it; nothing on any defect or a leading
+// byte-order mark. Values nested deeper than any record goes are kept only as Kind::deep.
+std::optional<Node> parse(std::string_view text);
+
+// The members of an object named in `names`, each at most once (nullptr when absent); members of
+// other names are skipped. Nothing when the node is no object or a named member is repeated.
+std::optional<std::vector<const Node*>> fields(const Node& node, std::span<const std::string_view> names);
+
+// Exact-type readers: false for another type, a fraction or a value out of range.
+bool read(const Node& node, bool& out);
+bool read(const Node& node, std::string& out);
+bool read(const Node& node, std::uint32_t& out);
+bool read(const Node& node, std::uint64_t& out);
+bool read(const Node& node, std::int64_t& out);
+bool read(const Node& node, Int128& out);
+// A value, or null.
+template <class T>
+bool read(const Node& node, std::optional<T>& out) {
+  if (node.kind == Node::Kind::null) {
+    out.reset();
+    return true;
+  }
+  T value{};
+  if (!read(node, value))
+    return false;
+  out = std::move(value);
+  return true;
+}
+// An array of values of one type.
+template <class T>
+bool read(const Node& node, std::vector<T>& out) {
+  if (node.kind != Node::Kind::array)
+    return false;
+  out.clear();
+  for (const Node& item : node.items) {
+    if (!read(item, out.emplace_back()))
+      return false;
+  }
+  return true;
+}
+// A member that may be absent: absent leaves `out` at its default.
+template <class T>
+bool read(const Node* node, T& out) {
+  return node == nullptr || read(*node, out);
+}
+
+// Writers of compact JSON.
+void append_string(std::string& out, std::string_view text);
+void append_integer(std::string& out, Int128 value);
+void append_bool(std::string& out, bool value);
+// Appends "name": with a comma before it unless it opens the object.
+void append_key(std::string& out, std::string_view name, bool first = false);
+
+}  // namespace gareum_learn::record

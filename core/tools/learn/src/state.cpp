@@ -1,0 +1,337 @@
+// Reading and writing "state.json" and the observation files.
+#include "state.h"
+
+#include <array>
+
+#include "fsx.h"
+
+namespace gareum_learn::state {
+namespace {
+
+using record::Node;
+using record::read;
+
+template <std::size_t N>
+using Names = std::array<std::string_view, N>;
+
+constexpr Names<19> kStateFields = {
+    "schema",       "paused",     "sources",     "forgotten",      "deletion_generation",
+    "last_success", "incomplete", "promotion",   "active_version", "good_versions",
+    "next_version", "next_seal",  "next_label",  "next_case",      "answered",
+    "rejected",     "registered", "last_judged", "block_pending"};
+constexpr Names<4> kSourceFields = {"id", "path", "kind", "added_at"};
+constexpr Names<2> kLastSuccessFields = {"daily", "weekly"};
+constexpr Names<3> kIncompleteFields = {"count", "reason", "at"};
+constexpr Names<2> kJudgedFields = {"candidate", "labels"};
+constexpr Names<10> kDocFields = {"id",          "size",    "mtime_ns", "inode",   "time",
+                                  "observed_at", "content", "skipped",  "expired", "words"};
+
+}  // namespace
+
+// The record readers stand outside the anonymous namespace so that the generic readers find them.
+bool read(const Node& node, Source& out) {
+  auto found = record::fields(node, kSourceFields);
+  return found && read((*found)[0], out.id) && read((*found)[1], out.path) && read((*found)[2], out.kind) &&
+         read((*found)[3], out.added_at);
+}
+
+bool read(const Node& node, LastSuccess& out) {
+  auto found = record::fields(node, kLastSuccessFields);
+  return found && read((*found)[0], out.daily) && read((*found)[1], out.weekly);
+}
+
+bool read(const Node& node, Incomplete& out) {
+  auto found = record::fields(node, kIncompleteFields);
+  return found && read((*found)[0], out.count) && read((*found)[1], out.reason) && read((*found)[2], out.at);
+}
+
+bool read(const Node& node, Judged& out) {
+  auto found = record::fields(node, kJudgedFields);
+  return found && read((*found)[0], out.candidate) && read((*found)[1], out.labels);
+}
+
+bool read_words(const Node& node, std::map<std::string, std::uint32_t>& out) {
+  if (node.kind != Node::Kind::object)
+    return false;
+  for (std::size_t i = 0; i < node.names.size(); ++i) {
+    if (!read(node.items[i], out[node.names[i]]))  // a repeated word keeps its last count
+      return false;
+  }
+  return true;
+}
+
+// A record as an object, or as an array of its values in field order.
+bool read(const Node& node, Doc& out) {
+  std::vector<const Node*> found(kDocFields.size(), nullptr);
+  if (node.kind == Node::Kind::array) {
+    if (node.items.size() > kDocFields.size())
+      return false;
+    for (std::size_t i = 0; i < node.items.size(); ++i)
+      found[i] = &node.items[i];
+  } else if (auto members = record::fields(node, kDocFields)) {
+    found = std::move(*members);
+  } else {
+    return false;
+  }
+  return read(found[0], out.id) && read(found[1], out.size) && read(found[2], out.mtime_ns) &&
+         read(found[3], out.inode) && read(found[4], out.time) && read(found[5], out.observed_at) &&
+         read(found[6], out.content) && read(found[7], out.skipped) && read(found[8], out.expired) &&
+         (found[9] == nullptr || read_words(*found[9], out.words));
+}
+
+namespace {
+
+void append_optional(std::string& out, const std::optional<std::int64_t>& value) {
+  if (value)
+    record::append_integer(out, *value);
+  else
+    out += "null";
+}
+
+void append_strings(std::string& out, const std::vector<std::string>& texts) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      out.push_back(',');
+    record::append_string(out, texts[i]);
+  }
+  out.push_back(']');
+}
+
+void append(std::string& out, const Source& source) {
+  record::append_key(out, "id", true);
+  record::append_string(out, source.id);
+  record::append_key(out, "path");
+  record::append_string(out, source.path);
+  record::append_key(out, "kind");
+  record::append_string(out, source.kind);
+  record::append_key(out, "added_at");
+  record::append_integer(out, source.added_at);
+}
+
+void append(std::string& out, const Doc& doc) {
+  record::append_key(out, "id", true);
+  record::append_string(out, doc.id);
+  record::append_key(out, "size");
+  record::append_integer(out, doc.size);
+  record::append_key(out, "mtime_ns");
+  record::append_integer(out, doc.mtime_ns);
+  record::append_key(out, "inode");
+  record::append_integer(out, doc.inode);
+  record::append_key(out, "time");
+  record::append_integer(out, doc.time);
+  record::append_key(out, "observed_at");
+  record::append_integer(out, doc.observed_at);
+  record::append_key(out, "content");
+  record::append_string(out, doc.content);
+  record::append_key(out, "skipped");
+  record::append_string(out, doc.skipped);
+  record::append_key(out, "expired");
+  record::append_bool(out, doc.expired);
+  record::append_key(out, "words");
+  out.push_back('{');
+  bool first = true;
+  for (const auto& [word, count] : doc.words) {
+    record::append_key(out, word, first);
+    record::append_integer(out, count);
+    first = false;
+  }
+  out.push_back('}');
+}
+
+}  // namespace
+
+State new_state() {
+  State state;
+  state.schema = 1;
+  state.promotion = "none";
+  return state;
+}
+
+Result<State> parse_state(std::string_view bytes) {
+  std::optional<Node> node = record::parse(bytes);
+  if (!node)
+    return codes::state_corrupt;
+  auto found = record::fields(*node, kStateFields);
+  if (!found)
+    return codes::state_corrupt;
+  const std::vector<const Node*>& f = *found;
+  State state;
+  bool read_all =
+      read(f[0], state.schema) && read(f[1], state.paused) && read(f[2], state.sources) &&
+      read(f[3], state.forgotten) && read(f[4], state.deletion_generation) &&
+      read(f[5], state.last_success) && read(f[6], state.incomplete) && read(f[7], state.promotion) &&
+      read(f[8], state.active_version) && read(f[9], state.good_versions) &&
+      read(f[10], state.next_version) && read(f[11], state.next_seal) && read(f[12], state.next_label) &&
+      read(f[13], state.next_case) && read(f[14], state.answered) && read(f[15], state.rejected) &&
+      read(f[16], state.registered) && read(f[17], state.last_judged) && read(f[18], state.block_pending);
+  if (!read_all)
+    return codes::state_corrupt;
+  if (state.schema == 0) {
+    state.schema = 1;
+    state.promotion = "none";
+  } else if (state.schema != 1) {
+    return codes::state_corrupt;
+  }
+  return state;
+}
+
+std::string serialize(const State& state) {
+  std::string out = "{";
+  record::append_key(out, "schema", true);
+  record::append_integer(out, 1);
+  record::append_key(out, "paused");
+  record::append_bool(out, state.paused);
+  record::append_key(out, "sources");
+  out.push_back('[');
+  for (std::size_t i = 0; i < state.sources.size(); ++i) {
+    out += i > 0 ? ",{" : "{";
+    append(out, state.sources[i]);
+    out.push_back('}');
+  }
+  out.push_back(']');
+  record::append_key(out, "forgotten");
+  append_strings(out, state.forgotten);
+  record::append_key(out, "deletion_generation");
+  record::append_integer(out, state.deletion_generation);
+  record::append_key(out, "last_success");
+  out.push_back('{');
+  record::append_key(out, "daily", true);
+  append_optional(out, state.last_success.daily);
+  record::append_key(out, "weekly");
+  append_optional(out, state.last_success.weekly);
+  out.push_back('}');
+  record::append_key(out, "incomplete");
+  out.push_back('{');
+  record::append_key(out, "count", true);
+  record::append_integer(out, state.incomplete.count);
+  record::append_key(out, "reason");
+  record::append_string(out, state.incomplete.reason);
+  record::append_key(out, "at");
+  append_optional(out, state.incomplete.at);
+  out.push_back('}');
+  record::append_key(out, "promotion");
+  record::append_string(out, state.promotion);
+  record::append_key(out, "active_version");
+  if (state.active_version)
+    record::append_integer(out, *state.active_version);
+  else
+    out += "null";
+  record::append_key(out, "good_versions");
+  out.push_back('[');
+  for (std::size_t i = 0; i < state.good_versions.size(); ++i) {
+    if (i > 0)
+      out.push_back(',');
+    record::append_integer(out, state.good_versions[i]);
+  }
+  out.push_back(']');
+  const std::pair<std::string_view, std::uint64_t> counters[] = {{"next_version", state.next_version},
+                                                                 {"next_seal", state.next_seal},
+                                                                 {"next_label", state.next_label},
+                                                                 {"next_case", state.next_case},
+                                                                 {"answered", state.answered}};
+  for (const auto& [name, value] : counters) {
+    record::append_key(out, name);
+    record::append_integer(out, value);
+  }
+  record::append_key(out, "rejected");
+  append_strings(out, state.rejected);
+  record::append_key(out, "registered");
+  append_strings(out, state.registered);
+  record::append_key(out, "last_judged");
+  if (state.last_judged) {
+    out.push_back('{');
+    record::append_key(out, "candidate", true);
+    record::append_string(out, state.last_judged->candidate);
+    record::append_key(out, "labels");
+    record::append_string(out, state.last_judged->labels);
+    out.push_back('}');
+  } else {
+    out += "null";
+  }
+  record::append_key(out, "block_pending");
+  record::append_bool(out, state.block_pending);
+  out.push_back('}');
+  return out;
+}
+
+std::size_t expire(std::vector<Doc>& docs, std::int64_t now) {
+  std::size_t changed = 0;
+  for (Doc& doc : docs) {
+    if (doc.expired || doc.observed_at >= now - kEvidenceAge)
+      continue;
+    doc.expired = true;
+    doc.words.clear();
+    ++changed;
+  }
+  return changed;
+}
+
+Result<std::vector<Doc>> parse_observations(std::string_view bytes) {
+  std::optional<Node> node = record::parse(bytes);
+  std::vector<Doc> docs;
+  if (!node || !read(*node, docs))
+    return codes::state_corrupt;
+  return docs;
+}
+
+std::string serialize(const std::vector<Doc>& docs) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    out += i > 0 ? ",{" : "{";
+    append(out, docs[i]);
+    out.push_back('}');
+  }
+  out.push_back(']');
+  return out;
+}
+
+bool valid_source_id(std::string_view id) {
+  if (id.size() != 18 || !id.starts_with("s-"))
+    return false;
+  for (char c : id.substr(2)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
+}
+
+Result<State> Store::state() const {
+  auto bytes = fsx::read(folder_ / "state.json", fsx::kStateFileLimit);
+  if (!bytes)
+    return bytes.code();
+  if (!*bytes)
+    return new_state();
+  return parse_state(**bytes);
+}
+
+Status Store::save_state(const State& state) const {
+  return fsx::write_atomic(folder_ / "state.json", serialize(state), 0600);
+}
+
+std::optional<std::filesystem::path> Store::observation_path(std::string_view id) const {
+  if (!valid_source_id(id))
+    return std::nullopt;
+  return folder_ / "observations" / (std::string(id) + ".json");
+}
+
+Result<std::vector<Doc>> Store::observations(std::string_view id) const {
+  auto path = observation_path(id);
+  if (!path)
+    return codes::state_corrupt;
+  auto bytes = fsx::read(*path, fsx::kStateFileLimit);
+  if (!bytes)
+    return bytes.code();
+  if (!*bytes)
+    return std::vector<Doc>();
+  return parse_observations(**bytes);
+}
+
+Status Store::save_observations(std::string_view id, const std::vector<Doc>& docs) const {
+  auto path = observation_path(id);
+  if (!path)
+    return codes::state_corrupt;
+  return fsx::write_atomic(*path, serialize(docs), 0600);
+}
+
+}  // namespace gareum_learn::state

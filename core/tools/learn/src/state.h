@@ -1,0 +1,120 @@
+// The tool's central record "state.json" and the per-source observation files, and the store that
+// reads and writes them in the state folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record.h"
+#include "result.h"
+
+namespace gareum_learn::state {
+
+// One registered document source.
+struct Source {
+  std::string id;
+  std::string path;
+  std::string kind;  // "dir" or "file"
+  std::int64_t added_at = 0;
+};
+
+struct LastSuccess {
+  std::optional<std::int64_t> daily;
+  std::optional<std::int64_t> weekly;
+};
+
+struct Incomplete {
+  std::uint32_t count = 0;
+  std::string reason;
+  std::optional<std::int64_t> at;
+};
+
+struct Judged {
+  std::string candidate;
+  std::string labels;
+  friend bool operator==(const Judged&, const Judged&) = default;
+};
+
+// Fields in the order they are written; the initial values are those of missing members.
+struct State {
+  std::uint32_t schema = 0;
+  bool paused = false;
+  std::vector<Source> sources;
+  std::vector<std::string> forgotten;
+  std::uint64_t deletion_generation = 0;
+  LastSuccess last_success;
+  Incomplete incomplete;
+  std::string promotion;
+  std::optional<std::uint64_t> active_version;
+  std::vector<std::uint64_t> good_versions;
+  std::uint64_t next_version = 0;
+  std::uint64_t next_seal = 0;
+  std::uint64_t next_label = 0;
+  std::uint64_t next_case = 0;
+  std::uint64_t answered = 0;
+  std::vector<std::string> rejected;
+  std::vector<std::string> registered;
+  std::optional<Judged> last_judged;
+  bool block_pending = false;
+};
+
+// The state of a folder without "state.json".
+State new_state();
+// The record in the bytes of "state.json", upgraded from schema 0; "state_corrupt" when they are
+// not one.
+Result<State> parse_state(std::string_view bytes);
+std::string serialize(const State& state);
+
+// One document seen in a source.
+struct Doc {
+  std::string id;
+  std::uint64_t size = 0;
+  record::Int128 mtime_ns = 0;
+  std::uint64_t inode = 0;
+  std::int64_t time = 0;
+  std::int64_t observed_at = 0;
+  std::string content;  // digest of the bytes read; empty when unreadable
+  std::string skipped;  // empty when the text was used, else the reason
+  bool expired = false;
+  std::map<std::string, std::uint32_t> words;
+};
+
+inline constexpr std::int64_t kEvidenceAge = 2'592'000;  // 30 days, in seconds
+
+// Empties and marks expired every record observed more than kEvidenceAge before `now`; returns how
+// many changed. An expired record keeps its identity, so an unchanged file is still not read again.
+std::size_t expire(std::vector<Doc>& docs, std::int64_t now);
+
+Result<std::vector<Doc>> parse_observations(std::string_view bytes);
+std::string serialize(const std::vector<Doc>& docs);
+
+// "s-" and 16 lower-case hexadecimal digits: the only source ids that may become part of a path.
+bool valid_source_id(std::string_view id);
+
+// The state folder's files.
+class Store {
+ public:
+  explicit Store(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // A missing file gives new_state().
+  Result<State> state() const;
+  Status save_state(const State& state) const;
+
+  // observations/<id>.json; nothing for an id that is not a source id.
+  std::optional<std::filesystem::path> observation_path(std::string_view id) const;
+  // A missing file gives no records; a malformed id is "state_corrupt".
+  Result<std::vector<Doc>> observations(std::string_view id) const;
+  Status save_observations(std::string_view id, const std::vector<Doc>& docs) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace gareum_learn::state

@@ -1,0 +1,207 @@
+// The operations: run budget, pause, source add and list, and the evidence collection.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "learn_fixture.h"
+#include "ops.h"
+#include "state.h"
+
+namespace gareum_learn::ops {
+namespace {
+
+namespace fs = std::filesystem;
+using gareum::test::read_file;
+using gareum::test::write_file;
+using testing::FakeMeter;
+using testing::Home;
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+TEST(Budget, TimeIsTestedBeforeMemory) {
+  struct Case {
+    std::int64_t elapsed_ns;
+    std::uint64_t seconds;
+    std::optional<std::int64_t> rss;
+    std::uint64_t bytes;
+    std::optional<Code> expected;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 100, codes::time_budget},
+      {119 * kSecond + kSecond - 1, 120, 1, 100, std::nullopt},
+      {120 * kSecond, 120, 1, 100, codes::time_budget},
+      {-5 * kSecond, 1, 1, 100, std::nullopt},
+      {0, 10, 100, 100, std::nullopt},
+      {0, 10, 101, 100, codes::memory_budget},
+      {0, 10, std::nullopt, 100, std::nullopt},
+      {0, 10, -7, 0, std::nullopt},
+      {10 * kSecond, 10, 101, 100, codes::time_budget},
+  };
+  for (const Case& c : cases) {
+    FakeMeter meter;
+    meter.rss = c.rss;
+    Budget budget{meter.now_ns, c.seconds, c.bytes, &meter};
+    meter.now_ns += c.elapsed_ns;
+    EXPECT_EQ(budget.exceeded(), c.expected) << c.elapsed_ns << " ns of " << c.seconds << " s";
+  }
+}
+
+TEST(Budget, ARealProcessExceedsOneMebibyte) {
+  Budget budget{clock::system_meter().monotonic_ns(), 60, 1'048'576, &clock::system_meter()};
+  EXPECT_EQ(budget.exceeded(), codes::memory_budget);
+}
+
+TEST(Ops, OkSetsTheEnvelopeOverThePayload) {
+  EXPECT_EQ(ok({{"ok", false}, {"schema_version", 9}, {"x", 1}}).dump(),
+            R"({"ok":true,"schema_version":1,"x":1})");
+}
+
+TEST(Ops, PauseAndResumeRewriteTheState) {
+  Home home;
+  {
+    Learner learner = home.learner();
+    auto paused = learner.set_paused(true);
+    ASSERT_TRUE(paused.ok());
+    EXPECT_EQ(paused->dump(), R"({"ok":true,"paused":true,"schema_version":1})");
+    auto state = learner.store().state();
+    ASSERT_TRUE(state.ok());
+    EXPECT_TRUE(state->paused);
+    // The lock stays with the learner until it ends.
+    EXPECT_EQ(home.learner().set_paused(false).code(), codes::busy);
+  }
+  Learner again = home.learner();
+  ASSERT_TRUE(again.set_paused(false).ok());
+  EXPECT_FALSE(again.store().state()->paused);
+}
+
+TEST(Ops, StateChangingCommandsWaitForTheRunLockAndGiveUpBusy) {
+  Home home;
+  gareum::UniqueFd other(::open((home.paths.state / "run.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(home.learner().set_paused(true).code(), codes::busy);
+  EXPECT_EQ(home.meter.slept_ns, fsx::kCommandLockWait);
+  EXPECT_EQ(home.learner().source_add("/nowhere").code(), codes::busy);
+  EXPECT_FALSE(fs::exists(home.paths.state / "state.json"));
+
+  write_file(home.paths.state / "state.json", "{");
+  other.reset();
+  EXPECT_EQ(home.learner().set_paused(true).code(), codes::state_corrupt);
+  EXPECT_EQ(read_file(home.paths.state / "state.json"), "{");
+}
+
+std::string source_id(std::string_view path, std::int64_t now, std::uint64_t generation) {
+  return "s-" + fsx::sha(std::string(path) + "\t" + std::to_string(now) + "\t" + std::to_string(generation))
+                    .substr(0, 16);
+}
+
+TEST(Sources, AddRegistersFoldersAndFilesByTheirResolvedPath) {
+  Home home;
+  fs::create_directories(home / "real/docs");
+  write_file(home / "real/docs/notes.md", "text");
+  fs::create_directory_symlink(home / "real", home / "alias");
+  std::string docs = (home / "real/docs").string();
+
+  auto added = home.learner(100).source_add((home / "alias/docs").string());
+  ASSERT_TRUE(added.ok()) << added.code().text;
+  EXPECT_EQ(added->dump(), R"({"added":true,"id":")" + source_id(docs, 100, 0) +
+                               R"(","kind":"dir","ok":true,"schema_version":1})");
+  auto file = home.learner(-4).source_add((home / "real/docs/notes.md").string());
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ((*file)["kind"], "file");
+
+  auto again = home.learner(200).source_add(docs + "/.");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->dump(),
+            R"({"added":false,"id":")" + source_id(docs, 100, 0) + R"(","ok":true,"schema_version":1})");
+
+  auto state = home.learner().store().state();
+  ASSERT_TRUE(state.ok());
+  ASSERT_EQ(state->sources.size(), 2u);
+  EXPECT_EQ(state->sources[0].path, docs);
+  EXPECT_EQ(state->sources[0].added_at, 100);
+  EXPECT_EQ(state->sources[1].path, docs + "/notes.md");
+  EXPECT_EQ(state->sources[1].kind, "file");
+  EXPECT_EQ(state->sources[1].added_at, -4);
+}
+
+TEST(Sources, AddRefusesEveryPathItMayNotRead) {
+  Home home;
+  fs::create_directories(home / "docs");
+  fs::create_directories(home.paths.home / ".claude");
+  for (const char* name : {"chat.json", "log.JSONL", "notes.pdf", ".md", "notes."})
+    write_file(home / "docs" / name, "x");
+  write_file(home / "docs/exact.md", std::string(1'048'576, 'a'));
+  write_file(home / "docs/large.md", std::string(1'048'577, 'a'));
+  fs::create_symlink(home / "docs/exact.md", home / "docs/link.md");
+  fs::create_symlink(home / "docs/missing.md", home / "docs/dangling.md");
+  ASSERT_EQ(::mkfifo((home / "docs/pipe.md").c_str(), 0600), 0);
+
+  const std::pair<std::string, Code> cases[] = {
+      {"", codes::invalid_request},
+      {"docs", codes::invalid_request},
+      {(home / "docs/none.md").string(), codes::source_missing},
+      {(home / "docs/link.md").string(), codes::source_symlink},
+      {(home / "docs/dangling.md").string(), codes::source_symlink},
+      {"/", codes::source_too_broad},
+      {home.paths.home.string(), codes::source_too_broad},
+      {(home.paths.home / "Library").string(), codes::source_too_broad},
+      {home.root.path().string(), codes::source_too_broad},
+      {(home.paths.home / ".claude").string(), codes::source_refused},
+      {home.paths.state.string() + "/observations", codes::source_refused},
+      {(home / "docs/chat.json").string(), codes::transcript_refused},
+      {(home / "docs/log.JSONL").string(), codes::transcript_refused},
+      {(home / "docs/notes.pdf").string(), codes::unsupported_type},
+      {(home / "docs/.md").string(), codes::unsupported_type},
+      {(home / "docs/notes.").string(), codes::unsupported_type},
+      {(home / "docs/pipe.md").string(), codes::unsupported_type},
+      {(home / "docs/large.md").string(), codes::source_too_large},
+  };
+  for (const auto& [path, code] : cases)
+    EXPECT_EQ(home.learner().source_add(path).code(), code) << path;
+  EXPECT_FALSE(fs::exists(home.paths.state / "state.json"));
+  EXPECT_TRUE(home.learner().source_add((home / "docs/exact.md").string()).ok());
+}
+
+TEST(Sources, AtMostSixtyFourSourcesYetAKnownPathIsStillAnswered) {
+  Home home;
+  for (int i = 0; i < 64; ++i) {
+    fs::create_directories(home / ("d" + std::to_string(i)));
+    ASSERT_TRUE(home.learner().source_add((home / ("d" + std::to_string(i))).string()).ok()) << i;
+  }
+  fs::create_directories(home / "d64");
+  EXPECT_EQ(home.learner().source_add((home / "d64").string()).code(), codes::too_many_sources);
+  auto known = home.learner().source_add((home / "d7").string());
+  ASSERT_TRUE(known.ok());
+  EXPECT_EQ((*known)["added"], false);
+}
+
+TEST(Sources, ListCountsDocumentsAndSkippedRecords) {
+  Home home;
+  fs::create_directories(home / "docs");
+  auto added = home.learner(5).source_add((home / "docs").string());
+  ASSERT_TRUE(added.ok());
+  std::string id = (*added)["id"];
+  std::string docs = (home / "docs").string();
+
+  auto empty = home.learner().source_list();
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->dump(), R"({"ok":true,"schema_version":1,"sources":[{"added_at":5,"documents":0,"id":")" +
+                               id + R"(","kind":"dir","path":")" + docs + R"(","skipped":0}]})");
+
+  write_file(
+      home.paths.state / "observations" / (id + ".json"),
+      R"([{"id":"d-1"},{"id":"d-2","skipped":"transcript"},{"id":"d-3","expired":true},{"id":"d-4"}])");
+  auto listed = home.learner().source_list();
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ((*listed)["sources"][0]["documents"], 2);
+  EXPECT_EQ((*listed)["sources"][0]["skipped"], 2);
+
+  write_file(home.paths.state / "observations" / (id + ".json"), "[");
+  EXPECT_EQ(home.learner().source_list().code(), codes::state_corrupt);
+}
+
+}  // namespace
+}  // namespace gareum_learn::ops
