@@ -1,0 +1,47 @@
+// The general pasteboard kept in this process.
+#include <atomic>
+
+#include "platform/pasteboard.h"
+
+namespace gareum::platform {
+
+std::int64_t MemoryPasteboard::changeCount() const {
+  std::lock_guard lock(mutex_);
+  return change_count_;
+}
+
+std::int64_t MemoryPasteboard::clearContents() {
+  std::lock_guard lock(mutex_);
+  text_.reset();
+  return ++change_count_;
+}
+
+bool MemoryPasteboard::setString(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  text_ = std::string(text);
+  return true;
+}
+
+std::optional<std::string> MemoryPasteboard::string() const {
+  std::lock_guard lock(mutex_);
+  return text_;
+}
+
+namespace {
+
+MemoryPasteboard process_pasteboard;
+std::atomic<Pasteboard*> installed{nullptr};
+
+}  // namespace
+
+Pasteboard& generalPasteboard() {
+  Pasteboard* chosen = installed.load();
+  return chosen ? *chosen : process_pasteboard;
+}
+
+Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard) {
+  Pasteboard* replaced = installed.exchange(pasteboard);
+  return replaced ? replaced : &process_pasteboard;
+}
+
+}  // namespace gareum::platform
