@@ -1,5 +1,4 @@
-// Application bundles: the folder layout, the Info.plist, the localizations and where resources and tools
-// lie.
+// Application bundles: their folders, Info.plist, localizations, resources and tools.
 #pragma once
 
 #include <cstdint>

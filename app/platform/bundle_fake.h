@@ -1,5 +1,4 @@
-// A bundle for tests: its folder, Info.plist and localizations set by the test; installed as the main
-// bundle for the fake's lifetime.
+// A bundle for tests: folder, Info.plist and localizations set by the test; the main bundle while it lives.
 #pragma once
 
 #include "platform/bundle.h"

@@ -1,5 +1,4 @@
-// Bundles on the disk: the Info.plist read through libplist, the .lproj folders, and the main bundle
-// found from /proc/self/exe.
+// Bundles on the disk (Info.plist through libplist, .lproj folders) and the main bundle from /proc/self/exe.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -119,11 +118,10 @@ std::vector<std::unique_ptr<Bundle>> disk_main_bundles;
 std::atomic<const Bundle*> disk_main{nullptr};
 std::atomic<const Bundle*> installed{nullptr};
 
-const Bundle& openMain(const std::filesystem::path& folder) {
+void openMain(const std::filesystem::path& folder) {
   std::lock_guard lock(disk_main_mutex);
   disk_main_bundles.push_back(openBundle(folder));
   disk_main.store(disk_main_bundles.back().get());
-  return *disk_main_bundles.back();
 }
 
 }  // namespace

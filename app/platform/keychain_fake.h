@@ -1,5 +1,4 @@
-// A keychain for tests: items in memory, each operation's failure scriptable; installed for the fake's
-// lifetime.
+// A keychain for tests: items in memory, failures scripted per operation; the keychain while it lives.
 #pragma once
 
 #include <map>

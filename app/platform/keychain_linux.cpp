@@ -1,5 +1,4 @@
-// The keychain file under the home folder, reached only through descriptors opened without following
-// links, and the keychain in force.
+// The keychain file under the home folder, reached through descriptors that follow no link.
 #include "platform/keychain_linux.h"
 
 #include <fcntl.h>
@@ -7,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -15,6 +13,7 @@
 #include "io.h"
 #include "platform/process_info.h"
 #include "platform/property_list_file.h"
+#include "platform/service_slot.h"
 #include "unique_fd.h"
 
 namespace gareum::platform {
@@ -133,10 +132,10 @@ struct Items {
 
 bool wellFormed(const PropertyDictionary& services) {
   for (const auto& [service, accounts] : services) {
-    const auto* byAccount = accounts.get<PropertyDictionary>();
-    if (!byAccount)
+    const auto* by_account = accounts.get<PropertyDictionary>();
+    if (!by_account)
       return false;
-    for (const auto& [account, item] : *byAccount) {
+    for (const auto& [account, item] : *by_account) {
       const auto* fields = item.get<PropertyDictionary>();
       auto secret = fields ? fields->find("secret") : PropertyDictionary::const_iterator{};
       if (!fields || secret == fields->end() || !secret->second.is<Data>())
@@ -228,7 +227,7 @@ PropertyDictionary accountsOf(const PropertyDictionary& services, std::string_vi
 }
 
 LinuxKeychain machine_keychain;
-std::atomic<Keychain*> installed{nullptr};
+ServiceSlot<Keychain> slot(machine_keychain);
 
 }  // namespace
 
@@ -307,13 +306,11 @@ KeychainResult LinuxKeychain::remove(std::string_view service, std::string_view 
 }
 
 Keychain& keychain() {
-  Keychain* chosen = installed.load();
-  return chosen ? *chosen : machine_keychain;
+  return slot.current();
 }
 
 Keychain* installKeychain(Keychain* chosen) {
-  Keychain* replaced = installed.exchange(chosen);
-  return replaced ? replaced : &machine_keychain;
+  return slot.install(chosen);
 }
 
 }  // namespace gareum::platform

@@ -1,5 +1,4 @@
-// A pasteboard for tests: the in-process one, with every write recorded and writes refusable;
-// installed as the general pasteboard for the fake's lifetime.
+// A pasteboard for tests: writes recorded and refusable; the general pasteboard while it lives.
 #pragma once
 
 #include <vector>

@@ -1,7 +1,6 @@
 // The general pasteboard kept in this process.
-#include <atomic>
-
 #include "platform/pasteboard.h"
+#include "platform/service_slot.h"
 
 namespace gareum::platform {
 
@@ -30,18 +29,16 @@ std::optional<std::string> MemoryPasteboard::string() const {
 namespace {
 
 MemoryPasteboard process_pasteboard;
-std::atomic<Pasteboard*> installed{nullptr};
+ServiceSlot<Pasteboard> slot(process_pasteboard);
 
 }  // namespace
 
 Pasteboard& generalPasteboard() {
-  Pasteboard* chosen = installed.load();
-  return chosen ? *chosen : process_pasteboard;
+  return slot.current();
 }
 
 Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard) {
-  Pasteboard* replaced = installed.exchange(pasteboard);
-  return replaced ? replaced : &process_pasteboard;
+  return slot.install(pasteboard);
 }
 
 }  // namespace gareum::platform
