@@ -15,7 +15,7 @@ class Pasteboard {
  public:
   virtual ~Pasteboard() = default;
 
-  // Goes up by one with every clearContents(); a reader that saw the same count saw the same contents.
+  // Goes up by one with every clearContents(), with which every replacement of the contents begins.
   virtual std::int64_t changeCount() const = 0;
   // Empties the pasteboard and returns the new change count.
   virtual std::int64_t clearContents() = 0;

@@ -206,6 +206,7 @@ TEST(Bundle, MainBundleIsFoundFromTheProgramAndCanBeReplaced) {
     EXPECT_FALSE(mainBundle().identifier());
   }
   EXPECT_EQ(mainBundle().identifier(), kIdentifier);
+  setMainBundleFolder(own.folder());
 }
 
 }  // namespace
