@@ -5,12 +5,12 @@
 #include <uuid/uuid.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/process_info.h"
+#include "platform/service_slot.h"
 
 namespace gareum::platform {
 
@@ -72,18 +72,16 @@ class LinuxProcessInfo final : public ProcessInfo {
 };
 
 LinuxProcessInfo linux_info;
-std::atomic<ProcessInfo*> installed{nullptr};
+ServiceSlot<ProcessInfo> slot(linux_info);
 
 }  // namespace
 
 ProcessInfo& processInfo() {
-  ProcessInfo* info = installed.load();
-  return info ? *info : linux_info;
+  return slot.current();
 }
 
 ProcessInfo* installProcessInfo(ProcessInfo* info) {
-  ProcessInfo* replaced = installed.exchange(info);
-  return replaced ? replaced : &linux_info;
+  return slot.install(info);
 }
 
 void setCommandLine(int argc, const char* const* argv) {
