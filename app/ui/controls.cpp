@@ -160,6 +160,12 @@ std::unique_ptr<Node> image(Image image, std::optional<Size> size) {
   return node;
 }
 
+std::unique_ptr<Node> symbolImage(std::string name, std::optional<Size> size) {
+  Image symbol;
+  symbol.symbol = std::move(name);
+  return image(std::move(symbol), size);
+}
+
 std::unique_ptr<Node> progress(bool spinning) {
   auto node = make(Kind::progress);
   node->progress().spinning = spinning;

@@ -116,6 +116,8 @@ std::unique_ptr<Node> searchField(std::string placeholder = {});
 std::unique_ptr<Node> secureField(std::string placeholder = {});
 std::unique_ptr<Node> textView(std::string text = {}, bool editable = true);
 std::unique_ptr<Node> image(Image image, std::optional<Size> size = std::nullopt);
+// An image of a symbol the renderer draws ("app", "info.circle", "exclamationmark.triangle.fill", …).
+std::unique_ptr<Node> symbolImage(std::string name, std::optional<Size> size = std::nullopt);
 std::unique_ptr<Node> progress(bool spinning = true);
 
 // Whether a user could reach the node now: it and every node above it are shown, its tab is the

@@ -14,6 +14,7 @@ namespace gareum::ui {
 
 struct Node;
 
+// Everything here runs on the main thread, as all interface work does.
 struct Window {
   Size contentSize;
   Size minSize;
