@@ -261,6 +261,7 @@ void kindState(Line& line, const Node& node) {
     }
     case Kind::disclosure:
       line.word(node.disclosure().expanded ? "expanded" : "collapsed");
+      line.text("detail", node.disclosure().detail);
       break;
     case Kind::alert: {
       const Alert& alert = node.alert();

@@ -161,6 +161,12 @@ std::vector<double> rowWidths(const std::vector<Node*>& children, double inner, 
   return widths;
 }
 
+double disclosureHeaderWidth(const Node& node) {
+  const std::string& detail = node.disclosure().detail;
+  return kSymbol + textWidth(node.text, node.font) +
+         (detail.empty() ? 0 : kChoiceTitleGap + textWidth(detail, styleFont(TextStyle::caption)));
+}
+
 Size listFit(const Node& node, double width) {
   Stack style = listStyle(node);
   const Insets& insets = style.insets;
@@ -188,7 +194,7 @@ Size listFit(const Node& node, double width) {
     content.width += spacing;
   }
   if (node.kind == Kind::disclosure)
-    content.width = std::max(content.width, kSymbol + textWidth(node.text, node.font));
+    content.width = std::max(content.width, disclosureHeaderWidth(node));
   return {content.width + insets.left + insets.right, content.height + insets.top + insets.bottom};
 }
 

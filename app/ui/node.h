@@ -81,6 +81,7 @@ struct Tabs {
 
 struct Disclosure {
   bool expanded = false;
+  std::string detail;  // a caption after the title, in the secondary colour
 };
 
 struct Node {

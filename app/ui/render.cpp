@@ -95,7 +95,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 class Painter {
  public:
   Painter(cairo_t* cairo, bool dark) : cairo_(cairo), colours_(palette(dark)) {
-    context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    context_ = pango_font_map_create_context(pango_context_get_font_map(text::measuringContext()));
     text::configure(context_);
     pango_cairo_update_context(cairo_, context_);
   }
@@ -515,7 +515,7 @@ class Painter {
     cairo_clip(cairo_);
     for (int row = first; row <= last; ++row) {
       Rect band{f.x, top + row * rowHeight, f.width, rowHeight};
-      bool selected = std::binary_search(table.selected.begin(), table.selected.end(), row);
+      bool selected = std::find(table.selected.begin(), table.selected.end(), row) != table.selected.end();
       if (selected)
         fill(band, role(Colour::selection));
       else if (table.alternatingRows && row % 2 == 1)
@@ -605,6 +605,11 @@ class Painter {
     cairo_stroke(cairo_);
     textLine(node.text, node.font, {f.x + kSymbol, f.y, f.width - kSymbol, kDisclosureHeader},
              textColour(node));
+    if (const std::string& detail = node.disclosure().detail; !detail.empty()) {
+      double x = f.x + kSymbol + text::measure(node.text, node.font).width + kChoiceTitleGap;
+      textLine(detail, styleFont(TextStyle::caption), {x, f.y, f.maxX() - x, kDisclosureHeader},
+               role(Colour::secondary));
+    }
     children(node);
   }
 

@@ -211,3 +211,9 @@ double lineHeight(const Font& font) {
 }
 
 }  // namespace gareum::ui::text
+
+// fontconfig holds its font patterns by offsets that the leak checker cannot follow, so what it
+// finds inside fontconfig when a program ends is not lost memory.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
