@@ -48,6 +48,8 @@ class Picture {
     return reinterpret_cast<const std::uint32_t*>(row)[x];
   }
   int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
+  int red(int x, int y) const { return static_cast<int>((pixel(x, y) >> 16) & 0xff); }
+  int blue(int x, int y) const { return static_cast<int>(pixel(x, y) & 0xff); }
   int brightness(int x, int y) const {
     std::uint32_t p = pixel(x, y);
     return static_cast<int>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3;
@@ -179,6 +181,39 @@ TEST(Render, ThemesAndTransparentPanels) {
   system.appearance = Appearance::dark;
   candidate->window().appearance = Appearance::light;
   EXPECT_EQ(render(*candidate, system).png, light.png);
+}
+
+TEST(Render, DrawsPNGImagesFromBytesOrFilesAtTheirSizeOrScaled) {
+  test::TempFolder folder("gareum-ui-render");
+  auto swatch = panel({20, 10});
+  swatch->add(stack(Axis::vertical))->background = Colour::red;
+  std::string png = render(*swatch).png;
+  ASSERT_FALSE(png.empty());
+  std::string path = (folder / "swatch.png").string();
+  test::write_file(path, png);
+
+  auto root = window("그림", {100, 50});
+  Node* row = root->add(stack(Axis::horizontal, 10, Alignment::leading));
+  Image bytes;
+  bytes.png = png;
+  Node* own = row->add(image(bytes));
+  Image file;
+  file.file = path;
+  Node* scaled = row->add(image(file, Size{40, 20}));
+  Image broken;
+  broken.png = "not a png";
+  row->add(image(broken, Size{10, 10}));
+  Rendering drawn = render(*root);
+  ASSERT_TRUE(drawn.ok);
+  EXPECT_EQ(own->frame.width, 20);  // the picture's own size
+  EXPECT_EQ(own->frame.height, 10);
+  Picture picture(drawn.png);
+  EXPECT_GT(picture.red(5, 5), 200);
+  EXPECT_LT(picture.blue(5, 5), 100);
+  EXPECT_GT(picture.red(static_cast<int>(scaled->frame.x) + 35, 15), 200);  // stretched to 40 × 20
+  // The broken one draws nothing: the window's grey shows there.
+  int brokenX = static_cast<int>(scaled->frame.maxX()) + 15;
+  EXPECT_EQ(picture.red(brokenX, 5), picture.blue(brokenX, 5));
 }
 
 TEST(Render, RefusesWhatCannotBeDrawnOrWritten) {
