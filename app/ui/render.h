@@ -1,0 +1,33 @@
+// The renderer: draws a window's or panel's tree with cairo and pango into a PNG.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/node.h"
+
+namespace gareum::ui {
+
+struct RenderOptions {
+  double scale = 1;                           // pixels per point: 2 for a Retina picture
+  Appearance appearance = Appearance::light;  // the system's; a window's own appearance wins
+  std::optional<Size> size;                   // points; the window's content size when none
+};
+
+struct Rendering {
+  bool ok = false;
+  std::string error;
+  int width = 0, height = 0;  // pixels
+  // Glyphs pango found no font for, over every piece of text drawn; 0 when every glyph showed.
+  int unknownGlyphs = 0;
+  std::string png;
+};
+
+// Lays the window or panel out at the size and draws its content and its front sheet, in a plain
+// light or dark appearance. Only the table rows in view are asked of their data sources. A secure
+// field draws bullets.
+Rendering render(Node& window, const RenderOptions& options = {});
+// The same, written to the file (replacing it); not ok when the file cannot be written.
+Rendering renderToFile(Node& window, const std::string& path, const RenderOptions& options = {});
+
+}  // namespace gareum::ui
