@@ -107,6 +107,9 @@ class ChildProcess {
   static bool signalProcessGroup(pid_t group, int signal);
   // Whether a process group `group` still has a process (zombies included).
   static bool processGroupExists(pid_t group);
+  // The application's own process id and process group id.
+  static pid_t ownProcessId();
+  static pid_t ownProcessGroup();
 
   // Whether the child has not ended yet; reaps it when it has.
   bool running();

@@ -372,6 +372,14 @@ bool ChildProcess::processGroupExists(pid_t group) {
   return ::kill(-group, 0) == 0 || errno == EPERM;
 }
 
+pid_t ChildProcess::ownProcessId() {
+  return ::getpid();
+}
+
+pid_t ChildProcess::ownProcessGroup() {
+  return ::getpgrp();
+}
+
 bool ChildProcess::running() {
   std::lock_guard lock(mutex_);
   return !status_ && !reap(false);

@@ -163,6 +163,9 @@ TEST_F(Processes, GroupSignalsReachEveryProcessOfTheGroup) {
   pid_t grandchild = std::stoi(line.bytes);
   EXPECT_EQ(::getpgid(grandchild), leader->pid());
   EXPECT_TRUE(ChildProcess::processGroupExists(leader->pid()));
+  EXPECT_NE(leader->pid(), ChildProcess::ownProcessGroup());
+  EXPECT_TRUE(ChildProcess::processGroupExists(ChildProcess::ownProcessGroup()));
+  EXPECT_EQ(::getpgid(ChildProcess::ownProcessId()), ChildProcess::ownProcessGroup());
 
   EXPECT_TRUE(leader->signalGroup(SIGTERM));
   auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
