@@ -2,12 +2,12 @@
 #include <curl/curl.h>
 
 #include <strings.h>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 
 #include "platform/http.h"
+#include "platform/installed.h"
 #include "platform/main_queue.h"
 
 namespace gareum::platform {
@@ -230,8 +230,12 @@ class LinuxHttpClient final : public HttpClient {
   }
 };
 
-LinuxHttpClient linuxClient;
-std::atomic<HttpClient*> installed{nullptr};
+HttpClient& linuxClient() {
+  static LinuxHttpClient client;
+  return client;
+}
+
+Installed<HttpClient> current(&linuxClient);
 
 }  // namespace
 
@@ -243,13 +247,11 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 }
 
 HttpClient& httpClient() {
-  HttpClient* client = installed.load(std::memory_order_acquire);
-  return client != nullptr ? *client : linuxClient;
+  return current.get();
 }
 
 HttpClient* installHttpClient(HttpClient* client) {
-  HttpClient* previous = installed.exchange(client, std::memory_order_acq_rel);
-  return previous != nullptr ? previous : &linuxClient;
+  return current.install(client);
 }
 
 }  // namespace gareum::platform

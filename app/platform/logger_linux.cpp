@@ -1,12 +1,12 @@
 // The log on Linux: one line per message on standard error; and the sink in force.
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "io.h"
+#include "platform/installed.h"
 #include "platform/logger.h"
 
 namespace gareum::platform {
@@ -48,35 +48,27 @@ class StandardErrorSink final : public LogSink {
   }
 };
 
-StandardErrorSink standardError;
-std::atomic<LogSink*> installed{nullptr};
+LogSink& standardError() {
+  static StandardErrorSink sink;
+  return sink;
+}
+
+Installed<LogSink> current(&standardError);
+
+constexpr std::string_view kLevelNames[] = {"debug", "info", "default", "error", "fault"};
 
 }  // namespace
 
 std::string_view levelName(LogLevel level) {
-  switch (level) {
-    case LogLevel::debug:
-      return "debug";
-    case LogLevel::info:
-      return "info";
-    case LogLevel::default_:
-      return "default";
-    case LogLevel::error:
-      return "error";
-    case LogLevel::fault:
-      return "fault";
-  }
-  return "default";
+  return kLevelNames[static_cast<int>(level)];
 }
 
 LogSink& logSink() {
-  LogSink* sink = installed.load(std::memory_order_acquire);
-  return sink != nullptr ? *sink : standardError;
+  return current.get();
 }
 
 LogSink* installLogSink(LogSink* sink) {
-  LogSink* previous = installed.exchange(sink, std::memory_order_acq_rel);
-  return previous != nullptr ? previous : &standardError;
+  return current.install(sink);
 }
 
 }  // namespace gareum::platform

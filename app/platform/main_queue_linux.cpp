@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
+#include "platform/installed.h"
 #include "platform/main_queue.h"
 
 namespace gareum::platform {
@@ -161,8 +162,36 @@ void runAndWait(Queue& queue, Task task) {
   finished.wait();
 }
 
+// What the serial and the global queue share: timers on the background timer thread, and sync.
+class BackgroundQueue : public Queue {
+ public:
+  WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
+
+  WorkItem every(double interval, Task task) override {
+    double checked = checkedInterval(interval);
+    return schedule(checked, checked, std::move(task));
+  }
+
+  void sync(Task task) override {
+    if (runningQueue == this)
+      return task();
+    runAndWait(*this, std::move(task));
+  }
+
+ protected:
+  // What hands a due timer's task to this queue; it may keep the queue alive until then.
+  virtual std::function<void(Task)> poster() = 0;
+
+ private:
+  WorkItem schedule(double seconds, double interval, Task task) {
+    WorkItem item = WorkItem::make();
+    BackgroundTimers::shared().add(monotonicSeconds() + seconds, {item, interval, std::move(task), poster()});
+    return item;
+  }
+};
+
 // A serial queue: one thread drains it while it has tasks and ends when it is empty.
-class SerialQueue final : public Queue, public std::enable_shared_from_this<SerialQueue> {
+class SerialQueue final : public BackgroundQueue, public std::enable_shared_from_this<SerialQueue> {
  public:
   explicit SerialQueue(std::string label) : label_(std::move(label)) {}
 
@@ -177,28 +206,10 @@ class SerialQueue final : public Queue, public std::enable_shared_from_this<Seri
     }
   }
 
-  WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
-
-  WorkItem every(double interval, Task task) override {
-    double checked = checkedInterval(interval);
-    return schedule(checked, checked, std::move(task));
-  }
-
-  void sync(Task task) override {
-    if (runningQueue == this)
-      return task();
-    runAndWait(*this, std::move(task));
-  }
-
  private:
-  WorkItem schedule(double seconds, double interval, Task task) {
-    WorkItem item = WorkItem::make();
+  std::function<void(Task)> poster() override {
     // The timer keeps the queue alive until it fires, as queued tasks do.
-    BackgroundTimers::shared().add(monotonicSeconds() + seconds,
-                                   {item, interval, std::move(task), [self = shared_from_this()](Task ready) {
-                                      self->async(std::move(ready));
-                                    }});
-    return item;
+    return [self = shared_from_this()](Task ready) { self->async(std::move(ready)); };
   }
 
   void drain() {
@@ -225,7 +236,7 @@ class SerialQueue final : public Queue, public std::enable_shared_from_this<Seri
 };
 
 // The global queue: a pool that grows while tasks wait and whose idle threads end after a while.
-class GlobalQueue final : public Queue {
+class GlobalQueue final : public BackgroundQueue {
  public:
   const std::string& label() const override { return label_; }
 
@@ -239,28 +250,11 @@ class GlobalQueue final : public Queue {
       available_.notify_one();
   }
 
-  WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
-
-  WorkItem every(double interval, Task task) override {
-    double checked = checkedInterval(interval);
-    return schedule(checked, checked, std::move(task));
-  }
-
-  void sync(Task task) override {
-    if (runningQueue == this)
-      return task();
-    runAndWait(*this, std::move(task));
-  }
-
  private:
   static constexpr std::chrono::seconds kIdleEnd{10};
 
-  WorkItem schedule(double seconds, double interval, Task task) {
-    WorkItem item = WorkItem::make();
-    BackgroundTimers::shared().add(
-        monotonicSeconds() + seconds,
-        {item, interval, std::move(task), [this](Task ready) { async(std::move(ready)); }});
-    return item;
+  std::function<void(Task)> poster() override {
+    return [this](Task ready) { async(std::move(ready)); };
   }
 
   void work() {
@@ -504,23 +498,21 @@ class LinuxMainQueue final : public MainQueue {
   GlobalQueue global_;
 };
 
-std::atomic<MainQueue*> installed{nullptr};
-
 MainQueue& linuxQueue() {
   static LinuxMainQueue* queue = new LinuxMainQueue();  // never destroyed: background threads use it
   return *queue;
 }
 
+Installed<MainQueue> current(&linuxQueue);
+
 }  // namespace
 
 MainQueue& mainQueue() {
-  MainQueue* queue = installed.load(std::memory_order_acquire);
-  return queue != nullptr ? *queue : linuxQueue();
+  return current.get();
 }
 
 MainQueue* installMainQueue(MainQueue* queue) {
-  MainQueue* previous = installed.exchange(queue, std::memory_order_acq_rel);
-  return previous != nullptr ? previous : &linuxQueue();
+  return current.install(queue);
 }
 
 }  // namespace gareum::platform

@@ -271,7 +271,8 @@ TEST_F(Http, ARequestWithoutProgressTimesOut) {
       request.totalTimeout = 0.3;
     auto start = std::chrono::steady_clock::now();
     HttpResponse response = httpClient().perform(request);
-    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+    // Not at once; the library's own timer may round the 0.3 s down by a little.
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
     EXPECT_EQ(response.error, HttpError::timedOut) << response.message;
     EXPECT_FALSE(response.message.empty());
   }
