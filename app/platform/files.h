@@ -77,8 +77,9 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
 
+  // What acquire() found; a released lock keeps its outcome but is no longer locked().
   Outcome outcome() const { return outcome_; }
-  bool locked() const { return outcome_ == Outcome::locked; }
+  bool locked() const { return outcome_ == Outcome::locked && descriptor_ >= 0; }
   // The failure, when the outcome is `failed`.
   const std::optional<FileError>& error() const { return error_; }
   void release();

@@ -151,18 +151,19 @@ std::optional<double> modificationTime(const std::filesystem::path& path) {
   return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
-std::optional<FileError> makeFolder(const std::filesystem::path& path, mode_t mode) {
-  auto isFolder = [](const std::filesystem::path& at) -> std::optional<int> {
+std::optional<FileError> makeFolder(const std::filesystem::path& given, mode_t mode) {
+  const std::filesystem::path path = given.has_filename() ? given : given.parent_path();  // "a/b/" is "a/b"
+  auto isFolder = [](const std::filesystem::path& at) -> int {
     struct stat info {};
     if (::lstat(at.c_str(), &info) != 0)
       return errno;
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
   };
-  std::optional<int> existing = isFolder(path);
+  int existing = isFolder(path);
   if (existing == 0)
     return std::nullopt;
   if (existing != ENOENT)
-    return failure("create folder", *existing);
+    return failure("create folder", existing);
   if (path.has_parent_path() && path.parent_path() != path) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -210,8 +211,6 @@ void FileLock::release() {
   if (descriptor_ >= 0)
     ::close(descriptor_);  // closing the only descriptor of the open file drops its flock
   descriptor_ = -1;
-  if (outcome_ == Outcome::locked)
-    outcome_ = Outcome::busy;
 }
 
 FileLock FileLock::acquire(const std::filesystem::path& path, Kind kind, Wait wait, mode_t mode) {

@@ -29,7 +29,6 @@ class WorkItem {
   }
   bool cancelled() const { return state_ && state_->cancelled.load(std::memory_order_acquire); }
   bool empty() const { return state_ == nullptr; }
-  const std::shared_ptr<State>& state() const { return state_; }
 
   // A fresh, not yet cancelled item.
   static WorkItem make() { return WorkItem(std::make_shared<State>()); }

@@ -17,7 +17,6 @@ struct FakeMainQueue::Lane {
   enum class Kind { main, serial, global };
   std::string label;
   Kind kind;
-  Queue* queue = nullptr;
   std::deque<LaneTask> tasks;
   bool busy = false;  // a task of this lane runs (main and serial lanes)
 };
@@ -69,10 +68,9 @@ FakeMainQueue::FakeMainQueue(Options options)
     : options_(options), replaced_(nullptr), testThread_(std::this_thread::get_id()) {
   clock_ = nanoseconds(options.uptime);
   wallShift_ = nanoseconds(options.now) - clock_;
-  lanes_.push_back(std::make_unique<Lane>(Lane{"main", Lane::Kind::main, this, {}, false}));
-  lanes_.push_back(std::make_unique<Lane>(Lane{"global", Lane::Kind::global, nullptr, {}, false}));
+  lanes_.push_back(std::make_unique<Lane>(Lane{"main", Lane::Kind::main, {}, false}));
+  lanes_.push_back(std::make_unique<Lane>(Lane{"global", Lane::Kind::global, {}, false}));
   global_ = std::make_unique<LaneQueue>(*this, *lanes_[1]);
-  lanes_[1]->queue = global_.get();
   replaced_ = installMainQueue(this);
 }
 
@@ -135,12 +133,10 @@ void FakeMainQueue::setNow(double seconds) {
 
 std::shared_ptr<Queue> FakeMainQueue::makeSerialQueue(std::string label) {
   std::lock_guard lock(mutex_);
-  lanes_.push_back(std::make_unique<Lane>(Lane{std::move(label), Lane::Kind::serial, nullptr, {}, false}));
+  lanes_.push_back(std::make_unique<Lane>(Lane{std::move(label), Lane::Kind::serial, {}, false}));
   Lane& lane = *lanes_.back();
   // The lane outlives the queue object, so that tasks queued on a released queue still run.
-  auto queue = std::make_shared<LaneQueue>(*this, lane);
-  lane.queue = queue.get();
-  return queue;
+  return std::make_shared<LaneQueue>(*this, lane);
 }
 
 Queue& FakeMainQueue::globalQueue() {

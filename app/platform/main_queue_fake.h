@@ -18,7 +18,8 @@
 
 namespace gareum::platform {
 
-// Installed for its lifetime; puts back the queue it replaced when it goes.
+// Installed for its lifetime; puts back the queue it replaced when it goes. The queues it makes are
+// not used after it is gone.
 //
 // Tasks of every queue run only inside runUntilIdle(), advance() and runUntil(), and timers fire
 // only when advance() moves the clock past them (or a sleep does). With `Workers::inline_` every

@@ -154,6 +154,7 @@ TEST(Files, LocksExcludeOtherHoldersUntilReleased) {
   EXPECT_EQ(FileLock::acquire(path, Kind::exclusive, Wait::fail).outcome(), FileLock::Outcome::busy);
   EXPECT_EQ(FileLock::acquire(path, Kind::shared, Wait::fail).outcome(), FileLock::Outcome::busy);
   held.release();
+  EXPECT_FALSE(held.locked());
 
   FileLock reader = FileLock::acquire(path, Kind::shared, Wait::fail);
   FileLock second = FileLock::acquire(path, Kind::shared, Wait::fail);
