@@ -253,21 +253,23 @@ TEST(MainQueue, LinuxRunsTasksAndTimersInOrderUntilStop) {
   });
   WorkItem never = queue.after(0.1, [&] { order.push_back("cancelled"); });
   queue.after(0.05, [&] { order.push_back("0.05"); });
-  int ticks = 0;
-  WorkItem tick = queue.every(0.01, [&] {
-    if (++ticks == 3)
-      order.push_back("third tick");
-  });
   std::thread([&queue, &order] { queue.async([&order] { order.push_back("from a thread"); }); }).join();
   never.cancel();
   queue.run();
-  tick.cancel();
   EXPECT_GE(queue.uptime() - start, 0.2);
-  ASSERT_EQ(order.size(), 4u);
-  EXPECT_EQ(order.front(), "from a thread");
-  EXPECT_EQ(order.back(), "0.2");
-  EXPECT_THAT(order, ::testing::Contains("0.05"));
-  EXPECT_THAT(order, ::testing::Contains("third tick"));
+  EXPECT_THAT(order, ElementsAre("from a thread", "0.05", "0.2"));
+
+  // A repeating timer goes on until cancelled.
+  int ticks = 0;
+  WorkItem tick;
+  tick = queue.every(0.01, [&] {
+    if (++ticks == 3) {
+      tick.cancel();
+      queue.after(0.05, [&] { queue.stop(); });
+    }
+  });
+  queue.run();
+  EXPECT_EQ(ticks, 3);
 }
 
 TEST(MainQueue, LinuxWatchCallsOnTheMainThreadWhenDataArrives) {
