@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/processes.h"
+
 namespace {
 
 constexpr const char* usage =
@@ -13,6 +15,7 @@ constexpr const char* usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  gareum::platform::ignoreBrokenPipes();
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
     std::printf("%s\n", usage);
     return 0;

@@ -1,0 +1,288 @@
+// Files on Linux: atomic replacement, flock, O_NOFOLLOW reads, folders and inotify watches.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "io.h"
+#include "platform/files.h"
+#include "unique_fd.h"
+
+namespace gareum::platform {
+namespace {
+
+constexpr int kMostNameTries = 100;
+
+FileError failure(std::string step, int number) {
+  return {std::move(step), number};
+}
+
+// Six letters and digits from the system's random source, for a temporary name no one else uses.
+std::string randomPart() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // Without the random source the exclusive create still keeps names apart; it only retries more.
+    static std::atomic<unsigned> counter{0};
+    unsigned value = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid());
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(value);
+      value = value * 2654435761u + 1;
+    }
+  }
+  std::string part;
+  for (unsigned char byte : bytes)
+    part += kAlphabet[byte % (sizeof kAlphabet - 1)];
+  return part;
+}
+
+// The one writer of whole files: a temporary file "<name>.<random>.tmp" beside the target, created
+// O_CREAT|O_EXCL|O_NOFOLLOW, its mode set on the open file, written, flushed, renamed over the
+// target; then the folder is flushed.
+std::optional<FileError> writeReplacing(const std::filesystem::path& path,
+                                        std::string_view bytes,
+                                        std::optional<mode_t> mode) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::filesystem::path temporary;
+  UniqueFd file;
+  for (int attempt = 0; attempt < kMostNameTries && !file.valid(); ++attempt) {
+    temporary = path;
+    temporary += "." + randomPart() + ".tmp";
+    file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                      mode.value_or(0666)));
+    if (!file.valid() && errno != EEXIST)
+      return failure("create temporary file", errno);
+  }
+  if (!file.valid())
+    return failure("create temporary file", EEXIST);
+
+  auto fail = [&](std::string step) {
+    int number = errno;
+    ::unlink(temporary.c_str());
+    return std::optional<FileError>(failure(std::move(step), number));
+  };
+  // The umask narrowed the mode given to open; a given mode holds exactly.
+  if (mode && ::fchmod(file.get(), *mode) != 0)
+    return fail("set mode of temporary file");
+  if (!io::write_all(file.get(), bytes))
+    return fail("write temporary file");
+  if (::fsync(file.get()) != 0)
+    return fail("flush temporary file");
+  if (file.close() != 0)
+    return fail("close temporary file");
+  if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    return fail("rename temporary file");
+  // The new name is in place; flushing the folder makes it last through a crash. A file system
+  // that cannot flush folders still holds the new content, so this step reports nothing.
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid())
+    ::fsync(directory.get());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string FileError::description() const {
+  return step + ": " + std::error_code(number, std::generic_category()).message();
+}
+
+std::optional<FileError> replaceFile(const std::filesystem::path& path,
+                                     std::string_view bytes,
+                                     std::optional<mode_t> mode) {
+  return writeReplacing(path, bytes, mode);
+}
+
+FileContents readFile(const std::filesystem::path& path, std::size_t limit) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT)
+      return {ReadStatus::missing, {}, ENOENT};
+    if (errno == ELOOP)
+      return {ReadStatus::symbolicLink, {}, ELOOP};
+    return {ReadStatus::failed, {}, errno};
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0)
+    return {ReadStatus::failed, {}, errno};
+  if (!S_ISREG(info.st_mode))
+    return {ReadStatus::notRegular, {}, 0};
+  if (static_cast<std::uintmax_t>(info.st_size) > limit)
+    return {ReadStatus::tooLarge, {}, 0};
+
+  // The size may change after fstat: read one byte past the limit to tell.
+  FileContents contents;
+  contents.bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit) + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == contents.bytes.size()) {
+      if (filled > limit)
+        break;
+      contents.bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, 4096)));
+    }
+    ssize_t count = ::read(file.get(), contents.bytes.data() + filled, contents.bytes.size() - filled);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      return {ReadStatus::failed, {}, errno};
+    if (count == 0)
+      break;
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled > limit)
+    return {ReadStatus::tooLarge, {}, 0};
+  contents.bytes.resize(filled);
+  return contents;
+}
+
+std::optional<double> modificationTime(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return std::nullopt;
+  return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+}
+
+std::optional<FileError> makeFolder(const std::filesystem::path& given, mode_t mode) {
+  const std::filesystem::path path = given.has_filename() ? given : given.parent_path();  // "a/b/" is "a/b"
+  auto isFolder = [](const std::filesystem::path& at) -> int {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0)
+      return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  };
+  int existing = isFolder(path);
+  if (existing == 0)
+    return std::nullopt;
+  if (existing != ENOENT)
+    return failure("create folder", existing);
+  if (path.has_parent_path() && path.parent_path() != path) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error)
+      return failure("create parent folders", error.value());
+  }
+  if (::mkdir(path.c_str(), mode) != 0) {
+    int number = errno;
+    // Another process made it meanwhile: fine if it is a folder.
+    if (number == EEXIST && isFolder(path) == 0)
+      return std::nullopt;
+    return failure("create folder", number);
+  }
+  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid() || ::fchmod(folder.get(), mode) != 0)
+    return failure("set mode of folder", errno);
+  return std::nullopt;
+}
+
+FileLock::FileLock(Outcome outcome, int descriptor, std::optional<FileError> error)
+    : outcome_(outcome), descriptor_(descriptor), error_(std::move(error)) {}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : outcome_(other.outcome_),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(std::move(other.error_)) {
+  other.outcome_ = Outcome::failed;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    outcome_ = std::exchange(other.outcome_, Outcome::failed);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  release();
+}
+
+void FileLock::release() {
+  if (descriptor_ >= 0)
+    ::close(descriptor_);  // closing the only descriptor of the open file drops its flock
+  descriptor_ = -1;
+}
+
+FileLock FileLock::acquire(const std::filesystem::path& path, Kind kind, Wait wait, mode_t mode) {
+  UniqueFd file(
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (!file.valid())
+    return FileLock(Outcome::failed, -1, failure("open lock file", errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0)
+    return FileLock(Outcome::failed, -1, failure("examine lock file", errno));
+  if (!S_ISREG(info.st_mode))
+    return FileLock(Outcome::failed, -1, failure("open lock file", EINVAL));
+  int operation = (kind == Kind::exclusive ? LOCK_EX : LOCK_SH) | (wait == Wait::fail ? LOCK_NB : 0);
+  while (::flock(file.get(), operation) != 0) {
+    if (errno == EINTR)
+      continue;
+    if (errno == EWOULDBLOCK)
+      return FileLock(Outcome::busy, -1, std::nullopt);
+    return FileLock(Outcome::failed, -1, failure("lock file", errno));
+  }
+  return FileLock(Outcome::locked, file.release(), std::nullopt);
+}
+
+FolderWatch::FolderWatch(int descriptor, Changed changed)
+    : descriptor_(descriptor), changed_(std::move(changed)) {
+  watch_ = mainQueue().watchReadable(descriptor_, [this] { readEvents(); });
+}
+
+FolderWatch::~FolderWatch() {
+  watch_.cancel();
+  ::close(descriptor_);
+}
+
+std::unique_ptr<FolderWatch> FolderWatch::start(const std::filesystem::path& folder,
+                                                Changed changed,
+                                                std::optional<FileError>* error) {
+  auto fail = [&](std::string step, int number) {
+    if (error != nullptr)
+      *error = failure(std::move(step), number);
+    return nullptr;
+  };
+  UniqueFd events(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!events.valid())
+    return fail("watch folder", errno);
+  constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                  IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  if (::inotify_add_watch(events.get(), folder.c_str(), kMask) < 0)
+    return fail("watch folder", errno);
+  return std::unique_ptr<FolderWatch>(new FolderWatch(events.release(), std::move(changed)));
+}
+
+void FolderWatch::readEvents() {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[16 * 1024];
+  while (true) {
+    ssize_t count = ::read(descriptor_, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      break;
+    for (ssize_t offset = 0; offset < count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      std::string name = event->len > 0 ? std::string(event->name) : std::string();
+      if ((event->mask & IN_IGNORED) == 0 && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  if (names.empty())
+    return;
+  Changed changed = changed_;  // the callback may destroy this watch
+  changed(names);
+}
+
+}  // namespace gareum::platform

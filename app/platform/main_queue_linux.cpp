@@ -1,0 +1,518 @@
+// The main queue on Linux: an event loop over poll, an eventfd and a timerfd; serial and global queues
+// on real threads; and the main queue in force.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "platform/installed.h"
+#include "platform/main_queue.h"
+
+namespace gareum::platform {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double monotonicSeconds() {
+  return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+}
+
+SteadyClock::time_point steadyPoint(double seconds) {
+  return SteadyClock::time_point(
+      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
+}
+
+// The queue whose task runs on this thread, so that sync() from inside it runs at once.
+thread_local const Queue* runningQueue = nullptr;
+
+class RunningOn {
+ public:
+  explicit RunningOn(const Queue* queue) : previous_(std::exchange(runningQueue, queue)) {}
+  ~RunningOn() { runningQueue = previous_; }
+
+ private:
+  const Queue* previous_;
+};
+
+// Runs a task unless its item was cancelled before it started.
+Task guarded(WorkItem item, Task task) {
+  return [item = std::move(item), task = std::move(task)] {
+    if (!item.cancelled())
+      task();
+  };
+}
+
+double checkedInterval(double interval) {
+  if (!(interval > 0) || !std::isfinite(interval))
+    fatalError("a repeating timer needs a positive interval");
+  return interval;
+}
+
+// Timers in the order they are due; equal times keep the order they were set in.
+class TimerList {
+ public:
+  struct Timer {
+    WorkItem item;
+    double interval = 0;  // 0: fires once
+    Task task;
+    std::function<void(Task)> post;  // hands the task to its queue
+  };
+
+  void add(double due, Timer timer) { timers_.emplace(std::make_pair(due, next_++), std::move(timer)); }
+
+  std::optional<double> earliest() const {
+    if (timers_.empty())
+      return std::nullopt;
+    return timers_.begin()->first.first;
+  }
+
+  // Hands every timer due by `now` to its queue and sets repeating ones again; cancelled ones go.
+  void fireDue(double now) {
+    while (!timers_.empty() && timers_.begin()->first.first <= now) {
+      auto node = timers_.extract(timers_.begin());
+      Timer& timer = node.mapped();
+      if (timer.item.cancelled())
+        continue;
+      double due = node.key().first;
+      if (timer.interval > 0) {
+        // A late timer fires once and keeps its rhythm, as a run loop's timer does.
+        double next = due + timer.interval;
+        if (next <= now)
+          next = due + std::ceil((now - due) / timer.interval) * timer.interval;
+        if (next <= now)
+          next = now + timer.interval;
+        timer.post(guarded(timer.item, timer.task));
+        add(next, std::move(timer));
+      } else {
+        timer.post(guarded(timer.item, std::move(timer.task)));
+      }
+    }
+  }
+
+ private:
+  std::map<std::pair<double, std::uint64_t>, Timer> timers_;
+  std::uint64_t next_ = 0;
+};
+
+// The timers of the background queues, on one thread of their own.
+class BackgroundTimers {
+ public:
+  static BackgroundTimers& shared() {
+    static BackgroundTimers* timers = new BackgroundTimers();  // never destroyed: threads outlive exit
+    return *timers;
+  }
+
+  void add(double due, TimerList::Timer timer) {
+    std::lock_guard lock(mutex_);
+    timers_.add(due, std::move(timer));
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { loop(); }).detach();
+    }
+    changed_.notify_one();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      std::optional<double> earliest = timers_.earliest();
+      if (!earliest) {
+        changed_.wait(lock);
+        continue;
+      }
+      if (monotonicSeconds() < *earliest) {
+        changed_.wait_until(lock, steadyPoint(*earliest));
+        continue;
+      }
+      // Queues take their own locks; posting under this one is safe since no queue calls back here
+      // while holding its lock.
+      timers_.fireDue(monotonicSeconds());
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  TimerList timers_;
+  bool started_ = false;
+};
+
+void runAndWait(Queue& queue, Task task) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  queue.async([&] {
+    task();
+    done.set_value();
+  });
+  finished.wait();
+}
+
+// What the serial and the global queue share: timers on the background timer thread, and sync.
+class BackgroundQueue : public Queue {
+ public:
+  WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
+
+  WorkItem every(double interval, Task task) override {
+    double checked = checkedInterval(interval);
+    return schedule(checked, checked, std::move(task));
+  }
+
+  void sync(Task task) override {
+    if (runningQueue == this)
+      return task();
+    runAndWait(*this, std::move(task));
+  }
+
+ protected:
+  // What hands a due timer's task to this queue; it may keep the queue alive until then.
+  virtual std::function<void(Task)> poster() = 0;
+
+ private:
+  WorkItem schedule(double seconds, double interval, Task task) {
+    WorkItem item = WorkItem::make();
+    BackgroundTimers::shared().add(monotonicSeconds() + seconds, {item, interval, std::move(task), poster()});
+    return item;
+  }
+};
+
+// A serial queue: one thread drains it while it has tasks and ends when it is empty.
+class SerialQueue final : public BackgroundQueue, public std::enable_shared_from_this<SerialQueue> {
+ public:
+  explicit SerialQueue(std::string label) : label_(std::move(label)) {}
+
+  const std::string& label() const override { return label_; }
+
+  void async(Task task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    if (!draining_) {
+      draining_ = true;
+      std::thread([self = shared_from_this()] { self->drain(); }).detach();
+    }
+  }
+
+ private:
+  std::function<void(Task)> poster() override {
+    // The timer keeps the queue alive until it fires, as queued tasks do.
+    return [self = shared_from_this()](Task ready) { self->async(std::move(ready)); };
+  }
+
+  void drain() {
+    RunningOn on(this);
+    while (true) {
+      Task task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) {
+          draining_ = false;
+          return;
+        }
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  const std::string label_;
+  std::mutex mutex_;
+  std::deque<Task> tasks_;
+  bool draining_ = false;
+};
+
+// The global queue: a pool that grows while tasks wait and whose idle threads end after a while.
+class GlobalQueue final : public BackgroundQueue {
+ public:
+  const std::string& label() const override { return label_; }
+
+  void async(Task task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    // More waiting tasks than idle threads: a task must never wait for a blocked one.
+    if (tasks_.size() > idle_)
+      std::thread([this] { work(); }).detach();
+    else
+      available_.notify_one();
+  }
+
+ private:
+  static constexpr std::chrono::seconds kIdleEnd{10};
+
+  std::function<void(Task)> poster() override {
+    return [this](Task ready) { async(std::move(ready)); };
+  }
+
+  void work() {
+    RunningOn on(this);
+    std::unique_lock lock(mutex_);
+    while (true) {
+      ++idle_;
+      bool woken = available_.wait_for(lock, kIdleEnd, [this] { return !tasks_.empty(); });
+      --idle_;
+      if (!woken)
+        return;
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      task = nullptr;  // what the task captured goes before the next wait
+      lock.lock();
+    }
+  }
+
+  const std::string label_ = "global";
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::deque<Task> tasks_;
+  std::size_t idle_ = 0;
+};
+
+// The main queue: an event loop run by run() on the calling thread.
+class LinuxMainQueue final : public MainQueue {
+ public:
+  LinuxMainQueue()
+      : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+    if (wake_ < 0 || timer_ < 0)
+      fatalError("the main queue cannot create its event descriptors");
+  }
+
+  const std::string& label() const override { return label_; }
+
+  double uptime() const override { return monotonicSeconds(); }
+
+  double now() const override {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
+
+  void async(Task task) override {
+    {
+      std::lock_guard lock(mutex_);
+      ready_.push_back(std::move(task));
+    }
+    wake();
+  }
+
+  WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
+
+  WorkItem every(double interval, Task task) override {
+    double checked = checkedInterval(interval);
+    return schedule(checked, checked, std::move(task));
+  }
+
+  void sync(Task task) override {
+    if (isCurrent())
+      return task();
+    runAndWait(*this, std::move(task));
+  }
+
+  std::shared_ptr<Queue> makeSerialQueue(std::string label) override {
+    return std::make_shared<SerialQueue>(std::move(label));
+  }
+
+  Queue& globalQueue() override { return global_; }
+
+  WorkItem watchReadable(int descriptor, Task ready) override {
+    WorkItem item = WorkItem::make();
+    {
+      std::lock_guard lock(mutex_);
+      watches_.push_back({descriptor, item, std::make_shared<Task>(std::move(ready))});
+    }
+    wake();
+    return item;
+  }
+
+  bool isCurrent() const override {
+    std::lock_guard lock(mutex_);
+    if (runner_ != std::thread::id())
+      return runner_ == std::this_thread::get_id();
+    return ::syscall(SYS_gettid) == ::getpid();  // before run(): the process's first thread
+  }
+
+  void run() override {
+    {
+      std::lock_guard lock(mutex_);
+      runner_ = std::this_thread::get_id();
+      stopping_ = false;
+    }
+    RunningOn on(this);
+    while (!stopRequested()) {
+      waitForWork();
+      runReady();
+    }
+    std::lock_guard lock(mutex_);
+    runner_ = std::thread::id();
+  }
+
+  void stop() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake();
+  }
+
+  bool waitFor(int descriptor, Readiness readiness, std::optional<double> deadline) override {
+    short events = readiness == Readiness::readable ? POLLIN : POLLOUT;
+    while (true) {
+      int timeout = -1;
+      if (deadline) {
+        double left = *deadline - uptime();
+        if (left <= 0)
+          timeout = 0;
+        else
+          timeout = static_cast<int>(std::min(std::ceil(left * 1000), 86'400'000.0));
+      }
+      pollfd entry{descriptor, events, 0};
+      int count = ::poll(&entry, 1, timeout);
+      if (count < 0 && errno == EINTR)
+        continue;
+      if (count < 0)
+        return true;  // a bad descriptor: the read or write that follows reports it
+      if (count > 0)
+        return true;
+      if (deadline && uptime() >= *deadline)
+        return false;
+    }
+  }
+
+  void sleepUntil(double deadline) override { std::this_thread::sleep_until(steadyPoint(deadline)); }
+
+ private:
+  struct Watch {
+    int descriptor;
+    WorkItem item;
+    std::shared_ptr<Task> ready;
+  };
+
+  bool stopRequested() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  }
+
+  void wake() {
+    std::uint64_t one = 1;
+    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+
+  WorkItem schedule(double seconds, double interval, Task task) {
+    WorkItem item = WorkItem::make();
+    {
+      std::lock_guard lock(mutex_);
+      timers_.add(uptime() + seconds, {item, interval, std::move(task),
+                                       [this](Task ready) { ready_.push_back(std::move(ready)); }});
+    }
+    wake();
+    return item;
+  }
+
+  // Sleeps in poll until a task, a timer or a watched descriptor needs the loop.
+  void waitForWork() {
+    std::vector<pollfd> entries{{wake_, POLLIN, 0}, {timer_, POLLIN, 0}};
+    std::vector<Watch> watched;
+    {
+      std::lock_guard lock(mutex_);
+      if (!ready_.empty() || stopping_)
+        return;
+      std::erase_if(watches_, [](const Watch& watch) { return watch.item.cancelled(); });
+      watched = watches_;
+      armTimer(timers_.earliest());
+    }
+    for (const Watch& watch : watched)
+      entries.push_back({watch.descriptor, POLLIN, 0});
+    while (::poll(entries.data(), entries.size(), -1) < 0 && errno == EINTR) {
+    }
+    std::uint64_t count = 0;
+    while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    while (::read(timer_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
+    timers_.fireDue(uptime());
+    for (std::size_t index = 0; index < watched.size(); ++index) {
+      short events = entries[index + 2].revents;
+      if (events == 0)
+        continue;
+      Watch& watch = watched[index];
+      if (events & POLLNVAL) {
+        watch.item.cancel();  // closed under the watch: it would only spin
+        continue;
+      }
+      ready_.push_back([item = watch.item, ready = watch.ready] {
+        if (!item.cancelled())
+          (*ready)();
+      });
+    }
+  }
+
+  void armTimer(std::optional<double> due) {
+    itimerspec spec{};
+    if (due) {
+      double at = std::max(*due, 1e-9);  // zero would disarm
+      spec.it_value.tv_sec = static_cast<time_t>(at);
+      spec.it_value.tv_nsec = static_cast<long>((at - std::floor(at)) * 1e9);
+    }
+    ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  }
+
+  // Runs what is ready, one task at a time, so that stop() takes effect after the running task.
+  void runReady() {
+    while (true) {
+      Task task;
+      {
+        std::lock_guard lock(mutex_);
+        if (ready_.empty() || stopping_)
+          return;
+        task = std::move(ready_.front());
+        ready_.pop_front();
+      }
+      task();
+    }
+  }
+
+  const std::string label_ = "main";
+  const int wake_;
+  const int timer_;
+  mutable std::mutex mutex_;
+  std::deque<Task> ready_;
+  TimerList timers_;
+  std::vector<Watch> watches_;
+  std::thread::id runner_;
+  bool stopping_ = false;
+  GlobalQueue global_;
+};
+
+MainQueue& linuxQueue() {
+  static LinuxMainQueue* queue = new LinuxMainQueue();  // never destroyed: background threads use it
+  return *queue;
+}
+
+Installed<MainQueue> current(&linuxQueue);
+
+}  // namespace
+
+MainQueue& mainQueue() {
+  return current.get();
+}
+
+MainQueue* installMainQueue(MainQueue* queue) {
+  return current.install(queue);
+}
+
+}  // namespace gareum::platform
