@@ -11,9 +11,9 @@
 #include <system_error>
 
 #include "io.h"
+#include "platform/installed.h"
 #include "platform/process_info.h"
 #include "platform/property_list_file.h"
-#include "platform/service_slot.h"
 #include "unique_fd.h"
 
 namespace gareum::platform {
@@ -227,7 +227,10 @@ PropertyDictionary accountsOf(const PropertyDictionary& services, std::string_vi
 }
 
 LinuxKeychain machine_keychain;
-ServiceSlot<Keychain> slot(machine_keychain);
+Keychain& machineKeychain() {
+  return machine_keychain;
+}
+Installed<Keychain> slot(&machineKeychain);
 
 }  // namespace
 
@@ -306,7 +309,7 @@ KeychainResult LinuxKeychain::remove(std::string_view service, std::string_view 
 }
 
 Keychain& keychain() {
-  return slot.current();
+  return slot.get();
 }
 
 Keychain* installKeychain(Keychain* chosen) {

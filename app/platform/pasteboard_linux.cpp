@@ -1,6 +1,6 @@
 // The general pasteboard kept in this process.
+#include "platform/installed.h"
 #include "platform/pasteboard.h"
-#include "platform/service_slot.h"
 
 namespace gareum::platform {
 
@@ -29,12 +29,15 @@ std::optional<std::string> MemoryPasteboard::string() const {
 namespace {
 
 MemoryPasteboard process_pasteboard;
-ServiceSlot<Pasteboard> slot(process_pasteboard);
+Pasteboard& machinePasteboard() {
+  return process_pasteboard;
+}
+Installed<Pasteboard> slot(&machinePasteboard);
 
 }  // namespace
 
 Pasteboard& generalPasteboard() {
-  return slot.current();
+  return slot.get();
 }
 
 Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard) {

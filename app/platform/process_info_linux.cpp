@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/installed.h"
 #include "platform/process_info.h"
-#include "platform/service_slot.h"
 
 namespace gareum::platform {
 
@@ -72,12 +72,15 @@ class LinuxProcessInfo final : public ProcessInfo {
 };
 
 LinuxProcessInfo linux_info;
-ServiceSlot<ProcessInfo> slot(linux_info);
+ProcessInfo& machineProcessInfo() {
+  return linux_info;
+}
+Installed<ProcessInfo> slot(&machineProcessInfo);
 
 }  // namespace
 
 ProcessInfo& processInfo() {
-  return slot.current();
+  return slot.get();
 }
 
 ProcessInfo* installProcessInfo(ProcessInfo* info) {
