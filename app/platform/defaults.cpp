@@ -22,6 +22,16 @@ std::string decimalText(double value) {
 
 }  // namespace
 
+std::optional<PropertyValue> Defaults::layered(const PropertyDictionary& arguments,
+                                               const PropertyDictionary& stored,
+                                               std::string_view key) {
+  if (auto found = arguments.find(key); found != arguments.end())
+    return found->second;
+  if (auto found = stored.find(key); found != stored.end())
+    return found->second;
+  return std::nullopt;
+}
+
 std::optional<std::string> Defaults::string(std::string_view key) const {
   std::optional<PropertyValue> value = object(key);
   if (!value)

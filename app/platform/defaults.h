@@ -52,6 +52,12 @@ class Defaults {
   std::optional<Data> data(std::string_view key) const;
   // A stored number as a real number (a Boolean counts as 0 or 1); 0 when there is none.
   double real(std::string_view key) const;
+
+ protected:
+  // The value in force for `key` over the two layers.
+  static std::optional<PropertyValue> layered(const PropertyDictionary& arguments,
+                                              const PropertyDictionary& stored,
+                                              std::string_view key);
 };
 
 // Another application's persistent domain, read-only; none when it does not exist.

@@ -11,11 +11,7 @@ std::string FakeDefaults::domain() const {
 
 std::optional<PropertyValue> FakeDefaults::object(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  if (auto found = arguments_.find(key); found != arguments_.end())
-    return found->second;
-  if (auto found = stored_.find(key); found != stored_.end())
-    return found->second;
-  return std::nullopt;
+  return layered(arguments_, stored_, key);
 }
 
 void FakeDefaults::set(std::string_view key, PropertyValue value) {

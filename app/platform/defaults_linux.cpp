@@ -1,0 +1,312 @@
+// The user's defaults on Linux: one binary property list per domain at
+// $HOME/Library/Preferences/<domain>.plist, changed under an advisory lock and replaced atomically.
+//
+// Reads are served from memory. A watcher thread follows the Preferences folder through inotify and
+// marks the domain changed when its file is replaced, written or removed; the next read then loads
+// the file again. Reads with no change in between make no system call, and another process's write
+// is seen as soon as the watcher has taken its event.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "io.h"
+#include "platform/defaults.h"
+#include "platform/process_info.h"
+#include "platform/property_list_file.h"
+#include "store_file.h"
+#include "unique_fd.h"
+
+namespace gareum::platform {
+
+namespace {
+
+namespace file = store::file;
+
+// No preferences file comes near this; a larger one is not read.
+constexpr std::size_t kReadLimit = std::size_t{64} << 20;
+
+// A domain names a file in the Preferences folder, and nothing outside it.
+bool namesFile(std::string_view domain) {
+  return !domain.empty() && domain != "." && domain != ".." && domain.find('/') == std::string_view::npos &&
+         domain.find('\0') == std::string_view::npos;
+}
+
+std::filesystem::path preferencesFolder() {
+  return std::filesystem::path(processInfo().homeFolder()) / "Library" / "Preferences";
+}
+
+enum class Status { ok, missing, unusable };
+
+struct Loaded {
+  Status status = Status::missing;
+  PropertyDictionary domain;
+};
+
+Loaded load(const std::filesystem::path& path) {
+  file::Contents contents = file::read_bounded(path, kReadLimit);
+  if (contents.status == file::Status::missing)
+    return {};
+  if (contents.status != file::Status::ok)
+    return {Status::unusable, {}};
+  std::optional<PropertyValue> value = parsePropertyList(contents.bytes);
+  auto* domain = value ? std::get_if<PropertyDictionary>(&value->storage()) : nullptr;
+  if (!domain)
+    return {Status::unusable, {}};
+  return {Status::ok, std::move(*domain)};
+}
+
+std::atomic<unsigned> temporary_counter{0};
+
+// Writes `bytes` to a temporary file of a name no other writer uses, flushes it, renames it over
+// `path` and flushes the folder, so that a crash leaves the old file or the new one whole.
+bool replaceAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary;
+  UniqueFd fd;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    temporary = path;
+    temporary += "." + std::to_string(::getpid()) + "." + std::to_string(temporary_counter++) + ".tmp";
+    fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() && errno != EEXIST)
+      return false;
+  }
+  if (!fd.valid())
+    return false;
+  if (!io::write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0 || fd.close() != 0 ||
+      std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  UniqueFd folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid())
+    ::fsync(folder.get());
+  return true;
+}
+
+// An exclusive advisory lock on the lock file beside the domain's file, held for its lifetime.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+    while (fd_.valid() && ::flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR)
+        fd_.reset();
+    }
+  }
+  bool held() const { return fd_.valid(); }
+
+ private:
+  UniqueFd fd_;  // closing it releases the lock
+};
+
+class FileDefaults final : public Defaults {
+ public:
+  FileDefaults(std::string domain, std::filesystem::path folder)
+      : domain_(std::move(domain)),
+        persistent_(namesFile(domain_)),
+        folder_(std::move(folder)),
+        file_(folder_ / (domain_ + ".plist")),
+        lock_file_(folder_ / (domain_ + ".plist.lock")),
+        inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (!persistent_)
+      return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    // Watching before the first load: a write in between is not missed.
+    if (inotify_.valid() && wake_.valid()) {
+      watchFolder();
+      watcher_ = std::thread([this] { watch(); });
+    }
+    stored_ = load(file_).domain;
+  }
+
+  ~FileDefaults() override {
+    if (watcher_.joinable()) {
+      std::uint64_t one = 1;
+      io::write_all(wake_.get(), std::string_view(reinterpret_cast<const char*>(&one), sizeof one));
+      watcher_.join();
+    }
+  }
+
+  std::string domain() const override { return domain_; }
+
+  std::optional<PropertyValue> object(std::string_view key) const override {
+    refreshIfChanged();
+    std::lock_guard lock(mutex_);
+    return layered(arguments_, stored_, key);
+  }
+
+  void set(std::string_view key, PropertyValue value) override { change(key, std::move(value)); }
+
+  void remove(std::string_view key) override { change(key, std::nullopt); }
+
+  PropertyDictionary persistentDomain() const override {
+    refreshIfChanged();
+    std::lock_guard lock(mutex_);
+    return stored_;
+  }
+
+  PropertyDictionary volatileArguments() const override {
+    std::lock_guard lock(mutex_);
+    return arguments_;
+  }
+
+  void setVolatileArguments(PropertyDictionary arguments) override {
+    std::lock_guard lock(mutex_);
+    arguments_ = std::move(arguments);
+  }
+
+  void observeChanges(std::function<void()> observer) override {
+    std::lock_guard lock(mutex_);
+    observers_.push_back(std::move(observer));
+  }
+
+ private:
+  // Stores `value` under `key`, or removes the key when there is none, on top of the file as it is
+  // now, so that keys other processes wrote meanwhile stay.
+  void change(std::string_view key, std::optional<PropertyValue> value) {
+    {
+      std::lock_guard writing(write_mutex_);
+      PropertyDictionary domain;
+      {
+        std::lock_guard lock(mutex_);
+        domain = stored_;
+      }
+      if (persistent_) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder_, ignored);
+        watchFolder();
+        FileLock lock(lock_file_);
+        if (lock.held()) {
+          Loaded loaded = load(file_);
+          // The unreadable file is kept aside rather than lost under the new one.
+          if (loaded.status == Status::unusable)
+            file::keep_aside(file_);
+          domain = std::move(loaded.domain);
+          apply(domain, key, value);
+          replaceAtomically(file_, serializePropertyList(PropertyValue(domain), PropertyListFormat::binary));
+        } else {
+          apply(domain, key, value);
+        }
+      } else {
+        apply(domain, key, value);
+      }
+      std::lock_guard lock(mutex_);
+      stored_ = std::move(domain);
+    }
+    notify();
+  }
+
+  static void apply(PropertyDictionary& domain, std::string_view key, std::optional<PropertyValue>& value) {
+    if (value) {
+      domain.insert_or_assign(std::string(key), std::move(*value));
+    } else if (auto found = domain.find(key); found != domain.end()) {
+      domain.erase(found);
+    }
+  }
+
+  void notify() {
+    std::vector<std::function<void()>> observers;
+    {
+      std::lock_guard lock(mutex_);
+      observers = observers_;
+    }
+    for (const auto& observer : observers)
+      observer();
+  }
+
+  // Loads the file again when the watcher saw it change. The write lock keeps a load from replacing
+  // what a write of this object has just stored.
+  void refreshIfChanged() const {
+    if (!changed_.load(std::memory_order_acquire))
+      return;
+    std::lock_guard writing(write_mutex_);
+    if (!changed_.exchange(false, std::memory_order_acq_rel))
+      return;
+    PropertyDictionary domain = load(file_).domain;
+    std::lock_guard lock(mutex_);
+    stored_ = std::move(domain);
+  }
+
+  // Watches the Preferences folder once it exists (a write creates it); safe while the watcher waits.
+  void watchFolder() {
+    if (!inotify_.valid() || watching_.load())
+      return;
+    constexpr std::uint32_t events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (::inotify_add_watch(inotify_.get(), folder_.c_str(), events) >= 0)
+      watching_.store(true);
+  }
+
+  void watch() {
+    const std::string name = file_.filename().string();
+    pollfd descriptors[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+    for (;;) {
+      if (::poll(descriptors, 2, -1) < 0) {
+        if (errno == EINTR)
+          continue;
+        return;
+      }
+      if (descriptors[1].revents != 0 || (descriptors[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return;
+      alignas(inotify_event) char buffer[8192];
+      ssize_t count;
+      while ((count = ::read(inotify_.get(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t offset = 0; offset < count;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+          offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+          // Events without a name concern the folder itself, or lost events.
+          if (event->len == 0 || name == event->name)
+            changed_.store(true, std::memory_order_release);
+          if ((event->mask & IN_IGNORED) != 0)
+            watching_.store(false);
+        }
+      }
+    }
+  }
+
+  const std::string domain_;
+  const bool persistent_;  // false for a domain that cannot name a file: kept in memory only
+  const std::filesystem::path folder_;
+  const std::filesystem::path file_;
+  const std::filesystem::path lock_file_;
+
+  mutable std::mutex write_mutex_;  // one write or reload at a time
+  mutable std::mutex mutex_;        // what follows
+  mutable PropertyDictionary stored_;
+  PropertyDictionary arguments_;
+  std::vector<std::function<void()>> observers_;
+
+  mutable std::atomic<bool> changed_{false};
+  std::atomic<bool> watching_{false};
+  UniqueFd inotify_;
+  UniqueFd wake_;
+  std::thread watcher_;
+};
+
+}  // namespace
+
+std::shared_ptr<Defaults> standardDefaults(std::string_view domain) {
+  return std::make_shared<FileDefaults>(std::string(domain), preferencesFolder());
+}
+
+std::optional<PropertyDictionary> persistentDomain(std::string_view domain) {
+  if (!namesFile(domain))
+    return std::nullopt;
+  Loaded loaded = load(preferencesFolder() / (std::string(domain) + ".plist"));
+  if (loaded.status != Status::ok)
+    return std::nullopt;
+  return std::move(loaded.domain);
+}
+
+}  // namespace gareum::platform
