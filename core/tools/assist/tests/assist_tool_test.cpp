@@ -200,6 +200,9 @@ TEST_F(AssistTool, InvalidLinesAreRefusedWithoutIdAndServingGoesOn) {
       R"({"schema_version":1,"request_id":"a","command":"list","undo_id":[]})",
       "{\"schema_version\":1,\"request_id\":\"a\",\"command\":\"list\",\"text\":\"\xff\xfe\"}",
       std::string(R"({"schema_version":1,"request_id":")") + std::string(65, 'a') + R"(","command":"list"})",
+      "\xEF\xBB\xBF"
+      R"({"schema_version":1,"request_id":"a","command":"list"})",
+      std::string(R"({"schema_version":1,"request_id":"a","command":"list"})") + '\0' + "trailing",
   };
   for (const std::string& line : lines) {
     Result result = run(writer(), line + "\n" + request("next", "list"));
