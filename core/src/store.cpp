@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <unordered_map>
@@ -386,7 +387,11 @@ Saved Store::flush(prefs::WordPreferences& preferences) {
       // Another process saved (or removed) the file since this one last read or wrote it.
       auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&found.result);
       merged = merge(base_, exported.words, words ? as_restored(*words) : std::vector<prefs::LearnedWord>{});
-      merging = true;
+      // Nothing taken from their side: the preferences stay as they are, undo history included.
+      merging = !std::equal(merged.begin(), merged.end(), exported.words.begin(), exported.words.end(),
+                            [](const prefs::LearnedWord& a, const prefs::LearnedWord& b) {
+                              return key_of(a) == key_of(b) && same_choice(a, b);
+                            });
     }
     text = serialize(merging ? merged : exported.words);
     if (auto failed = io::replace(path_, text))
