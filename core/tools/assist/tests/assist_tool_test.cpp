@@ -470,6 +470,11 @@ TEST_F(AssistTool, LinksAndOtherFileKindsAreRefused) {
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
   std::filesystem::remove(path + ".lock");
+  // Nor is a temporary file planted as a link written through.
+  std::filesystem::create_symlink(target, path + ".tmp");
+  EXPECT_EQ(run(writer(), request("1", "add", text_key("ab"))).out, fail("", "store_unavailable"));
+  EXPECT_EQ(read_file(target), store_file(true, {}));
+  std::filesystem::remove(path + ".tmp");
 
   std::filesystem::create_directory(path);
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));
