@@ -340,10 +340,9 @@ std::string refuse_unloaded(const std::filesystem::path& state_path, std::string
 // The chosen cloud folder that holds `folder`, its "Gareum/sync".
 std::filesystem::path cloud_folder(const std::filesystem::path& folder) {
   std::filesystem::path cloud = folder;
-  for (const std::filesystem::path& part : std::filesystem::path(kSubfolder)) {
-    (void)part;
+  const std::filesystem::path subfolder(kSubfolder);
+  for (auto part = subfolder.begin(); part != subfolder.end(); ++part)
     cloud = cloud.parent_path();
-  }
   return cloud;
 }
 
