@@ -65,6 +65,30 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
   if (n < kMinKeys || n > kMaxKeys || keys.size() != n)
     return std::nullopt;
 
+  // A reading needs a Korean piece: without any, no cell is worth filling.
+  std::vector<std::vector<TrieMatch>> korean_at(n);
+  bool any_korean = false;
+  for (std::size_t p = 0; p < n; ++p) {
+    korean_trie_->matches(keys, raw, p, true, false, korean_at[p]);
+    shared_->particle_trie->matches(keys, raw, p, true, true, korean_at[p]);
+    any_korean = any_korean || !korean_at[p].empty();
+  }
+  if (!any_korean)
+    return std::nullopt;
+
+  // An identifier needs a capital after its first unit; its pieces are asked once per span.
+  auto upper = [](char16_t u) { return u < 0x80 ? ascii_upper(u) : unicode::is_upper(u); };
+  std::vector<std::size_t> next_upper(n + 1, n);
+  for (std::size_t i = n; i-- > 0;)
+    next_upper[i] = i + 1 < n && upper(raw[i + 1]) ? i + 1 : next_upper[i + 1];
+  std::vector<std::int8_t> english_span((n + 1) * (n + 1), -1);
+  auto english_piece = [&](std::size_t start, std::size_t end) {
+    std::int8_t& known = english_span[start * (n + 1) + end];
+    if (known < 0)
+      known = shared_->is_english(str(raw.substr(start, end - start))) ? 1 : 0;
+    return known == 1;
+  };
+
   Table table(n);
   table.at(0, 0, 0).first = Candidate{"", 0};
   std::vector<TrieMatch> pieces;
@@ -96,11 +120,12 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
               break;
             pieces.push_back({str(raw.substr(p, end - p)), end, false, kCapitalRunCost, false});
           }
-          korean_trie_->matches(keys, raw, p, true, false, pieces);
-          shared_->particle_trie->matches(keys, raw, p, true, true, pieces);
-          for (std::size_t end = p + 3; end <= n; ++end)
-            if (shared_->is_english_identifier(raw.substr(p, end - p)))
+          pieces.insert(pieces.end(), korean_at[p].begin(), korean_at[p].end());
+          for (std::size_t end = std::max(p + 3, next_upper[p] + 1); end <= n; ++end) {
+            auto piece = [&](std::size_t a, std::size_t b) { return english_piece(p + a, p + b); };
+            if (Shared::identifier_split(raw.substr(p, end - p), piece))
               pieces.push_back({str(raw.substr(p, end - p)), end, false, kIdentifierCost, false});
+          }
         }
         const BestTwo& from = *cell;
         for (const TrieMatch& piece : pieces) {
