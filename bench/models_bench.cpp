@@ -95,13 +95,19 @@ const scorer::LanguageScorer& detector_scorer() {
 const char* kFiveSyllables[] = {"dkssudgktpdy", "vmfhwprxmdml", "rkatkgkqslek", "ghldmltlfdptj",
                                 "epdlxjqpdltm"};
 
-void BM_ScoreFiveSyllableWord(benchmark::State& state) {
+// Scores the words in turn with the detector's scorer.
+template <std::size_t N>
+void score_words(benchmark::State& state, const char* const (&words)[N]) {
   const scorer::LanguageScorer& scorer = detector_scorer();
   std::size_t i = 0;
   for (auto _ : state) {
-    const char* keys = kFiveSyllables[i++ % 5];
-    benchmark::DoNotOptimize(scorer.score(keys, keys, 2));
+    const char* word = words[i++ % N];
+    benchmark::DoNotOptimize(scorer.score(word, word, 2));
   }
+}
+
+void BM_ScoreFiveSyllableWord(benchmark::State& state) {
+  score_words(state, kFiveSyllables);
 }
 BENCHMARK(BM_ScoreFiveSyllableWord);
 
@@ -109,12 +115,7 @@ BENCHMARK(BM_ScoreFiveSyllableWord);
 const char* kEnglishWords[] = {"settings", "keyboard", "report", "window", "meeting"};
 
 void BM_ScoreEnglishWord(benchmark::State& state) {
-  const scorer::LanguageScorer& scorer = detector_scorer();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const char* word = kEnglishWords[i++ % 5];
-    benchmark::DoNotOptimize(scorer.score(word, word, 2));
-  }
+  score_words(state, kEnglishWords);
 }
 BENCHMARK(BM_ScoreEnglishWord);
 
