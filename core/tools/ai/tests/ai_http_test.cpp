@@ -30,6 +30,22 @@ std::string lines(const std::vector<json>& requests) {
   return out;
 }
 
+// The reported location comes from the parse the request is sent by: here the at sign stands in
+// the fragment, so the text goes to the loopback server and not to remote.example.
+TEST(Http, LocationIsWhereTheRequestWent) {
+  TempFolder dir;
+  FakeHttpServer server(
+      in_order({json_response({{"content", {{{"type", "text"}, {"text", "오늘 회의는 세 시에 시작해요."}}}},
+                               {"stop_reason", "end_turn"}})}));
+  ToolRun run = run_tool(
+      {}, line(rewrite("anthropic_api", server.base() + "#@remote.example", {{"api_key", "sk-test"}})),
+      base_env(dir.path()));
+  auto reply = run.reply();
+  EXPECT_EQ(reply["ok"], true) << run.out;
+  EXPECT_EQ(reply["location"], "unverified");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST(Http, AnthropicRequestOnTheWire) {
   TempFolder dir;
   FakeHttpServer server(in_order({json_response({{"content",
