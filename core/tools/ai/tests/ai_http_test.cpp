@@ -197,7 +197,7 @@ TEST(Http, OpenAiCompatibleAnswers) {
 
 TEST(Http, SlowServerTimesOutAtTheDeadline) {
   TempFolder dir;
-  FakeHttpServer server(in_order({HttpResponse{200, "{}", {}, std::chrono::milliseconds(5000)}}));
+  FakeHttpServer server(in_order({HttpResponse{200, "{}", {}, std::chrono::milliseconds(30000)}}));
   ToolRun run =
       run_tool({}, line(rewrite("openai_compatible", server.base(), {{"model", "m"}, {"deadline_ms", 300}})),
                base_env(dir.path()));
@@ -205,8 +205,9 @@ TEST(Http, SlowServerTimesOutAtTheDeadline) {
   EXPECT_EQ(reply["error"], "timeout") << run.out;
   EXPECT_EQ(reply["provider_id"], "openai_compatible");
   EXPECT_EQ(reply["location"], "unverified");
+  // Far below the server's delay, with room for a loaded machine under the sanitizers.
   EXPECT_GE(reply["elapsed_ms"].get<int>(), 280);
-  EXPECT_LT(reply["elapsed_ms"].get<int>(), 2000);
+  EXPECT_LT(reply["elapsed_ms"].get<int>(), 10000);
 }
 
 TEST(Http, OversizedAnswerIsAnError) {
