@@ -50,13 +50,15 @@ std::string typed_before(std::string_view ending) {
   return text + std::string(ending);
 }
 
-void run(benchmark::State& state, std::string_view ending) {
-  std::vector<Entry> entries = full_store();
-  std::string typed = typed_before(ending);
+void measure(benchmark::State& state, const std::vector<Entry>& entries, const std::string& typed) {
   for (auto _ : state) {
     Completions found = complete(entries, typed, kToday);
     benchmark::DoNotOptimize(found);
   }
+}
+
+void run(benchmark::State& state, std::string_view ending) {
+  measure(state, full_store(), typed_before(ending));
 }
 
 // The end of the text starts several phrases.
@@ -91,10 +93,7 @@ void run_repeated(benchmark::State& state, const std::string& character) {
   std::string typed;
   for (std::size_t n = 0; n < 300; ++n)
     typed += character;
-  for (auto _ : state) {
-    Completions found = complete(entries, typed, kToday);
-    benchmark::DoNotOptimize(found);
-  }
+  measure(state, entries, typed);
 }
 
 void BM_CompleteLongRepeatedPhrases(benchmark::State& state) {
