@@ -15,10 +15,10 @@ own errors, which a correction rightly changes) are left out. The output is repr
 level 9, mtime 0, no file name).
 """
 import argparse
-import gzip
 import re
 import subprocess
 import sys
+import unicodedata
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -75,7 +75,7 @@ def held_out_lines(documents):
         if models.slice_of(name) != "C":
             continue
         for line in text.splitlines():
-            line = " ".join(models.unicodedata.normalize("NFC", line).split())
+            line = " ".join(unicodedata.normalize("NFC", line).split())
             if any(c.isalpha() for c in line):
                 yield from sentences(line)
 
