@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kTailChars = 256;
 constexpr std::size_t kMaxCompletions = 3;
 constexpr std::size_t kMinMatchedChars = 2;
+constexpr std::string_view kCapitalSigma = "\u03A3";
 
 // The last 256 scalar values of the text.
 std::string_view tail_of(std::string_view text) {
@@ -154,11 +155,14 @@ class Lowered {
       out_.append(character);
       return;
     }
-    // What was lowered so far is ASCII or caseless, which the whole text's lowering keeps.
-    if (!sigma_checked_ && (sigma_checked_ = true, text_.find("\xCE\xA3") != std::string_view::npos)) {
-      out_ = lower(text_);
-      read_ = text_.size();
-      return;
+    if (!sigma_checked_) {
+      sigma_checked_ = true;
+      // What was lowered so far is ASCII or caseless, which the whole text's lowering keeps.
+      if (text_.find(kCapitalSigma) != std::string_view::npos) {
+        out_ = lower(text_);
+        read_ = text_.size();
+        return;
+      }
     }
     out_ += lower(character);
   }
