@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "correct_text.h"
+#include "unicode.h"
 
 namespace gareum::usage {
 namespace {
@@ -261,6 +262,12 @@ TEST(UsageTable, EveryRuleHoldsToItsExamples) {
   }
 }
 
+bool all_hangul(std::string_view word) {
+  std::u32string characters = unicode::to_utf32(word);
+  return !characters.empty() && std::all_of(characters.begin(), characters.end(),
+                                            [](char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; });
+}
+
 // The automatic paths: the whole-text fix, and the fix after each word as it is committed.
 TEST(UsageTable, FixesLeaveCorrectTextAlone) {
   const auto sentences = test::correct_sentences();
@@ -274,6 +281,8 @@ TEST(UsageTable, FixesLeaveCorrectTextAlone) {
       auto space = sentence.find(' ', token.end);
       if (space == std::string::npos)
         break;
+      if (!all_hangul(token.core))
+        continue;  // a fix ends on a word of Hangul syllables
       auto typed = std::string_view(sentence).substr(0, space);
       if (auto fix = fix_at_end(typed, true))
         ADD_FAILURE() << fix->rule().id << " changes correct text as it is typed: " << typed << " in "
