@@ -210,17 +210,25 @@ Result<bool> write_block(const std::filesystem::path& app_data, const std::vecto
   if (*rendered == existing)
     return false;
 
+  if (Status replaced = replace_dictionary(path, *before, *rendered); !replaced)
+    return replaced.code();
+  return true;
+}
+
+Status replace_dictionary(const std::filesystem::path& path,
+                          const std::optional<std::string>& before,
+                          std::string_view text) {
   struct stat info {};
   mode_t mode = ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0644;
   auto again = read_dictionary(path);
   if (!again)
     return again.code();
-  if (*again != *before)
+  if (*again != before)
     return codes::dictionary_changed;
   // The mode is set on the new file while it is still open; nothing touches the path afterwards.
-  if (Status written = fsx::write_atomic(path, *rendered, mode); !written)
+  if (Status written = fsx::write_atomic(path, text, mode); !written)
     return written.code() == codes::state_unsafe ? codes::dictionary_unsafe : codes::dictionary_unavailable;
-  return true;
+  return {};
 }
 
 }  // namespace gareum_learn::asset

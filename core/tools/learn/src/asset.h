@@ -60,4 +60,10 @@ Result<std::string> render(std::string_view existing, const std::vector<Entry>& 
 // without waiting: true when the file was replaced, false when it already held that block.
 Result<bool> write_block(const std::filesystem::path& app_data, const std::vector<Entry>& entries);
 
+// The last step of write_block, under the lock: replaces the dictionary file with `text` when it
+// still holds `before` (nothing: it did not exist), keeping its permission bits (0644 when new).
+Status replace_dictionary(const std::filesystem::path& path,
+                          const std::optional<std::string>& before,
+                          std::string_view text);
+
 }  // namespace gareum_learn::asset
