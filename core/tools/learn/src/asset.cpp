@@ -96,28 +96,22 @@ Result<Asset> parse_asset(std::string_view bytes) {
 
 std::string serialize(const Asset& asset) {
   std::string out = "{";
-  record::append_key(out, "version", true);
-  record::append_integer(out, asset.version);
-  record::append_key(out, "created");
-  record::append_integer(out, asset.created);
-  record::append_key(out, "generation");
-  record::append_integer(out, asset.generation);
+  record::append_integer_member(out, "version", asset.version, true);
+  record::append_integer_member(out, "created", asset.created);
+  record::append_integer_member(out, "generation", asset.generation);
   record::append_key(out, "entries");
   out.push_back('[');
   for (std::size_t i = 0; i < asset.entries.size(); ++i) {
     const Entry& entry = asset.entries[i];
     out += i > 0 ? ",{" : "{";
-    record::append_key(out, "kind", true);
-    record::append_string(out, entry.kind);
-    record::append_key(out, "word");
-    record::append_string(out, entry.word);
+    record::append_text_member(out, "kind", entry.kind, true);
+    record::append_text_member(out, "word", entry.word);
     record::append_key(out, "sources");
     record::append_strings(out, entry.sources);
     out.push_back('}');
   }
   out.push_back(']');
-  record::append_key(out, "verdict");
-  record::append_string(out, asset.verdict);
+  record::append_text_member(out, "verdict", asset.verdict);
   record::append_key(out, "seal");
   record::append_optional(out, asset.seal);
   out.push_back('}');

@@ -98,58 +98,49 @@ bool read(const Node& node, Seal& out) {
 
 namespace {
 
-void append_text(std::string& out, std::string_view name, std::string_view value, bool first = false) {
-  record::append_key(out, name, first);
-  record::append_string(out, value);
-}
-
-void append_number(std::string& out, std::string_view name, record::Int128 value) {
-  record::append_key(out, name);
-  record::append_integer(out, value);
-}
+using record::append_integer_member;
+using record::append_text_member;
 
 void append(std::string& out, const Case& c) {
-  append_text(out, "id", c.id, true);
-  append_text(out, "keys", c.keys);
-  append_text(out, "context", c.context);
-  append_text(out, "session", c.session);
-  append_number(out, "day", c.day);
+  append_text_member(out, "id", c.id, true);
+  append_text_member(out, "keys", c.keys);
+  append_text_member(out, "context", c.context);
+  append_text_member(out, "session", c.session);
+  append_integer_member(out, "day", c.day);
 }
 
 void append(std::string& out, const Label& label) {
-  append_text(out, "id", label.id, true);
-  append_text(out, "keys", label.keys);
-  append_text(out, "context", label.context);
-  append_text(out, "expected", label.expected);
-  append_text(out, "session", label.session);
-  append_number(out, "day", label.day);
-  append_number(out, "created", label.created);
-  append_text(out, "recheck", label.recheck);
+  append_text_member(out, "id", label.id, true);
+  append_text_member(out, "keys", label.keys);
+  append_text_member(out, "context", label.context);
+  append_text_member(out, "expected", label.expected);
+  append_text_member(out, "session", label.session);
+  append_integer_member(out, "day", label.day);
+  append_integer_member(out, "created", label.created);
+  append_text_member(out, "recheck", label.recheck);
 }
 
 void append(std::string& out, const Seal& seal) {
-  record::append_key(out, "id", true);
-  record::append_integer(out, seal.id);
-  append_number(out, "created", seal.created);
+  append_integer_member(out, "id", seal.id, true);
+  append_integer_member(out, "created", seal.created);
   record::append_key(out, "label_ids");
   record::append_strings(out, seal.label_ids);
-  append_text(out, "memory", seal.memory);
-  append_text(out, "candidate", seal.candidate);
-  append_text(out, "baseline", seal.baseline);
+  append_text_member(out, "memory", seal.memory);
+  append_text_member(out, "candidate", seal.candidate);
+  append_text_member(out, "baseline", seal.baseline);
   record::append_key(out, "result");
   out.push_back('{');
   Judgement result = seal.result;
   std::array<std::uint32_t*, 10> values = counters(result);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    record::append_key(out, kJudgementFields[i], i == 0);
-    record::append_integer(out, *values[i]);
+    append_integer_member(out, kJudgementFields[i], *values[i], i == 0);
   }
   out.push_back('}');
-  append_number(out, "overlap_excluded", seal.overlap_excluded);
-  append_number(out, "duplicates_excluded", seal.duplicates_excluded);
+  append_integer_member(out, "overlap_excluded", seal.overlap_excluded);
+  append_integer_member(out, "duplicates_excluded", seal.duplicates_excluded);
   record::append_key(out, "promoted");
   record::append_bool(out, seal.promoted);
-  append_text(out, "evidence", seal.evidence);
+  append_text_member(out, "evidence", seal.evidence);
 }
 
 template <class Record>

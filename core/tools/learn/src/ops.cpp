@@ -133,12 +133,11 @@ Result<Value> Learner::source_list() {
 }
 
 Result<Value> Learner::status() {
-  auto state = store_.state();
-  if (!state)
-    return state.code();
-  auto labels = eval_.labels();
-  if (!labels)
-    return labels.code();
+  auto work = read_labels(false);
+  if (!work)
+    return work.code();
+  const state::State* state = &work->state;
+  const eval::Labels* labels = &work->labels;
   auto candidates = store_.candidates();
   if (!candidates)
     return candidates.code();

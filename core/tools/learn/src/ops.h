@@ -63,6 +63,13 @@ struct LabelRequest {
   std::string context;
 };
 
+// The state and the candidate file as a candidate command reads them, and the candidate it acts on.
+struct Decision {
+  state::State state;
+  std::vector<state::Candidate> candidates;
+  std::size_t index = 0;
+};
+
 class Learner {
  public:
   // `now`: seconds since 1970-01-01 UTC, the one wall-clock time the invocation stores or compares.
@@ -137,12 +144,14 @@ class Learner {
 
   // The state and candidate file under the run lock, and the first candidate with the id and the
   // status the command acts on.
-  struct Decision {
-    state::State state;
-    std::vector<state::Candidate> candidates;
-    std::size_t index = 0;
-  };
   Result<Decision> decide(std::string_view id, std::string_view status);
+
+  // The state and the label file, read under the run lock when `locked`.
+  struct LabelWork {
+    state::State state;
+    eval::Labels labels;
+  };
+  Result<LabelWork> read_labels(bool locked);
 
   Paths paths_;
   state::Store store_;

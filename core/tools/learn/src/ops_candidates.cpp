@@ -28,42 +28,49 @@ void add_once(std::vector<std::string>& list, const std::string& digest) {
     list.push_back(digest);
 }
 
-}  // namespace
-
-Result<Learner::Decision> Learner::decide(std::string_view id, std::string_view status) {
-  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
-    return held.code();
-  auto state = store_.state();
+// The state and the candidate file, the state first.
+Result<Decision> read_decisions(const state::Store& store) {
+  auto state = store.state();
   if (!state)
     return state.code();
-  auto candidates = store_.candidates();
+  auto candidates = store.candidates();
   if (!candidates)
     return candidates.code();
-  auto found = std::find_if(candidates->begin(), candidates->end(), [&](const state::Candidate& candidate) {
+  return Decision{std::move(*state), std::move(*candidates), 0};
+}
+
+}  // namespace
+
+Result<Decision> Learner::decide(std::string_view id, std::string_view status) {
+  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
+    return held.code();
+  auto read = read_decisions(store_);
+  if (!read)
+    return read;
+  std::vector<state::Candidate>& candidates = read->candidates;
+  auto found = std::find_if(candidates.begin(), candidates.end(), [&](const state::Candidate& candidate) {
     return candidate.id == id && candidate.status == status;
   });
-  if (found == candidates->end())
+  if (found == candidates.end())
     return codes::not_found;
-  std::size_t index = static_cast<std::size_t>(found - candidates->begin());
-  return Decision{std::move(*state), std::move(*candidates), index};
+  read->index = static_cast<std::size_t>(found - candidates.begin());
+  return read;
 }
 
 Result<Value> Learner::candidates_list() {
-  auto state = store_.state();
-  if (!state)
-    return state.code();
-  auto candidates = store_.candidates();
-  if (!candidates)
-    return candidates.code();
+  auto read = read_decisions(store_);
+  if (!read)
+    return read.code();
   Value pending = Value::array();
   std::uint64_t registered = 0;
-  for (const state::Candidate& candidate : *candidates) {
+  for (const state::Candidate& candidate : read->candidates) {
     if (candidate.status == "pending")
       pending.push_back(listed(candidate));
     registered += candidate.status == "registered";
   }
-  return ok(
-      {{"candidates", std::move(pending)}, {"registered", registered}, {"rejected", state->rejected.size()}});
+  return ok({{"candidates", std::move(pending)},
+             {"registered", registered},
+             {"rejected", read->state.rejected.size()}});
 }
 
 Result<Value> Learner::candidates_register(std::string_view id) {

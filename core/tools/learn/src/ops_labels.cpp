@@ -30,6 +30,14 @@ bool valid_session(const std::optional<std::string>& session) {
          });
 }
 
+// The day of a typed case when its keys, session, context and day all pass.
+std::optional<std::int64_t> typed_day(const Learner& learner, const LabelRequest& request) {
+  if (!valid_keys(request.keys) || !valid_session(request.session) || !eval::valid_context(request.context) ||
+      !request.day)
+    return std::nullopt;
+  return learner.check_day(*request.day);
+}
+
 Value listed(const std::string& id, const std::string& keys, const std::string& context) {
   return {{"context", context}, {"id", id}, {"keys", keys}};
 }
@@ -52,6 +60,20 @@ Value due_at(std::int64_t created) {
 
 }  // namespace
 
+Result<Learner::LabelWork> Learner::read_labels(bool locked) {
+  if (locked) {
+    if (Status held = hold_lock(fsx::kCommandLockWait); !held)
+      return held.code();
+  }
+  auto state = store_.state();
+  if (!state)
+    return state.code();
+  auto labels = eval_.labels();
+  if (!labels)
+    return labels.code();
+  return LabelWork{std::move(*state), std::move(*labels)};
+}
+
 std::optional<std::int64_t> Learner::check_day(std::string_view text) const {
   std::optional<std::int64_t> day = clock::parse_day(text);
   std::int64_t today = clock::local_day(now_);
@@ -68,20 +90,15 @@ Result<Value> Learner::labels_add(const LabelRequest& request) {
     if (request.keys || request.session || request.day)
       return codes::invalid_request;
   } else {
-    if (!valid_keys(request.keys) || !valid_session(request.session) || !eval::valid_context(request.context))
-      return codes::invalid_request;
-    day = request.day ? check_day(*request.day) : std::nullopt;
+    day = typed_day(*this, request);
     if (!day)
       return codes::invalid_request;
   }
-  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
-    return held.code();
-  auto state = store_.state();
-  if (!state)
-    return state.code();
-  auto labels = eval_.labels();
-  if (!labels)
-    return labels.code();
+  auto work = read_labels(true);
+  if (!work)
+    return work.code();
+  state::State* state = &work->state;
+  eval::Labels* labels = &work->labels;
   if (labels->labels.size() >= kMaxLabels)
     return codes::full;
 
@@ -122,19 +139,14 @@ Result<Value> Learner::labels_add(const LabelRequest& request) {
 }
 
 Result<Value> Learner::labels_queue(const LabelRequest& request) {
-  if (!valid_keys(request.keys) || !valid_session(request.session) || !eval::valid_context(request.context))
-    return codes::invalid_request;
-  std::optional<std::int64_t> day = request.day ? check_day(*request.day) : std::nullopt;
+  std::optional<std::int64_t> day = typed_day(*this, request);
   if (!day)
     return codes::invalid_request;
-  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
-    return held.code();
-  auto state = store_.state();
-  if (!state)
-    return state.code();
-  auto labels = eval_.labels();
-  if (!labels)
-    return labels.code();
+  auto work = read_labels(true);
+  if (!work)
+    return work.code();
+  state::State* state = &work->state;
+  eval::Labels* labels = &work->labels;
   if (labels->cases.size() >= kMaxCases)
     return codes::full;
   std::string id = "e-" + std::to_string(++state->next_case);
@@ -149,14 +161,11 @@ Result<Value> Learner::labels_queue(const LabelRequest& request) {
 Result<Value> Learner::labels_forget(const std::optional<std::string>& id, bool all) {
   if (id.has_value() == all)
     return codes::invalid_request;
-  if (Status held = hold_lock(fsx::kCommandLockWait); !held)
-    return held.code();
-  auto state = store_.state();
-  if (!state)
-    return state.code();
-  auto labels = eval_.labels();
-  if (!labels)
-    return labels.code();
+  auto work = read_labels(true);
+  if (!work)
+    return work.code();
+  state::State* state = &work->state;
+  eval::Labels* labels = &work->labels;
 
   std::vector<std::string> removed;
   if (all) {

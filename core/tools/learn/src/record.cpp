@@ -242,4 +242,14 @@ void append_key(std::string& out, std::string_view name, bool first) {
   out.push_back(':');
 }
 
+void append_text_member(std::string& out, std::string_view name, std::string_view value, bool first) {
+  append_key(out, name, first);
+  append_string(out, value);
+}
+
+void append_integer_member(std::string& out, std::string_view name, Int128 value, bool first) {
+  append_key(out, name, first);
+  append_integer(out, value);
+}
+
 }  // namespace gareum_learn::record

@@ -83,5 +83,8 @@ void append_optional(std::string& out, const std::optional<Int128>& value);
 void append_strings(std::string& out, const std::vector<std::string>& texts);
 // Appends "name": with a comma before it unless it opens the object.
 void append_key(std::string& out, std::string_view name, bool first = false);
+// Appends "name":value the same way.
+void append_text_member(std::string& out, std::string_view name, std::string_view value, bool first = false);
+void append_integer_member(std::string& out, std::string_view name, Int128 value, bool first = false);
 
 }  // namespace gareum_learn::record

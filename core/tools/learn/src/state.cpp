@@ -129,35 +129,26 @@ void append(std::string& out, const Candidate& candidate) {
                                                                    {"word", &candidate.word},
                                                                    {"keys", &candidate.keys},
                                                                    {"status", &candidate.status}};
-  for (const auto& [name, text] : texts) {
-    record::append_key(out, name, name == "id");
-    record::append_string(out, *text);
-  }
-  const std::pair<std::string_view, std::uint32_t> counts[] = {
-      {"examples", candidate.examples}, {"documents", candidate.documents}, {"days", candidate.days}};
-  for (const auto& [name, count] : counts) {
-    record::append_key(out, name);
-    record::append_integer(out, count);
-  }
+  for (const auto& [name, text] : texts)
+    record::append_text_member(out, name, *text, name == "id");
+  record::append_integer_member(out, "examples", candidate.examples);
+  record::append_integer_member(out, "documents", candidate.documents);
+  record::append_integer_member(out, "days", candidate.days);
   record::append_key(out, "conflicts");
   record::append_strings(out, candidate.conflicts);
   record::append_key(out, "support");
   append_counts(out, candidate.support);
   record::append_key(out, "dev");
   out.push_back('{');
-  record::append_key(out, "improvements", true);
-  record::append_integer(out, candidate.dev.improvements);
-  record::append_key(out, "regressions");
-  record::append_integer(out, candidate.dev.regressions);
-  record::append_key(out, "guard_regressions");
-  record::append_integer(out, candidate.dev.guard_regressions);
+  record::append_integer_member(out, "improvements", candidate.dev.improvements, true);
+  record::append_integer_member(out, "regressions", candidate.dev.regressions);
+  record::append_integer_member(out, "guard_regressions", candidate.dev.guard_regressions);
   record::append_key(out, "ok");
   record::append_bool(out, candidate.dev.ok);
   out.push_back('}');
   record::append_key(out, "stale");
   record::append_bool(out, candidate.stale);
-  record::append_key(out, "updated");
-  record::append_integer(out, candidate.updated);
+  record::append_integer_member(out, "updated", candidate.updated);
 }
 
 void append(std::string& out, const Doc& doc) {
