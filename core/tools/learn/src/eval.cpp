@@ -202,12 +202,7 @@ std::string serialize(const std::vector<Seal>& seals) {
 }
 
 Result<Labels> Area::labels() const {
-  auto bytes = fsx::read(folder_ / "labels.json", fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return Labels();
-  return parse_labels(**bytes);
+  return fsx::read_parsed(folder_ / "labels.json", Labels(), parse_labels);
 }
 
 Status Area::save_labels(const Labels& labels) const {
@@ -215,12 +210,7 @@ Status Area::save_labels(const Labels& labels) const {
 }
 
 Result<std::vector<Seal>> Area::seals() const {
-  auto bytes = fsx::read(folder_ / "seals.json", fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return std::vector<Seal>();
-  return parse_seals(**bytes);
+  return fsx::read_parsed(folder_ / "seals.json", std::vector<Seal>(), parse_seals);
 }
 
 Status Area::save_seals(const std::vector<Seal>& seals) const {

@@ -39,6 +39,13 @@ Result<Decision> read_decisions(const state::Store& store) {
   return Decision{std::move(*state), std::move(*candidates), 0};
 }
 
+// The candidate file, then the state.
+Status save(const state::Store& store, const Decision& decision) {
+  if (Status saved = store.save_candidates(decision.candidates); !saved)
+    return saved;
+  return store.save_state(decision.state);
+}
+
 }  // namespace
 
 Result<Decision> Learner::decide(std::string_view id, std::string_view status) {
@@ -80,9 +87,7 @@ Result<Value> Learner::candidates_register(std::string_view id) {
   state::Candidate& candidate = decision->candidates[decision->index];
   candidate.status = "registered";
   add_once(decision->state.registered, state::keys_digest(candidate.keys));
-  if (Status saved = store_.save_candidates(decision->candidates); !saved)
-    return saved.code();
-  if (Status saved = store_.save_state(decision->state); !saved)
+  if (Status saved = save(store_, *decision); !saved)
     return saved.code();
   return ok({{"id", id}, {"kind", candidate.kind}, {"word", candidate.word}});
 }
@@ -101,9 +106,7 @@ Result<Value> Learner::candidates_unregister(std::string_view id) {
       });
   if (!still_registered)
     std::erase(decision->state.registered, digest);
-  if (Status saved = store_.save_candidates(decision->candidates); !saved)
-    return saved.code();
-  if (Status saved = store_.save_state(decision->state); !saved)
+  if (Status saved = save(store_, *decision); !saved)
     return saved.code();
   return ok({{"id", id}});
 }

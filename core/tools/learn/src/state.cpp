@@ -356,12 +356,7 @@ bool valid_source_id(std::string_view id) {
 }
 
 Result<State> Store::state() const {
-  auto bytes = fsx::read(folder_ / "state.json", fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return new_state();
-  return parse_state(**bytes);
+  return fsx::read_parsed(folder_ / "state.json", new_state(), parse_state);
 }
 
 Status Store::save_state(const State& state) const {
@@ -378,12 +373,7 @@ Result<std::vector<Doc>> Store::observations(std::string_view id) const {
   auto path = observation_path(id);
   if (!path)
     return codes::state_corrupt;
-  auto bytes = fsx::read(*path, fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return std::vector<Doc>();
-  return parse_observations(**bytes);
+  return fsx::read_parsed(*path, std::vector<Doc>(), parse_observations);
 }
 
 Status Store::save_observations(std::string_view id, const std::vector<Doc>& docs) const {
@@ -394,12 +384,7 @@ Status Store::save_observations(std::string_view id, const std::vector<Doc>& doc
 }
 
 Result<std::vector<Candidate>> Store::candidates() const {
-  auto bytes = fsx::read(folder_ / "candidates.json", fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return std::vector<Candidate>();
-  return parse_candidates(**bytes);
+  return fsx::read_parsed(folder_ / "candidates.json", std::vector<Candidate>(), parse_candidates);
 }
 
 Status Store::save_candidates(const std::vector<Candidate>& candidates) const {
@@ -407,15 +392,13 @@ Status Store::save_candidates(const std::vector<Candidate>& candidates) const {
 }
 
 Result<std::optional<asset::Asset>> Store::asset(std::uint64_t version) const {
-  auto bytes = fsx::read(asset::asset_path(folder_, version), fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return std::optional<asset::Asset>();
-  auto parsed = asset::parse_asset(**bytes);
-  if (!parsed)
-    return parsed.code();
-  return std::optional<asset::Asset>(std::move(*parsed));
+  return fsx::read_parsed(asset::asset_path(folder_, version), std::optional<asset::Asset>(),
+                          [](std::string_view bytes) -> Result<std::optional<asset::Asset>> {
+                            auto parsed = asset::parse_asset(bytes);
+                            if (!parsed)
+                              return parsed.code();
+                            return std::optional<asset::Asset>(std::move(*parsed));
+                          });
 }
 
 Status Store::save_asset(const asset::Asset& stored) const {
