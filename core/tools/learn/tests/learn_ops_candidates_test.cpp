@@ -46,7 +46,8 @@ class CandidateCommands : public ::testing::Test {
 
   std::vector<std::string> ids() {
     std::vector<std::string> out;
-    for (const state::Candidate& c : *store.candidates())
+    auto candidates = store.candidates();
+    for (const state::Candidate& c : *candidates)
       out.push_back(c.id + ":" + c.status);
     return out;
   }

@@ -122,7 +122,7 @@ TEST_F(LabelCommands, AQueuedCaseBecomesALabelWithANewId) {
   EXPECT_EQ((*answered)["id"], "g-1");
   ASSERT_EQ(labels().cases.size(), 1u);
   EXPECT_EQ(labels().cases[0].id, "e-2");
-  const eval::Label& label = labels().labels.at(0);
+  const eval::Label label = labels().labels.at(0);
   EXPECT_EQ(label.keys, "gksrmf");
   EXPECT_EQ(label.context, "앞말");
   EXPECT_EQ(label.session, "session-1");
