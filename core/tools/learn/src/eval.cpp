@@ -46,7 +46,8 @@ constexpr std::uint64_t kMinDays = 7;
 constexpr std::uint64_t kMinPerLanguage = 50;
 
 // The counters of a judgement in their written order.
-std::array<std::uint32_t*, 10> counters(Judgement& j) {
+template <class J>
+auto counters(J& j) -> std::array<decltype(&j.ko), 10> {
   return {&j.test_items,
           &j.baseline_correct,
           &j.candidate_correct,
@@ -79,7 +80,7 @@ bool read(const Node& node, Judgement& out) {
   auto f = record::fields_or_values(node, kJudgementFields);
   if (!f)
     return false;
-  std::array<std::uint32_t*, 10> targets = counters(out);
+  auto targets = counters(out);
   for (std::size_t i = 0; i < targets.size(); ++i) {
     if (!read((*f)[i], *targets[i]))
       return false;
@@ -130,11 +131,9 @@ void append(std::string& out, const Seal& seal) {
   append_text_member(out, "baseline", seal.baseline);
   record::append_key(out, "result");
   out.push_back('{');
-  Judgement result = seal.result;
-  std::array<std::uint32_t*, 10> values = counters(result);
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  auto values = counters(seal.result);
+  for (std::size_t i = 0; i < values.size(); ++i)
     append_integer_member(out, kJudgementFields[i], *values[i], i == 0);
-  }
   out.push_back('}');
   append_integer_member(out, "overlap_excluded", seal.overlap_excluded);
   append_integer_member(out, "duplicates_excluded", seal.duplicates_excluded);

@@ -136,14 +136,14 @@ Result<Value> Learner::status() {
   auto work = read_labels(false);
   if (!work)
     return work.code();
-  const state::State* state = &work->state;
-  const eval::Labels* labels = &work->labels;
+  const state::State& state = work->state;
+  const eval::Labels& labels = work->labels;
   auto candidates = store_.candidates();
   if (!candidates)
     return candidates.code();
   Value asset_info = nullptr;
-  if (state->active_version) {
-    auto active = store_.asset(*state->active_version);
+  if (state.active_version) {
+    auto active = store_.asset(*state.active_version);
     if (!active)
       return active.code();
     if (*active) {
@@ -153,8 +153,8 @@ Result<Value> Learner::status() {
     }
   }
   Value restore_versions = Value::array();
-  for (std::uint64_t version : state->good_versions) {
-    if (version != state->active_version)
+  for (std::uint64_t version : state.good_versions) {
+    if (version != state.active_version)
       restore_versions.push_back(version);
   }
   std::uint64_t pending = 0;
@@ -166,29 +166,28 @@ Result<Value> Learner::status() {
     dev_ok += waiting && candidate.dev.ok && !candidate.stale;
     registered += candidate.status == "registered";
   }
-  const state::Incomplete& incomplete = state->incomplete;
-  return ok(
-      {{"asset", std::move(asset_info)},
-       {"block_pending", state->block_pending},
-       {"candidates",
-        {{"dev_ok", dev_ok},
-         {"pending", pending},
-         {"registered", registered},
-         {"rejected", state->rejected.size()}}},
-       {"deletion_generation", state->deletion_generation},
-       {"incomplete",
-        {{"at", or_null(incomplete.at)},
-         {"attention", incomplete.count >= 3},
-         {"count", incomplete.count},
-         {"reason", incomplete.reason}}},
-       {"labels", eval::to_json(eval::supply(*labels, now_))},
-       {"last_success",
-        {{"daily", or_null(state->last_success.daily)}, {"weekly", or_null(state->last_success.weekly)}}},
-       {"paused", state->paused},
-       {"promotion", state->promotion},
-       {"restore_versions", std::move(restore_versions)},
-       {"sources", state->sources.size()},
-       {"status", state->paused ? "paused" : "active"}});
+  const state::Incomplete& incomplete = state.incomplete;
+  return ok({{"asset", std::move(asset_info)},
+             {"block_pending", state.block_pending},
+             {"candidates",
+              {{"dev_ok", dev_ok},
+               {"pending", pending},
+               {"registered", registered},
+               {"rejected", state.rejected.size()}}},
+             {"deletion_generation", state.deletion_generation},
+             {"incomplete",
+              {{"at", or_null(incomplete.at)},
+               {"attention", incomplete.count >= 3},
+               {"count", incomplete.count},
+               {"reason", incomplete.reason}}},
+             {"labels", eval::to_json(eval::supply(labels, now_))},
+             {"last_success",
+              {{"daily", or_null(state.last_success.daily)}, {"weekly", or_null(state.last_success.weekly)}}},
+             {"paused", state.paused},
+             {"promotion", state.promotion},
+             {"restore_versions", std::move(restore_versions)},
+             {"sources", state.sources.size()},
+             {"status", state.paused ? "paused" : "active"}});
 }
 
 }  // namespace gareum_learn::ops

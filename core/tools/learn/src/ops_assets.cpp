@@ -14,14 +14,6 @@ namespace {
 constexpr std::string_view kWritten = "written";
 constexpr std::string_view kUnchanged = "unchanged";
 
-// The active version and every good one, each once, in ascending order.
-std::set<std::uint64_t> kept_versions(const state::State& state) {
-  std::set<std::uint64_t> versions(state.good_versions.begin(), state.good_versions.end());
-  if (state.active_version)
-    versions.insert(*state.active_version);
-  return versions;
-}
-
 // What forgetting one source does to the candidates: its share goes, and a candidate it alone
 // supported goes with it.
 struct CandidateCleanup {
@@ -142,7 +134,7 @@ Result<Value> Learner::restore(std::optional<std::uint64_t> version) {
 
 std::vector<std::uint64_t> Learner::old_assets(const std::filesystem::path& state_folder,
                                                const state::State& state) {
-  std::set<std::uint64_t> keep = kept_versions(state);
+  std::set<std::uint64_t> keep = state::kept_versions(state);
   std::vector<std::uint64_t> old;
   DIR* listing = ::opendir((state_folder / "assets").c_str());
   if (listing == nullptr)
@@ -188,7 +180,7 @@ Result<Value> Learner::source_forget(std::string_view id) {
   if (!observations)
     return observations.code();
   std::vector<asset::Asset> assets;
-  for (std::uint64_t version : kept_versions(*state)) {
+  for (std::uint64_t version : state::kept_versions(*state)) {
     auto stored = store_.asset(version);
     if (!stored)
       return stored.code();

@@ -97,40 +97,40 @@ Result<Value> Learner::labels_add(const LabelRequest& request) {
   auto work = read_labels(true);
   if (!work)
     return work.code();
-  state::State* state = &work->state;
-  eval::Labels* labels = &work->labels;
-  if (labels->labels.size() >= kMaxLabels)
+  state::State& state = work->state;
+  eval::Labels& labels = work->labels;
+  if (labels.labels.size() >= kMaxLabels)
     return codes::full;
 
   eval::Label label;
   if (request.case_id) {
-    auto found = std::find_if(labels->cases.begin(), labels->cases.end(),
+    auto found = std::find_if(labels.cases.begin(), labels.cases.end(),
                               [&](const eval::Case& queued) { return queued.id == *request.case_id; });
-    if (found == labels->cases.end())
+    if (found == labels.cases.end())
       return codes::not_found;
     label.keys = found->keys;
     label.context = found->context;
     label.session = found->session;
     label.day = found->day;
-    labels->cases.erase(found);
+    labels.cases.erase(found);
   } else {
     label.keys = *request.keys;
     label.context = request.context;
     label.session = *request.session;
     label.day = *day;
   }
-  label.id = "g-" + std::to_string(++state->next_label);
+  label.id = "g-" + std::to_string(++state.next_label);
   label.expected = *request.expected;
   label.recheck = "none";
-  if (label.expected != "unknown" && ++state->answered % kRecheckEvery == 0)
+  if (label.expected != "unknown" && ++state.answered % kRecheckEvery == 0)
     label.recheck = "pending";
   label.created = now_;
-  labels->labels.push_back(label);
-  state->last_judged.reset();
+  labels.labels.push_back(label);
+  state.last_judged.reset();
   // The raised counter is saved first, so that a failed label write never hands out its id again.
-  if (Status saved = store_.save_state(*state); !saved)
+  if (Status saved = store_.save_state(state); !saved)
     return saved.code();
-  if (Status saved = eval_.save_labels(*labels); !saved)
+  if (Status saved = eval_.save_labels(labels); !saved)
     return saved.code();
   bool pending = label.recheck == "pending";
   return ok({{"id", label.id},
@@ -145,15 +145,15 @@ Result<Value> Learner::labels_queue(const LabelRequest& request) {
   auto work = read_labels(true);
   if (!work)
     return work.code();
-  state::State* state = &work->state;
-  eval::Labels* labels = &work->labels;
-  if (labels->cases.size() >= kMaxCases)
+  state::State& state = work->state;
+  eval::Labels& labels = work->labels;
+  if (labels.cases.size() >= kMaxCases)
     return codes::full;
-  std::string id = "e-" + std::to_string(++state->next_case);
-  labels->cases.push_back({id, *request.keys, request.context, *request.session, *day});
-  if (Status saved = store_.save_state(*state); !saved)
+  std::string id = "e-" + std::to_string(++state.next_case);
+  labels.cases.push_back({id, *request.keys, request.context, *request.session, *day});
+  if (Status saved = store_.save_state(state); !saved)
     return saved.code();
-  if (Status saved = eval_.save_labels(*labels); !saved)
+  if (Status saved = eval_.save_labels(labels); !saved)
     return saved.code();
   return ok({{"id", id}});
 }
@@ -164,30 +164,30 @@ Result<Value> Learner::labels_forget(const std::optional<std::string>& id, bool 
   auto work = read_labels(true);
   if (!work)
     return work.code();
-  state::State* state = &work->state;
-  eval::Labels* labels = &work->labels;
+  state::State& state = work->state;
+  eval::Labels& labels = work->labels;
 
   std::vector<std::string> removed;
   if (all) {
-    for (const eval::Label& label : labels->labels)
+    for (const eval::Label& label : labels.labels)
       removed.push_back(label.id);
-    labels->cases.clear();
-    labels->labels.clear();
+    labels.cases.clear();
+    labels.labels.clear();
   } else {
-    auto found = std::find_if(labels->labels.begin(), labels->labels.end(),
+    auto found = std::find_if(labels.labels.begin(), labels.labels.end(),
                               [&](const eval::Label& label) { return label.id == *id; });
-    if (found == labels->labels.end())
+    if (found == labels.labels.end())
       return codes::not_found;
     removed.push_back(found->id);
-    labels->labels.erase(found);
+    labels.labels.erase(found);
   }
-  auto affected = drop_evidence(removed, "deleted", "reverify", *state);
+  auto affected = drop_evidence(removed, "deleted", "reverify", state);
   if (!affected)
     return affected.code();
-  if (Status saved = eval_.save_labels(*labels); !saved)
+  if (Status saved = eval_.save_labels(labels); !saved)
     return saved.code();
-  state->last_judged.reset();
-  if (Status saved = store_.save_state(*state); !saved)
+  state.last_judged.reset();
+  if (Status saved = store_.save_state(state); !saved)
     return saved.code();
   return ok({{"labels_removed", removed.size()}, {"verdicts_affected", *affected}});
 }
@@ -256,11 +256,8 @@ Result<std::uint64_t> Learner::drop_evidence(const std::vector<std::string>& lab
   if (Status saved = eval_.save_seals(*seals); !saved)
     return saved.code();
 
-  std::set<std::uint64_t> versions(state.good_versions.begin(), state.good_versions.end());
-  if (state.active_version)
-    versions.insert(*state.active_version);
   std::uint64_t changed = 0;
-  for (std::uint64_t version : versions) {
+  for (std::uint64_t version : state::kept_versions(state)) {
     auto stored = store_.asset(version);
     if (!stored)
       return stored.code();

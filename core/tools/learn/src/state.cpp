@@ -198,6 +198,13 @@ Result<std::vector<Record>> parse_list(std::string_view bytes) {
 
 }  // namespace
 
+std::set<std::uint64_t> kept_versions(const State& state) {
+  std::set<std::uint64_t> versions(state.good_versions.begin(), state.good_versions.end());
+  if (state.active_version)
+    versions.insert(*state.active_version);
+  return versions;
+}
+
 State new_state() {
   State state;
   state.schema = 1;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ struct State {
   std::optional<Judged> last_judged;
   bool block_pending = false;
 };
+
+// The active asset version and every good one, each once, in ascending order.
+std::set<std::uint64_t> kept_versions(const State& state);
 
 // The state of a folder without "state.json".
 State new_state();
