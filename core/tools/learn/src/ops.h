@@ -152,6 +152,8 @@ class Learner {
     eval::Labels labels;
   };
   Result<LabelWork> read_labels(bool locked);
+  // The state first, then the label file: a raised counter is never lost to a failed label write.
+  Status save_counted(const LabelWork& work);
 
   Paths paths_;
   state::Store store_;

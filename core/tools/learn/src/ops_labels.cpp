@@ -74,6 +74,12 @@ Result<Learner::LabelWork> Learner::read_labels(bool locked) {
   return LabelWork{std::move(*state), std::move(*labels)};
 }
 
+Status Learner::save_counted(const LabelWork& work) {
+  if (Status saved = store_.save_state(work.state); !saved)
+    return saved;
+  return eval_.save_labels(work.labels);
+}
+
 std::optional<std::int64_t> Learner::check_day(std::string_view text) const {
   std::optional<std::int64_t> day = clock::parse_day(text);
   std::int64_t today = clock::local_day(now_);
@@ -127,10 +133,7 @@ Result<Value> Learner::labels_add(const LabelRequest& request) {
   label.created = now_;
   labels.labels.push_back(label);
   state.last_judged.reset();
-  // The raised counter is saved first, so that a failed label write never hands out its id again.
-  if (Status saved = store_.save_state(state); !saved)
-    return saved.code();
-  if (Status saved = eval_.save_labels(labels); !saved)
+  if (Status saved = save_counted(*work); !saved)
     return saved.code();
   bool pending = label.recheck == "pending";
   return ok({{"id", label.id},
@@ -151,9 +154,7 @@ Result<Value> Learner::labels_queue(const LabelRequest& request) {
     return codes::full;
   std::string id = "e-" + std::to_string(++state.next_case);
   labels.cases.push_back({id, *request.keys, request.context, *request.session, *day});
-  if (Status saved = store_.save_state(state); !saved)
-    return saved.code();
-  if (Status saved = eval_.save_labels(labels); !saved)
+  if (Status saved = save_counted(*work); !saved)
     return saved.code();
   return ok({{"id", id}});
 }
