@@ -45,7 +45,9 @@ class CorrectionSourceView {
     std::vector<std::string> lines;
   };
 
-  CorrectionSourceView(CorrectionSource source, ShellServices& shell, UserDictionaryService& dictionary,
+  CorrectionSourceView(CorrectionSource source,
+                       ShellServices& shell,
+                       UserDictionaryService& dictionary,
                        std::function<void()> dismiss);
 
   // Loads the spelling table from the engine; the other sheets load nothing.

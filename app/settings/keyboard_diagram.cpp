@@ -41,9 +41,9 @@ std::vector<std::vector<Key>> makeRows() {
   fourth.push_back(Key::control("shift", 2.75, "right-shift"));
 
   std::vector<Key> fifth = {
-      Key::control("control", 1.25, "left-control"), Key::control("option", 1.25, "left-option"),
-      Key::control("⌘", 1.5, "left-command"),        Key::control("space", 7, "space"),
-      Key::control("⌘", 1.5, "right-command"),       Key::control("option", 1.25, "right-option"),
+      Key::control("control", 1.25, "left-control"),  Key::control("option", 1.25, "left-option"),
+      Key::control("⌘", 1.5, "left-command"),         Key::control("space", 7, "space"),
+      Key::control("⌘", 1.5, "right-command"),        Key::control("option", 1.25, "right-option"),
       Key::control("control", 1.25, "right-control"),
   };
   return {first, second, third, fourth, fifth};
@@ -76,9 +76,9 @@ const std::map<std::uint16_t, std::pair<char, char>>& KeyboardDiagram::printable
     for (auto [code, letter] : letters)
       table[code] = {letter, static_cast<char>(letter - 'a' + 'A')};
     constexpr std::tuple<std::uint16_t, char, char> others[] = {
-        {29, '0', ')'}, {18, '1', '!'}, {19, '2', '@'}, {20, '3', '#'},  {21, '4', '$'}, {23, '5', '%'},
-        {22, '6', '^'}, {26, '7', '&'}, {28, '8', '*'}, {25, '9', '('},  {41, ';', ':'}, {24, '=', '+'},
-        {43, ',', '<'}, {27, '-', '_'}, {47, '.', '>'}, {44, '/', '?'},  {50, '`', '~'}, {33, '[', '{'},
+        {29, '0', ')'},  {18, '1', '!'}, {19, '2', '@'},  {20, '3', '#'}, {21, '4', '$'}, {23, '5', '%'},
+        {22, '6', '^'},  {26, '7', '&'}, {28, '8', '*'},  {25, '9', '('}, {41, ';', ':'}, {24, '=', '+'},
+        {43, ',', '<'},  {27, '-', '_'}, {47, '.', '>'},  {44, '/', '?'}, {50, '`', '~'}, {33, '[', '{'},
         {42, '\\', '|'}, {30, ']', '}'}, {39, '\'', '"'},
     };
     for (auto [code, plain, shifted] : others)
@@ -126,15 +126,17 @@ std::unique_ptr<ui::Node> KeyboardDiagramView::body() const {
       const bool character = key.code.has_value();
       std::string shown = found != labels.end() ? found->second : key.title;
       const bool highlighted = shifted && key.title == "shift";
-      auto cap = ui::label(shown, character ? ui::Font{17, ui::Weight::medium} : ui::Font{10, ui::Weight::regular},
-                           highlighted ? ui::Colour::accent : ui::Colour::label);
+      auto cap =
+          ui::label(shown, character ? ui::Font{17, ui::Weight::medium} : ui::Font{10, ui::Weight::regular},
+                    highlighted ? ui::Colour::accent : ui::Colour::label);
       cap->identifier = key.id;
       cap->labelStyle().alignment = ui::TextAlign::center;
       cap->width = KeyboardDiagram::keyWidth(key, width);
       cap->height = kKeyHeight;
       cap->background = highlighted ? ui::Colour::selection : ui::Colour::control;
       cap->cornerRadius = 5;
-      auto plain = key.code ? KeyboardDiagram::printable().find(*key.code) : KeyboardDiagram::printable().end();
+      auto plain =
+          key.code ? KeyboardDiagram::printable().find(*key.code) : KeyboardDiagram::printable().end();
       cap->label = plain != KeyboardDiagram::printable().end()
                        ? std::string(1, plain->second.first) + " 키: " + shown
                        : shown;

@@ -37,7 +37,10 @@ class KeyboardDiagram {
   // The plain and shifted US character of each of the 47 printable keys, by key code.
   static const std::map<std::uint16_t, std::pair<char, char>>& printable();
   // The label of every character key by key code.
-  static std::map<std::uint16_t, std::string> labels(KeyboardKind keyboard, bool english, bool shifted, bool wonSign);
+  static std::map<std::uint16_t, std::string> labels(KeyboardKind keyboard,
+                                                     bool english,
+                                                     bool shifted,
+                                                     bool wonSign);
   // (available + 3) / 15 × units − 3: every row fills the width with 3-point gaps.
   static double keyWidth(const Key& key, double available);
 };

@@ -111,8 +111,8 @@ std::unique_ptr<ui::Node> RecommendationSection::body(ViewContext& context) cons
   if (pending.empty()) {
     auto row = ui::stack(ui::Axis::horizontal, 8, ui::Alignment::leading);
     row->add(coloured(ui::symbolImage("checkmark.circle.fill", ui::Size{16, 16}), ui::Colour::green));
-    row->add(Name{"입력 설정이 모두 권장값입니다", "선택한 입력 방식에 맞춰 입력 소스 잠금·Esc·학습 등을 확인합니다.",
-                  std::nullopt}
+    row->add(Name{"입력 설정이 모두 권장값입니다",
+                  "선택한 입력 방식에 맞춰 입력 소스 잠금·Esc·학습 등을 확인합니다.", std::nullopt}
                  .body(context));
     section->add(std::move(row));
     return section;
@@ -122,7 +122,9 @@ std::unique_ptr<ui::Node> RecommendationSection::body(ViewContext& context) cons
     auto row = ui::stack(ui::Axis::horizontal, 8, ui::Alignment::leading);
     row->identifier = "recommendation-" + std::string(recommendation.rawValue());
     row->add(coloured(ui::symbolImage("exclamationmark.circle.fill", ui::Size{16, 16}), ui::Colour::orange));
-    auto name = Name{std::string(recommendation.title()), std::string(recommendation.problem()), std::nullopt}.body(context);
+    auto name =
+        Name{std::string(recommendation.title()), std::string(recommendation.problem()), std::nullopt}.body(
+            context);
     name->grows = true;
     row->add(std::move(name));
     row->add(ui::button("권장값(" + std::string(recommendation.fix()) + ")으로",
@@ -137,7 +139,9 @@ std::unique_ptr<ui::Node> RecommendationSection::body(ViewContext& context) cons
   return section;
 }
 
-std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label, std::string identifier, Binding<bool> binding) {
+std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label,
+                                    std::string identifier,
+                                    Binding<bool> binding) {
   auto control = ui::checkBox("", binding.get());
   control->check().switchStyle = true;
   control->identifier = std::move(identifier);

@@ -86,7 +86,9 @@ struct RecommendationSection {
 };
 
 // A switch bound to a model value, with its label in front.
-std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label, std::string identifier, Binding<bool> binding);
+std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label,
+                                    std::string identifier,
+                                    Binding<bool> binding);
 // A segmented choice of stored values bound to a model value: one (segment title, value) pair each.
 template <class T>
 std::unique_ptr<ui::Node> choiceRow(std::unique_ptr<ui::Node> label,

@@ -28,7 +28,8 @@ class InputSection : public SettingsSection {
 class SwitchKeysSection : public SettingsSection {
  public:
   // The row that records a command's shortcut into the model's bindings.
-  using KeyRecorder = std::function<std::unique_ptr<ui::Node>(Command command, std::string title, SettingsModel& model)>;
+  using KeyRecorder =
+      std::function<std::unique_ptr<ui::Node>(Command command, std::string title, SettingsModel& model)>;
 
   SwitchKeysSection(SettingsModel& model, bool setup, KeyRecorder recorder = {});
   std::unique_ptr<ui::Node> body(ViewContext& context) override;
