@@ -154,9 +154,11 @@ std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label,
   return row;
 }
 
-SectionHost::SectionHost(SettingsModel& model, std::unique_ptr<SettingsSection> section, double width)
+SectionHost::SectionHost(SettingsModel& model, std::unique_ptr<SettingsSection> section, double windowWidth)
     : section_(std::move(section)),
-      width_(width),
+      // A row of a grouped form: inside the form's margins and the section box's own.
+      width_(windowWidth - 2 * ui::metrics::kFormInset - ui::metrics::kSectionRowInsets.left -
+             ui::metrics::kSectionRowInsets.right),
       owned_(ui::stack(ui::Axis::vertical, 0, ui::Alignment::fill)),
       holder_(owned_.get()),
       self_(std::make_shared<SectionHost*>(this)) {

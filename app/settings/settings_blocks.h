@@ -33,7 +33,7 @@ struct ViewContext {
   // advanced group.
   bool settingsSearching = false;
   // The width a row of the section has, in points.
-  double width = 597;
+  double width = 577;
   // Draws the section again after a change of view state.
   std::function<void()> redraw;
 };
@@ -113,7 +113,8 @@ class SettingsSection {
 // changed or its view state did.
 class SectionHost {
  public:
-  SectionHost(SettingsModel& model, std::unique_ptr<SettingsSection> section, double width = 597);
+  // `windowWidth` is the width of the window's content the section fills.
+  SectionHost(SettingsModel& model, std::unique_ptr<SettingsSection> section, double windowWidth = 637);
   ~SectionHost();
   SectionHost(const SectionHost&) = delete;
   SectionHost& operator=(const SectionHost&) = delete;
