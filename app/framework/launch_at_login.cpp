@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "framework/case_table.h"
 #include "platform/bundle.h"
 
 namespace gareum::app::OlgaeLaunchAtLogin {
@@ -25,10 +26,7 @@ constexpr std::array<StatusFacts, Status::count> kStatuses = {{
 }  // namespace
 
 std::optional<Status> Status::fromRawValue(std::string_view raw) {
-  for (std::size_t index = 0; index < count; ++index)
-    if (kStatuses[index].name == raw)
-      return Status(static_cast<Case>(index));
-  return std::nullopt;
+  return caseNamed<Status>(kStatuses, raw);
 }
 
 std::string_view Status::rawValue() const {

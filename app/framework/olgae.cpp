@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "framework/case_table.h"
+
 namespace gareum::app::Olgae {
 
 namespace {
 
 struct GroupFacts {
-  std::string_view title;
+  std::string_view name;  // the title
   std::string_view symbol;
 };
 
@@ -62,14 +64,11 @@ const std::array<SettingsGroup, SettingsGroup::count>& SettingsGroup::allCases()
 }
 
 std::optional<SettingsGroup> SettingsGroup::fromRawValue(std::string_view raw) {
-  for (SettingsGroup group : allCases())
-    if (group.title() == raw)
-      return group;
-  return std::nullopt;
+  return caseNamed<SettingsGroup>(kGroups, raw);
 }
 
 std::string_view SettingsGroup::title() const {
-  return kGroups[value_].title;
+  return kGroups[value_].name;
 }
 
 std::string_view SettingsGroup::symbol() const {

@@ -2,6 +2,7 @@
 #include "framework/permission.h"
 
 #include "framework/address.h"
+#include "framework/case_table.h"
 #include "framework/olgae.h"
 #include "platform/permissions.h"
 
@@ -38,14 +39,6 @@ constexpr std::array<StatusFacts, OlgaePermission::Status::count> kStatuses = {{
     {"unknown", "확인 불가", ui::Colour::secondary},
 }};
 
-template <class Enumeration, std::size_t N, class Facts>
-std::optional<Enumeration> byName(const std::array<Facts, N>& facts, std::string_view raw) {
-  for (std::size_t index = 0; index < N; ++index)
-    if (facts[index].name == raw)
-      return Enumeration(static_cast<typename Enumeration::Case>(index));
-  return std::nullopt;
-}
-
 OlgaePermission::Status captureStatus(long authorization) {
   using platform::PrivacyChecks;
   switch (authorization) {
@@ -75,7 +68,7 @@ std::unique_ptr<ui::Node> fixedLabel(std::string_view text,
 }  // namespace
 
 std::optional<OlgaePermission::Status> OlgaePermission::Status::fromRawValue(std::string_view raw) {
-  return byName<Status>(kStatuses, raw);
+  return caseNamed<Status>(kStatuses, raw);
 }
 
 std::string_view OlgaePermission::Status::rawValue() const {
@@ -93,7 +86,7 @@ const std::array<OlgaePermission, OlgaePermission::count>& OlgaePermission::allC
 }
 
 std::optional<OlgaePermission> OlgaePermission::fromRawValue(std::string_view raw) {
-  return byName<OlgaePermission>(kPermissions, raw);
+  return caseNamed<OlgaePermission>(kPermissions, raw);
 }
 
 std::string_view OlgaePermission::rawValue() const {
