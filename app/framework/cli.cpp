@@ -71,7 +71,8 @@ std::int32_t diagnose(const OlgaeIdentity& identity, const ReportProvider& provi
   std::map<std::string, std::string> fields = identity.diagnosticFields();
   for (const auto& [key, value] : fields)
     report[key] = value;
-  const std::string* given = report.contains("status") ? report["status"].get<std::string>() : nullptr;
+  auto found = report.find("status");
+  const std::string* given = found != report.end() ? found->second.get<std::string>() : nullptr;
   std::string status = given != nullptr && !given->empty() ? *given : "unknown";
   report["status"] = status;
   if (isValidJSON(report)) {
