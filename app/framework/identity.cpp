@@ -47,7 +47,8 @@ std::string_view OlgaeIdentity::architecture() {
 
 std::string OlgaeIdentity::systemVersion() {
   // The leading number of each of the first three dotted pieces; a missing one is 0.
-  std::vector<std::string_view> parts = splitPieces(platform::processInfo().systemVersion(), '.');
+  const std::string running = platform::processInfo().systemVersion();
+  std::vector<std::string_view> parts = splitPieces(running, '.');
   std::string text;
   for (std::size_t index = 0; index < 3; ++index) {
     unsigned long number = 0;
