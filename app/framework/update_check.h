@@ -16,6 +16,7 @@
 namespace gareum::platform {
 class Defaults;
 class HttpClient;
+struct HttpResponse;
 }  // namespace gareum::platform
 
 namespace gareum::app {
@@ -77,6 +78,9 @@ class OlgaeUpdateCheck : public std::enable_shared_from_this<OlgaeUpdateCheck> {
   void check(std::function<void(const Result&)> completion);
   void record(const Result& result);
   std::string statusLine() const;
+
+  // What a reply of the feed says, given the version that was running when the check began.
+  static Result interpret(const platform::HttpResponse& reply, const std::string& current);
 
   static Components components(std::string_view version);
   static bool isNewer(std::string_view candidate, std::string_view current);
