@@ -25,7 +25,7 @@ const std::string kHeading = "# 가름 예외 목록 — 한 줄에 한 단어, 
 const std::string kKeepHeading = kHeading + "# 절대 바꾸지 않을 단어(영문 그대로)\n";
 const std::string kConvertHeading = kHeading + "# 항상 한글로 바꿀 단어(한글 또는 영타로 적기)\n";
 
-class ExceptionLists : public ::testing::Test {
+class ListFiles : public ::testing::Test {
  protected:
   // Moves a file's modification date, as an editor's save a while later would.
   static void touchLater(const fs::path& path, int seconds) {
@@ -40,7 +40,7 @@ class ExceptionLists : public ::testing::Test {
   Lists lists_{data_, platform::Logger("org.gareum.inputmethod.Gareum", "shell")};
 };
 
-TEST_F(ExceptionLists, SavedFilesAreByteExactAndNormalisedByTheEngine) {
+TEST_F(ListFiles, SavedFilesAreByteExactAndNormalisedByTheEngine) {
   ASSERT_TRUE(lists_.save({"iPhone", "Gareum", "iPhone"}, {}, engine_));
   EXPECT_EQ(read_file(data_ / "keep.txt"), kKeepHeading + "iPhone\nGareum\n");
   EXPECT_EQ(read_file(data_ / "convert.txt"), kConvertHeading + "\n");
@@ -55,7 +55,7 @@ TEST_F(ExceptionLists, SavedFilesAreByteExactAndNormalisedByTheEngine) {
   EXPECT_TRUE(reread.convert().empty());
 }
 
-TEST_F(ExceptionLists, LoadSkipsCommentsAndBlankLinesAnywhere) {
+TEST_F(ListFiles, LoadSkipsCommentsAndBlankLinesAnywhere) {
   write_file(data_ / "keep.txt", kKeepHeading);
   write_file(data_ / "convert.txt", "dkssud\n\n# later comment\n안녕\n");
   lists_.load(engine_);
@@ -70,7 +70,7 @@ TEST_F(ExceptionLists, LoadSkipsCommentsAndBlankLinesAnywhere) {
   EXPECT_TRUE(lists_.convert().empty());
 }
 
-TEST_F(ExceptionLists, ReloadFollowsModificationDatesOnly) {
+TEST_F(ListFiles, ReloadFollowsModificationDatesOnly) {
   ASSERT_TRUE(lists_.save({"iPhone"}, {"dkssud"}, engine_));
   // The application's own write does not reload: the engine keeps what it was given since.
   engine_.setExceptions({"elsewhere"}, {});
@@ -92,7 +92,7 @@ TEST_F(ExceptionLists, ReloadFollowsModificationDatesOnly) {
   EXPECT_TRUE(engine_.keepList().empty());
 }
 
-TEST_F(ExceptionLists, AFailedConvertWritePutsKeepBack) {
+TEST_F(ListFiles, AFailedConvertWritePutsKeepBack) {
   for (bool keepExisted : {true, false}) {
     TempFolder home("gareum-lists");
     const fs::path data = home / "Gareum";
@@ -115,7 +115,7 @@ TEST_F(ExceptionLists, AFailedConvertWritePutsKeepBack) {
   }
 }
 
-TEST_F(ExceptionLists, TheEngineAlsoGetsTheDictionaryWords) {
+TEST_F(ListFiles, TheEngineAlsoGetsTheDictionaryWords) {
   lists_.setDictionaryWords({"Gareum"}, {"dkssud"});
   lists_.load(engine_);
   EXPECT_EQ(engine_.keepList(), Words{"Gareum"});

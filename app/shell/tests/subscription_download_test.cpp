@@ -1,15 +1,11 @@
 // The subscription download through libcurl against a TLS server of the test's own on 127.0.0.1,
 // whose self-signed certificate is made at run time and trusted through a CA file.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +17,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "loopback_listener.h"
 #include "platform/defaults_fake.h"
 #include "platform/fatal_error_fake.h"
 #include "platform/main_queue_fake.h"
@@ -90,43 +87,29 @@ class TlsServer {
  public:
   using Respond = std::function<std::string(const std::string& path, int port)>;
 
-  TlsServer(const Identity& identity, Respond respond)
-      : respond_(std::move(respond)), stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  TlsServer(const Identity& identity, Respond respond) : respond_(std::move(respond)) {
     context_ = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(context_, identity.x509);
     SSL_CTX_use_PrivateKey(context_, identity.key);
-    listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::listen(listener_.get(), 8), 0);
-    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    EXPECT_NE(listener_.port(), 0);
     thread_ = std::thread([this] { serve(); });
   }
   ~TlsServer() {
-    std::uint64_t one = 1;
-    EXPECT_EQ(::write(stop_.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    listener_.stop();
     thread_.join();
     SSL_CTX_free(context_);
   }
 
   std::string url(std::string_view path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    return "https://127.0.0.1:" + std::to_string(listener_.port()) + std::string(path);
   }
 
  private:
   void serve() {
     while (true) {
-      pollfd entries[2] = {{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
-      ::poll(entries, 2, -1);
-      if (entries[1].revents != 0)
-        return;
-      UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      UniqueFd connection = listener_.accept();
       if (!connection.valid())
-        continue;
+        return;
       timeval limit{10, 0};  // a client that stalls cannot hold the server
       ::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
       SSL* ssl = SSL_new(context_);
@@ -143,7 +126,7 @@ class TlsServer {
         std::size_t space = request.find(' ');
         if (space != std::string::npos) {
           std::string path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
-          std::string reply = respond_(path, port_);
+          std::string reply = respond_(path, listener_.port());
           // The client hangs up once a body passes its cap; the rest is dropped.
           for (std::size_t sent = 0; sent < reply.size();) {
             int count = SSL_write(ssl, reply.data() + sent,
@@ -161,10 +144,8 @@ class TlsServer {
   }
 
   Respond respond_;
-  UniqueFd stop_;
-  UniqueFd listener_;
+  gareum::test::LoopbackListener listener_;
   SSL_CTX* context_ = nullptr;
-  int port_ = 0;
   std::thread thread_;
 };
 
