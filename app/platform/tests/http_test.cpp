@@ -10,11 +10,11 @@
 #include <mutex>
 #include <thread>
 
-#include "loopback_listener.h"
 #include "platform/http.h"
 #include "platform/http_fake.h"
 #include "platform/main_queue.h"
 #include "platform/main_queue_fake.h"
+#include "platform/tests/loopback_listener.h"
 #include "unique_fd.h"
 
 namespace gareum::platform {

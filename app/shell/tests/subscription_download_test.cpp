@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "engine/engine.h"
-#include "loopback_listener.h"
 #include "platform/defaults_fake.h"
 #include "platform/fatal_error_fake.h"
 #include "platform/main_queue_fake.h"
+#include "platform/tests/loopback_listener.h"
 #include "settings/settings.h"
 #include "shell/lists.h"
 #include "shell/user_dictionary.h"
