@@ -1,6 +1,10 @@
 // The key recorder rows and their shared recording state.
 #include "settings/key_recorder.h"
 
+#include "framework/key_combo.h"
+#include "framework/olgae.h"
+#include "platform/beep.h"
+
 namespace gareum::app {
 
 namespace {
@@ -10,15 +14,14 @@ constexpr std::uint16_t kDelete = 51;
 constexpr std::uint16_t kForwardDelete = 117;
 constexpr std::uint16_t kF13 = 105;
 
-constexpr std::uint64_t kShift = 1u << 17;
-constexpr std::uint64_t kControl = 1u << 18;
-constexpr std::uint64_t kOption = 1u << 19;
-constexpr std::uint64_t kCommand = 1u << 20;
-constexpr std::uint64_t kShortcutModifiers = kShift | kControl | kOption | kCommand;
+constexpr std::uint64_t kShift = OlgaeKeyCombo::shift;
+constexpr std::uint64_t kControl = OlgaeKeyCombo::control;
+constexpr std::uint64_t kOption = OlgaeKeyCombo::option;
+constexpr std::uint64_t kCommand = OlgaeKeyCombo::command;
 
-constexpr std::string_view kRecordHint = "키를 누르세요 (Esc 취소 · ⌫ 해제)";
-constexpr std::string_view kNoShortcut = "없음";
-constexpr std::string_view kRestoreDefaults = "기본값 복원";
+constexpr std::string_view kRecordHint = Olgae::Text::recordHint;
+constexpr std::string_view kNoShortcut = Olgae::Text::noShortcut;
+constexpr std::string_view kRestoreDefaults = Olgae::Text::restoreDefaults;
 
 // The one recording of the process: starting a row stops any other.
 KeyRecording* active = nullptr;
@@ -38,8 +41,7 @@ std::uint8_t bindingModifiers(std::uint64_t flags) {
 
 }  // namespace
 
-KeyRecording::KeyRecording(SettingsModel& model, ShortcutRules& rules, AppWorkspace& workspace)
-    : model_(model), rules_(rules), workspace_(workspace) {}
+KeyRecording::KeyRecording(SettingsModel& model) : model_(model) {}
 
 KeyRecording::~KeyRecording() {
   stop();
@@ -96,7 +98,8 @@ bool KeyRecording::handle(Command command, const platform::MonitoredKey& key) {
     stop();
     return false;
   }
-  const std::uint64_t modifiers = key.modifierFlags & kShortcutModifiers;
+  const OlgaeKeyCombo combo(key.keyCode, key.modifierFlags);
+  const std::uint64_t modifiers = combo.modifiers;
   if (key.keyCode == kEscape) {
     stop();
     return true;
@@ -106,8 +109,8 @@ bool KeyRecording::handle(Command command, const platform::MonitoredKey& key) {
     stop();
     return true;
   }
-  if (std::optional<std::string> reason = rules_.validationError(key.keyCode, modifiers)) {
-    workspace_.beep();
+  if (std::optional<std::string> reason = combo.validationError(OlgaeKeyCombo::Scope::inApp)) {
+    platform::beeper().beep();
     model_.status = *reason;
     return true;
   }
@@ -129,6 +132,19 @@ void KeyRecording::disable(Command command) {
   model_.bindings.modify([&](Settings::Bindings& bindings) { bindings[command] = std::nullopt; });
 }
 
+std::string KeyRecorder::label(const KeyBinding& binding) {
+  std::uint64_t flags = 0;
+  if (binding.modifiers & KeyBinding::shift)
+    flags |= kShift;
+  if (binding.modifiers & KeyBinding::control)
+    flags |= kControl;
+  if (binding.modifiers & KeyBinding::option)
+    flags |= kOption;
+  if (binding.modifiers & KeyBinding::command)
+    flags |= kCommand;
+  return OlgaeKeyCombo::modifierSymbols(flags) + OlgaeKeyCombo::keyLabel(binding.keyCode);
+}
+
 std::string KeyRecorder::identifier(Command command) {
   return "recorder-" + std::string(command.rawValue());
 }
@@ -139,7 +155,7 @@ std::unique_ptr<ui::Node> KeyRecorder::body(KeyRecording& recording) const {
   if (recordingHere)
     shown = kRecordHint;
   else if (std::optional<KeyBinding> binding = model.binding(command))
-    shown = recording.rules().label(*binding);
+    shown = label(*binding);
   else
     shown = kNoShortcut;
 
@@ -162,7 +178,7 @@ std::unique_ptr<ui::Node> KeyRecorder::body(KeyRecording& recording) const {
   std::vector<std::string> items;
   std::vector<std::function<void()>> actions;
   if (std::optional<KeyBinding> fallback = command.defaultBinding()) {
-    items.push_back(std::string(kRestoreDefaults) + " (" + recording.rules().label(*fallback) + ")");
+    items.push_back(std::string(kRestoreDefaults) + " (" + label(*fallback) + ")");
     actions.push_back([&recording, each, binding = *fallback] { recording.set(each, binding); });
   }
   if (command == Command::candidate) {

@@ -8,7 +8,6 @@
 
 #include "platform/event_monitor.h"
 #include "settings/settings_model.h"
-#include "settings/settings_page_neighbours.h"
 #include "ui/node.h"
 
 namespace gareum::app {
@@ -18,7 +17,7 @@ namespace gareum::app {
 // so that no key goes to a row the user does not see.
 class KeyRecording {
  public:
-  KeyRecording(SettingsModel& model, ShortcutRules& rules, AppWorkspace& workspace);
+  explicit KeyRecording(SettingsModel& model);
   ~KeyRecording();
   KeyRecording(const KeyRecording&) = delete;
   KeyRecording& operator=(const KeyRecording&) = delete;
@@ -31,7 +30,6 @@ class KeyRecording {
   void drawn(ui::Node& root);
 
   SettingsModel& model() { return model_; }
-  ShortcutRules& rules() { return rules_; }
   // Sets the command's binding; one equal to its default removes the entry.
   void set(Command command, KeyBinding binding);
   void disable(Command command);
@@ -41,8 +39,6 @@ class KeyRecording {
   bool rowVisible() const;
 
   SettingsModel& model_;
-  ShortcutRules& rules_;
-  AppWorkspace& workspace_;
   std::optional<Command> recording_;
   std::optional<platform::EventMonitors::Token> monitor_;
   ui::Node* root_ = nullptr;
@@ -56,6 +52,8 @@ struct KeyRecorder {
 
   // "recorder-" and the command's raw value.
   static std::string identifier(Command command);
+  // The modifier symbols ⌃⌥⇧⌘ of the binding, then its key's name.
+  static std::string label(const KeyBinding& binding);
   std::unique_ptr<ui::Node> body(KeyRecording& recording) const;
 };
 

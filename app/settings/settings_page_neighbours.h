@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/key_binding.h"
+#include "clients/dictionary_storage.h"
+#include "platform/property_list.h"
 
 namespace gareum::app {
 
@@ -37,8 +38,6 @@ class AppWorkspace {
   virtual void reveal(const std::vector<std::filesystem::path>& files) = 0;
   // Activates the application, ignoring other applications.
   virtual void activate() = 0;
-  // The system's alert sound.
-  virtual void beep() = 0;
 };
 
 // The system's text replacements.
@@ -61,36 +60,19 @@ class TextReplacements {
   virtual void openSystemSettings() = 0;
 };
 
-// Shortcut rules and labels of the app framework and the input controller.
-class ShortcutRules {
- public:
-  virtual ~ShortcutRules() = default;
-  // Why a key with these modifier flags may not be an in-application shortcut; none when it may.
-  virtual std::optional<std::string> validationError(std::uint16_t keyCode, std::uint64_t modifierFlags) = 0;
-  // The modifier symbols ⌃⌥⇧⌘ and the key's name.
-  virtual std::string label(const KeyBinding& binding) = 0;
-};
-
-// The personal dictionary's places and usage counts, and the subscription address rule.
+// The personal dictionary's places and usage counts.
 class DictionaryPlaces {
  public:
-  struct Use {
-    std::uint64_t count = 0;
-    double last = 0;  // seconds since 1970
-  };
-
   virtual ~DictionaryPlaces() = default;
   // The usage record under "keep:" or "convert:" and the word.
-  virtual std::optional<Use> usage(std::string_view id) = 0;
+  virtual std::optional<DictionaryStorage::Use> usage(std::string_view id) = 0;
   // The application data folder, its two list files and the learning file.
   virtual std::filesystem::path folder() = 0;
   virtual std::filesystem::path keepFile() = 0;
   virtual std::filesystem::path convertFile() = 0;
   virtual std::filesystem::path storePath() = 0;
-  // The subscription address when the text is a secure address with a host; none otherwise.
-  virtual std::optional<std::string> validURL(std::string_view text) = 0;
   // A date and time in the user's locale, short.
-  virtual std::string formatDate(double seconds) = 0;
+  virtual std::string formatDate(platform::Date date) = 0;
 };
 
 // Windows and state the pages open or show: panels, diagnostics and the application's identity.
@@ -130,7 +112,6 @@ class AppServices {
 struct PageNeighbours {
   AppWorkspace& workspace;
   TextReplacements& replacements;
-  ShortcutRules& shortcuts;
   DictionaryPlaces& places;
   AppServices& app;
 };

@@ -1,4 +1,5 @@
 // The about page: identity, source links, licence, and the version line to copy.
+#include "framework/olgae.h"
 #include "platform/pasteboard.h"
 #include "settings/settings_sections.h"
 
@@ -33,9 +34,9 @@ std::unique_ptr<ui::Node> AboutSection::body(ViewContext&) {
     return node;
   };
   auto source = ui::section("소스");
-  source->add(link("저장소 — " + about.repositoryLabel, about.repository));
-  source->add(link("릴리스 노트", about.releaseNotes));
-  source->add(link("문제 알리기", about.issues));
+  source->add(link(std::string(Olgae::Text::repository) + " — " + about.repositoryLabel, about.repository));
+  source->add(link(std::string(Olgae::Text::releaseNotes), about.releaseNotes));
+  source->add(link(std::string(Olgae::Text::reportIssue), about.issues));
   source->add(Caption{"링크는 누를 때만 브라우저로 엽니다. 이 화면은 네트워크를 쓰지 않습니다."}.body());
   form->add(std::move(source));
 
@@ -51,11 +52,11 @@ std::unique_ptr<ui::Node> AboutSection::body(ViewContext&) {
   line->identifier = "aboutSummary";
   line->labelStyle().selectable = true;
   auto copy = row(8, std::move(line), ui::spacer(),
-                  ui::button("버전 정보 복사", [&model, text = about.summary] {
+                  ui::button(std::string(Olgae::Text::copyVersion), [&model, text = about.summary] {
                     platform::Pasteboard& pasteboard = platform::generalPasteboard();
                     pasteboard.clearContents();
                     pasteboard.setString(text);
-                    model.status = "버전 정보를 복사했습니다";
+                    model.status = std::string(Olgae::Text::versionCopied);
                   }));
   copy->fill = true;
   summary->add(std::move(copy));

@@ -4,6 +4,7 @@
 
 #include "platform/main_queue.h"
 #include "settings/settings_sections.h"
+#include "shell/user_dictionary.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -210,7 +211,7 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
                                        "dictionaryURL", model.dictionaryURL.binding()));
   auto fetch = ui::button("지금 받기", [&model] { model.fetchDictionary(); });
   fetch->identifier = "fetchDictionary";
-  fetch->enabled = pages_.places.validURL(model.dictionaryURL.get()).has_value();
+  fetch->enabled = UserDictionary::validURL(model.dictionaryURL.get()).has_value();
   auto daily = ui::checkBox("하루에 한 번 받기", model.dictionaryDaily.get());
   daily->identifier = "dictionaryDaily";
   ui::Node* dailyNode = daily.get();

@@ -110,7 +110,7 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
                    .body());
 
   for (const ManualWord& word : words) {
-    std::optional<DictionaryPlaces::Use> use = pages_.places.usage(word.id());
+    std::optional<DictionaryStorage::Use> use = pages_.places.usage(word.id());
     std::string usage = use ? "사용 " + std::to_string(use->count) + "회 · 최근 " + pages_.places.formatDate(use->last)
                             : "사용 기록 없음";
     auto line = row(8, ui::label(word.word, ui::Font{13, ui::Weight::bold}),

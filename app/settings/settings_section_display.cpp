@@ -2,6 +2,7 @@
 // setup.
 #include <algorithm>
 
+#include "framework/olgae.h"
 #include "settings/settings_sections.h"
 
 namespace gareum::app {
@@ -52,7 +53,7 @@ std::unique_ptr<ui::Node> DisplaySection::body(ViewContext& context) {
                              .body(context),
                          "updateCheck", model.updateCheck.binding()));
   else
-    shown->add(secondaryLabel("이 Mac 전용 설치판 · 업데이트는 빌드 스크립트로 설치합니다"));
+    shown->add(secondaryLabel(std::string(Olgae::Text::localOnlyDistribution)));
   form->add(std::move(shown));
 
   Advanced advanced;

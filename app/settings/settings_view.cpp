@@ -1,6 +1,7 @@
 // The settings window's content view, its pages and the first-run setup.
 #include "settings/settings_view.h"
 
+#include "framework/olgae.h"
 #include "platform/main_queue.h"
 #include "settings/settings_sections.h"
 #include "ui/layout.h"
@@ -54,7 +55,7 @@ std::unique_ptr<ui::Node> boldLabel(std::string text, ui::TextStyle style) {
 SettingsPage::SettingsPage(SettingsModel& model,
                            PageNeighbours& pages,
                            const std::function<Parts(KeyRecording&)>& build)
-    : recording_(model, pages.shortcuts, pages.workspace), parts_(build(recording_)) {}
+    : recording_(model), parts_(build(recording_)) {}
 
 std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model, PageNeighbours& pages, SettingsTab tab) {
   return std::make_unique<SettingsPage>(model, pages, [&model, &pages, tab](KeyRecording& recording) {
@@ -183,7 +184,7 @@ void SettingsView::build() {
   sidebar->identifier = "sidebar";
   sidebar->width = sidebarWidth;
   sidebar->background = ui::Colour::bar;
-  auto search = ui::searchField("설정 검색");
+  auto search = ui::searchField(std::string(Olgae::Text::settingsSearch));
   search->identifier = "search";
   ui::Node* field = search.get();
   search->field().changed = [this, field] { setQuery(field->text); };

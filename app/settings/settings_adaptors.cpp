@@ -1,0 +1,53 @@
+// The storage adaptor's outcomes and its date line.
+#include "settings/settings_adaptors.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace gareum::app {
+
+namespace {
+
+DictionaryFiles::Outcome outcome(const DictionaryStorage::Outcome<std::filesystem::path>& result) {
+  if (const auto* file = std::get_if<std::filesystem::path>(&result))
+    return {*file, ""};
+  return {std::nullopt, std::get<DictionaryStorage::Error>(result).description()};
+}
+
+}  // namespace
+
+DictionaryFiles::Outcome DictionaryStorageAdaptor::backup() {
+  return outcome(storage_.backup());
+}
+
+DictionaryFiles::Outcome DictionaryStorageAdaptor::reset(const std::set<std::string, std::less<>>& parts) {
+  return outcome(storage_.reset(parts));
+}
+
+DictionaryFiles::Outcome DictionaryStorageAdaptor::restore(const std::filesystem::path& file) {
+  return outcome(storage_.restore(file));
+}
+
+std::optional<DictionaryStorage::Use> DictionaryStorageAdaptor::usage(std::string_view id) {
+  const DictionaryStorage::Usage& all = storage_.usage();
+  auto found = all.find(id);
+  if (found == all.end())
+    return std::nullopt;
+  return found->second;
+}
+
+std::string DictionaryStorageAdaptor::formatDate(platform::Date date) {
+  std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+  if (!format)
+    return {};
+  icu::UnicodeString text;
+  format->format(date.secondsSince1970 * 1000.0, text);
+  std::string shown;
+  text.toUTF8String(shown);
+  return shown;
+}
+
+}  // namespace gareum::app
