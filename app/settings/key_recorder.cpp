@@ -191,6 +191,7 @@ std::unique_ptr<ui::Node> KeyRecorder::body(KeyRecording& recording) const {
   menu->identifier = identifier(command) + "-menu";
   menu->label = "ellipsis";
   menu->choice().pullsDown = true;
+  menu->width = 40;  // the "…" face only
   ui::Node* node = menu.get();
   menu->action = [node, actions] {
     int index = node->choice().selected;

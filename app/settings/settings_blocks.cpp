@@ -154,7 +154,9 @@ std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label,
   return row;
 }
 
-std::unique_ptr<ui::Node> textInput(std::string placeholder, std::string identifier, Binding<std::string> binding) {
+std::unique_ptr<ui::Node> textInput(std::string placeholder,
+                                    std::string identifier,
+                                    Binding<std::string> binding) {
   auto field = ui::textField(binding.get(), std::move(placeholder));
   field->identifier = std::move(identifier);
   field->fill = true;

@@ -103,7 +103,9 @@ std::unique_ptr<ui::Node> choiceRow(std::string title,
                                     Binding<T> binding);
 
 // A one-line text field bound to a model text; every edit is assigned at once.
-std::unique_ptr<ui::Node> textInput(std::string placeholder, std::string identifier, Binding<std::string> binding);
+std::unique_ptr<ui::Node> textInput(std::string placeholder,
+                                    std::string identifier,
+                                    Binding<std::string> binding);
 // A plain switch with its title in front.
 std::unique_ptr<ui::Node> plainToggle(std::string title, std::string identifier, Binding<bool> binding);
 // A text in the secondary colour, in a text style.

@@ -9,14 +9,15 @@ namespace gareum::app {
 
 namespace {
 
-constexpr std::string_view kRawValues[] = {"switchKeys", "input", "correction", "keys",    "apps",  "dictionary",
-                                           "sync",       "ai",    "tools",      "display", "about"};
+constexpr std::string_view kRawValues[] = {"switchKeys", "input",      "correction", "keys",
+                                           "apps",       "dictionary", "sync",       "ai",
+                                           "tools",      "display",    "about"};
 
 }  // namespace
 
 const std::array<SettingsTab, SettingsTab::count>& SettingsTab::allCases() {
-  static constexpr std::array<SettingsTab, count> cases = {switchKeys, input, correction, keys,    apps, dictionary,
-                                                           sync,       ai,    tools,      display, about};
+  static constexpr std::array<SettingsTab, count> cases = {
+      switchKeys, input, correction, keys, apps, dictionary, sync, ai, tools, display, about};
   return cases;
 }
 
@@ -46,7 +47,9 @@ const std::vector<SettingsGroup>& SettingsGroup::all() {
       {SettingsTab::correction, "교정", "text.badge.checkmark",
        "맞춤법 자동 교정 띄어쓰기 외래어 영어 오타 단어 팩 텍스트 대치 단축어 omw 앞 단어 다시 보기 미리보기 "
        "되돌리기 ;; 우리 사전 구독 주소 wordpress"},
-      {SettingsTab::keys, "단축키", std::string(Olgae::SettingsGroup(Olgae::SettingsGroup::shortcuts).symbol()), "교정 키 f2 재변환 선택 한영 최근 세 단어 한자 모드 바로 가기"},
+      {SettingsTab::keys, "단축키",
+       std::string(Olgae::SettingsGroup(Olgae::SettingsGroup::shortcuts).symbol()),
+       "교정 키 f2 재변환 선택 한영 최근 세 단어 한자 모드 바로 가기"},
       {SettingsTab::apps, "앱", "app.badge",
        "앱마다 마지막 모드 기본 프로필 원격 터미널 vi esc 기존 성향 앱 성향 앱 프로필 이 앱에서는 끄기 제외"},
       {SettingsTab::dictionary, "사전", "book",
@@ -55,12 +58,14 @@ const std::vector<SettingsGroup>& SettingsGroup::all() {
       {SettingsTab::sync, "동기화", "arrow.triangle.2.circlepath",
        "여러 기기 같은 기억 icloud onedrive dropbox google drive 폴더 기기 이름 지금 동기화"},
       {SettingsTab::ai, "AI 글쓰기", "sparkles",
-       "ai 다듬기 선택한 글 제공자 claude codex ollama lm studio llama anthropic openai api 키 모델 로컬 서버"},
+       "ai 다듬기 선택한 글 제공자 claude codex ollama lm studio llama anthropic openai api 키 모델 로컬 "
+       "서버"},
       {SettingsTab::tools, "도구", "wrench.and.screwdriver",
        "화면 잠금 방지 자리 비움 신호 간격 입력 신호 한글 도구 맞춤법 자모 합치기 숫자 한글 로마자 글자 수"},
       {SettingsTab::display, "표시", "eye",
        "모드 표시 후보창 글자 크기 모양 밝게 어둡게 메뉴 막대 아이콘 업데이트 새 판 진단"},
-      {SettingsTab::about, "정보", std::string(Olgae::SettingsGroup(Olgae::SettingsGroup::about).symbol()), "판 빌드 github 릴리스 노트 문제 알리기 라이선스"},
+      {SettingsTab::about, "정보", std::string(Olgae::SettingsGroup(Olgae::SettingsGroup::about).symbol()),
+       "판 빌드 github 릴리스 노트 문제 알리기 라이선스"},
   };
   return groups;
 }
@@ -73,7 +78,8 @@ bool SettingsGroup::matches(std::string_view query) const {
   const std::string needle = unicode::lower_str(trimSpaces(query));
   if (needle.empty())
     return true;
-  return unicode::lower_str(title).find(needle) != std::string::npos || keywords.find(needle) != std::string::npos;
+  return unicode::lower_str(title).find(needle) != std::string::npos ||
+         keywords.find(needle) != std::string::npos;
 }
 
 }  // namespace gareum::app

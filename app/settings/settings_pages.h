@@ -15,7 +15,19 @@ namespace gareum::app {
 
 class SettingsTab {
  public:
-  enum Case : std::uint8_t { switchKeys, input, correction, keys, apps, dictionary, sync, ai, tools, display, about };
+  enum Case : std::uint8_t {
+    switchKeys,
+    input,
+    correction,
+    keys,
+    apps,
+    dictionary,
+    sync,
+    ai,
+    tools,
+    display,
+    about
+  };
   static constexpr std::size_t count = 11;
 
   constexpr SettingsTab(Case value) : value_(value) {}

@@ -13,11 +13,13 @@ std::unique_ptr<ui::Node> AboutSection::body(ViewContext&) {
   auto form = ui::form();
 
   auto identity = ui::section();
-  auto icon = about.icon ? ui::image(ui::Image{about.icon->string(), {}, {}, ui::Scaling::fill}, ui::Size{52, 52})
-                         : ui::symbolImage("app", ui::Size{52, 52});
+  auto icon = about.icon
+                  ? ui::image(ui::Image{about.icon->string(), {}, {}, ui::Scaling::fill}, ui::Size{52, 52})
+                  : ui::symbolImage("app", ui::Size{52, 52});
   icon->label = "가름 — 한과 A를 잇는 두 고리";
   auto lines = ui::stack(ui::Axis::vertical, 2, ui::Alignment::leading);
-  lines->add(ui::label(about.displayTitle, ui::Font{ui::styleFont(ui::TextStyle::title3).size, ui::Weight::bold}));
+  lines->add(
+      ui::label(about.displayTitle, ui::Font{ui::styleFont(ui::TextStyle::title3).size, ui::Weight::bold}));
   auto version = ui::label(about.versionLine);
   version->labelStyle().selectable = true;
   lines->add(std::move(version));
@@ -47,8 +49,8 @@ std::unique_ptr<ui::Node> AboutSection::body(ViewContext&) {
   form->add(std::move(licence));
 
   auto summary = ui::section();
-  auto line = ui::label(about.summary, ui::Font{ui::styleFont(ui::TextStyle::caption).size, ui::Weight::regular,
-                                                ui::Design::monospaced});
+  auto line = ui::label(about.summary, ui::Font{ui::styleFont(ui::TextStyle::caption).size,
+                                                ui::Weight::regular, ui::Design::monospaced});
   line->identifier = "aboutSummary";
   line->labelStyle().selectable = true;
   auto copy = row(8, std::move(line), ui::spacer(),

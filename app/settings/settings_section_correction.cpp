@@ -36,8 +36,9 @@ void CorrectionSection::openSheet(CorrectionSource source) {
         step(**self);
     });
   };
-  sheetView_ = std::make_unique<CorrectionSourceView>(source, shell, model_.neighbours().userDictionary,
-                                                      [later] { later([](CorrectionSection& self) { self.closeSheet(); }); });
+  sheetView_ = std::make_unique<CorrectionSourceView>(
+      source, shell, model_.neighbours().userDictionary,
+      [later] { later([](CorrectionSection& self) { self.closeSheet(); }); });
   sheetView_->redraw = [later] {
     later([](CorrectionSection& self) {
       if (self.sheetWindow_ && self.sheetView_) {
@@ -103,11 +104,12 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
 
   auto commit = ui::section("확정할 때 고치기");
   commit->add(toggleRow(
-      Name{"명확한 오타만 자동 교정", "됬다 → 됐다 · 문장 전체는 선택한 뒤 검사",
-           "됬다 → 됐다, 할께요 → 할게요, 몇일 → 며칠처럼 한 가지로만 고칠 수 있는 말만 고칩니다. 근거는 한글 "
-           "맞춤법·표준어 규정(문화체육관광부 고시)과 국립국어원 어문 규범 용례(공공누리 제1유형)입니다. "
-           "주소·파일 이름·코드처럼 보이는 말은 그대로 둡니다. 바로 F2 또는 더 입력한 뒤 ⌘⌥Z로 되돌립니다. "
-           "복원한 말은 입력기를 다시 켤 때까지 고치지 않습니다."}
+      Name{
+          "명확한 오타만 자동 교정", "됬다 → 됐다 · 문장 전체는 선택한 뒤 검사",
+          "됬다 → 됐다, 할께요 → 할게요, 몇일 → 며칠처럼 한 가지로만 고칠 수 있는 말만 고칩니다. 근거는 한글 "
+          "맞춤법·표준어 규정(문화체육관광부 고시)과 국립국어원 어문 규범 용례(공공누리 제1유형)입니다. "
+          "주소·파일 이름·코드처럼 보이는 말은 그대로 둡니다. 바로 F2 또는 더 입력한 뒤 ⌘⌥Z로 되돌립니다. "
+          "복원한 말은 입력기를 다시 켤 때까지 고치지 않습니다."}
           .body(context),
       "autocorrect", model.autocorrect.binding()));
   commit->add(sheetButton("교정표·적용 상태 보기…", CorrectionSource::spelling));
@@ -139,18 +141,20 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
       "textReplacement", model.textReplacement.binding()));
   commit->add(editReplacements("시스템 텍스트 대치 편집…", 8));
   commit->add(toggleRow(
-      Name{"앞 단어 다시 보기", "rm 남자는 → 그 남자는",
-           "문장 첫 단어처럼 앞 문맥이 없어 영문으로 남은 짧은 단어(그·난·왜·내·네·좀)를 다음 단어를 "
-           "Space·Enter·Tab으로 확정할 때 한글로 바꿉니다. 커서 앞 글자가 그대로일 때만 바꾸고, "
-           "대문자(Go·SK)·go·/명령·@이름·직접 고른 단어·보호 강화 앱은 그대로 둡니다. 바로 F2를 누르면 바꾸기 "
-           "전으로 돌아갑니다. 배우지는 않습니다."}
+      Name{
+          "앞 단어 다시 보기", "rm 남자는 → 그 남자는",
+          "문장 첫 단어처럼 앞 문맥이 없어 영문으로 남은 짧은 단어(그·난·왜·내·네·좀)를 다음 단어를 "
+          "Space·Enter·Tab으로 확정할 때 한글로 바꿉니다. 커서 앞 글자가 그대로일 때만 바꾸고, "
+          "대문자(Go·SK)·go·/명령·@이름·직접 고른 단어·보호 강화 앱은 그대로 둡니다. 바로 F2를 누르면 바꾸기 "
+          "전으로 돌아갑니다. 배우지는 않습니다."}
           .body(context),
       "lookback", model.lookback.binding()));
   commit->add(sheetButton("앞 단어 판별 규칙 보기…", CorrectionSource::lookback));
-  commit->add(Caption{"바로 되돌리기는 F2, 뒤에 더 입력했다면 ‘가름 변경 되돌리기’(기본 ⌘⌥Z)를 사용하세요. 문장 "
-                      "검사는 글을 선택한 뒤 입력 메뉴에서 여세요. 변경 비교·부분 수락·복원을 제공하며, 로컬 "
-                      "교정은 모델이나 네트워크를 쓰지 않습니다."}
-                  .body());
+  commit->add(
+      Caption{"바로 되돌리기는 F2, 뒤에 더 입력했다면 ‘가름 변경 되돌리기’(기본 ⌘⌥Z)를 사용하세요. 문장 "
+              "검사는 글을 선택한 뒤 입력 메뉴에서 여세요. 변경 비교·부분 수락·복원을 제공하며, 로컬 "
+              "교정은 모델이나 네트워크를 쓰지 않습니다."}
+          .body());
   form->add(std::move(commit));
 
   auto trial = ui::section("교정 시험");
@@ -163,28 +167,31 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
   auto result = ui::label(trialResult_);
   result->identifier = "trialResult";
   result->labelStyle().selectable = true;
-  trial->add(row(8, ui::button("현재 설정으로 시험",
-                               [this, redraw = context.redraw] {
-                                 trialResult_ = trialOf(trial_);
-                                 if (redraw)
-                                   redraw();
-                               }),
+  trial->add(row(8,
+                 ui::button("현재 설정으로 시험",
+                            [this, redraw = context.redraw] {
+                              trialResult_ = trialOf(trial_);
+                              if (redraw)
+                                redraw();
+                            }),
                  std::move(result)));
-  trial->add(Caption{"맞춤법·띄어쓰기·시스템 대치를 현재 설정으로 시험합니다. 커서 문맥 판별·한영 키 입력·앱별 "
-                     "예외는 실제 입력에서 적용됩니다. 시험 문구는 저장하지 않습니다."}
-                 .body());
+  trial->add(
+      Caption{"맞춤법·띄어쓰기·시스템 대치를 현재 설정으로 시험합니다. 커서 문맥 판별·한영 키 입력·앱별 "
+              "예외는 실제 입력에서 적용됩니다. 시험 문구는 저장하지 않습니다."}
+          .body());
   form->add(std::move(trial));
 
   UserDictionaryService& dictionary = model.neighbours().userDictionary;
   AppWorkspace& workspace = pages_.workspace;
   auto ours = ui::section("우리 사전");
-  ours->add(row(4,
-                ui::button("우리 사전 파일 열기",
-                           [&dictionary, &workspace] { workspace.openFile(dictionary.openLocal()); }),
-                ui::button("폴더 보기", [&dictionary, &workspace] { workspace.reveal({dictionary.openLocal()}); }),
-                Info{"한 줄에 하나: keep(영문 그대로) · convert(항상 한글) · fix 틀린 말 고친 말 · nofix(고치지 "
-                     "않을 말) · ‘틀린 말 → 고친 말’."}
-                    .body(context)));
+  ours->add(
+      row(4,
+          ui::button("우리 사전 파일 열기",
+                     [&dictionary, &workspace] { workspace.openFile(dictionary.openLocal()); }),
+          ui::button("폴더 보기", [&dictionary, &workspace] { workspace.reveal({dictionary.openLocal()}); }),
+          Info{"한 줄에 하나: keep(영문 그대로) · convert(항상 한글) · fix 틀린 말 고친 말 · nofix(고치지 "
+               "않을 말) · ‘틀린 말 → 고친 말’."}
+              .body(context)));
   ours->add(Caption{model.dictionaryStatus.get()}.body());
   form->add(std::move(ours));
 
@@ -198,14 +205,14 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
   advanced.changed = count(!model.autocorrectLoanwords.get(), model.autocorrectOptional.get(),
                            !model.autocorrectEnglish.get(), model.correctionPreview.get(),
                            !model.dictionaryURL.get().empty());
-  advanced.content.push_back(packToggle("외래어 표기도 고침 (컨텐츠 → 콘텐츠, 캡쳐 → 캡처)", "autocorrectLoanwords",
-                                        model.autocorrectLoanwords.binding()));
+  advanced.content.push_back(packToggle("외래어 표기도 고침 (컨텐츠 → 콘텐츠, 캡쳐 → 캡처)",
+                                        "autocorrectLoanwords", model.autocorrectLoanwords.binding()));
   advanced.content.push_back(packToggle("드물게 다른 뜻이 있는 말도 고침 (금새 → 금세, 구지 → 굳이)",
                                         "autocorrectOptional", model.autocorrectOptional.binding()));
-  advanced.content.push_back(packToggle("영어 흔한 오타도 고침 (teh → the, dont → don't)", "autocorrectEnglish",
-                                        model.autocorrectEnglish.binding()));
-  advanced.content.push_back(plainToggle("고칠 내용을 입력 중에 미리 보기 (끄면 창 없음)", "correctionPreview",
-                                         model.correctionPreview.binding()));
+  advanced.content.push_back(packToggle("영어 흔한 오타도 고침 (teh → the, dont → don't)",
+                                        "autocorrectEnglish", model.autocorrectEnglish.binding()));
+  advanced.content.push_back(plainToggle("고칠 내용을 입력 중에 미리 보기 (끄면 창 없음)",
+                                         "correctionPreview", model.correctionPreview.binding()));
   advanced.content.push_back(editReplacements("텍스트 대치 단축어 편집 (키보드 설정)", 4));
   advanced.content.push_back(textInput("우리 사전 구독 주소 (https · WordPress 페이지·REST·텍스트 파일)",
                                        "dictionaryURL", model.dictionaryURL.binding()));
@@ -216,11 +223,11 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
   daily->identifier = "dictionaryDaily";
   ui::Node* dailyNode = daily.get();
   daily->action = [dailyNode, set = model.dictionaryDaily.binding().set] { set(dailyNode->check().on); };
-  advanced.content.push_back(
-      row(4, std::move(fetch), std::move(daily),
-          Info{"WordPress는 글 본문에 우리 사전 형식으로 적고 페이지 주소나 /wp-json/wp/v2/pages?slug=… 주소를 "
-               "넣습니다. 받기는 누를 때(또는 하루 한 번)만 하며, 받은 글은 사전 항목으로만 읽습니다."}
-              .body(context)));
+  advanced.content.push_back(row(
+      4, std::move(fetch), std::move(daily),
+      Info{"WordPress는 글 본문에 우리 사전 형식으로 적고 페이지 주소나 /wp-json/wp/v2/pages?slug=… 주소를 "
+           "넣습니다. 받기는 누를 때(또는 하루 한 번)만 하며, 받은 글은 사전 항목으로만 읽습니다."}
+          .body(context)));
   auto counts = Caption{countsLine()}.body();
   counts->identifier = "packCounts";
   advanced.content.push_back(std::move(counts));

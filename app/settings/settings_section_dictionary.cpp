@@ -63,9 +63,10 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
   auto redraw = context.redraw;
   const std::vector<ManualWord> words = model.manualWords();
   auto section = ui::section("직접 등록한 단어 " + std::to_string(words.size()) + "개");
-  section->add(Caption{"후보를 바꿔도 자동으로 기억하지 않습니다. 항상 같은 표기를 쓸 단어만 여기에 등록하세요. 이전 "
-                       "학습 기록은 보관하며 적용하지 않습니다."}
-                   .body());
+  section->add(
+      Caption{"후보를 바꿔도 자동으로 기억하지 않습니다. 항상 같은 표기를 쓸 단어만 여기에 등록하세요. 이전 "
+              "학습 기록은 보관하며 적용하지 않습니다."}
+          .body());
 
   auto field = ui::textField(word_);
   field->text = word_;
@@ -106,13 +107,15 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
   auto addRow = row(8, std::move(field), std::move(side), std::move(putButton), std::move(cancel));
   addRow->fill = true;
   section->add(std::move(addRow));
-  section->add(Caption{"수정·삭제 전에도 자동 백업합니다. 반대 처리의 같은 단어를 등록하면 이전 규칙을 교체합니다."}
-                   .body());
+  section->add(
+      Caption{"수정·삭제 전에도 자동 백업합니다. 반대 처리의 같은 단어를 등록하면 이전 규칙을 교체합니다."}
+          .body());
 
   for (const ManualWord& word : words) {
     std::optional<DictionaryStorage::Use> use = pages_.places.usage(word.id());
-    std::string usage = use ? "사용 " + std::to_string(use->count) + "회 · 최근 " + pages_.places.formatDate(use->last)
-                            : "사용 기록 없음";
+    std::string usage =
+        use ? "사용 " + std::to_string(use->count) + "회 · 최근 " + pages_.places.formatDate(use->last)
+            : "사용 기록 없음";
     auto line = row(8, ui::label(word.word, ui::Font{13, ui::Weight::bold}),
                     secondaryLabel(word.korean ? "항상 한글" : "영문 그대로"),
                     secondaryLabel(std::move(usage), ui::TextStyle::caption), ui::spacer(),
@@ -129,21 +132,24 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
     line->fill = true;
     section->add(std::move(line));
   }
-  section->add(Caption{"사용 횟수는 이 버전부터 사전 규칙의 표기가 실제 확정된 횟수입니다. 후보 미리보기·취소·직접 "
-                       "뒤집기는 세지 않습니다. 과거 횟수는 추정하지 않습니다."}
-                   .body());
+  section->add(
+      Caption{"사용 횟수는 이 버전부터 사전 규칙의 표기가 실제 확정된 횟수입니다. 후보 미리보기·취소·직접 "
+              "뒤집기는 세지 않습니다. 과거 횟수는 추정하지 않습니다."}
+          .body());
   UserDictionaryService& dictionary = model.neighbours().userDictionary;
   DictionaryFiles& files = model.neighbours().dictionary;
-  section->add(row(8,
-                   ui::button("개인 파일 열기",
-                              [&dictionary, &workspace] { workspace.openFile(dictionary.openLocal()); }),
-                   ui::button("지금 백업", [&model] { model.backupDictionary(); }),
-                   ui::button("백업 복원…", [&model] { model.restoreDictionary(); }),
-                   ui::button("백업 폴더", [&files, &workspace] { workspace.openFile(files.backups()); })));
-  section->add(row(8, ui::button("등록 사전 초기화…",
-                                 [&model] { model.resetDictionary(SettingsModel::manualPart(), "직접 등록 사전"); }),
-                   ui::button("사용 횟수 초기화…",
-                              [&model] { model.resetDictionary(SettingsModel::usagePart(), "사용 횟수"); })));
+  section->add(row(
+      8,
+      ui::button("개인 파일 열기", [&dictionary, &workspace] { workspace.openFile(dictionary.openLocal()); }),
+      ui::button("지금 백업", [&model] { model.backupDictionary(); }),
+      ui::button("백업 복원…", [&model] { model.restoreDictionary(); }),
+      ui::button("백업 폴더", [&files, &workspace] { workspace.openFile(files.backups()); })));
+  section->add(
+      row(8,
+          ui::button("등록 사전 초기화…",
+                     [&model] { model.resetDictionary(SettingsModel::manualPart(), "직접 등록 사전"); }),
+          ui::button("사용 횟수 초기화…",
+                     [&model] { model.resetDictionary(SettingsModel::usagePart(), "사용 횟수"); })));
   return section;
 }
 
@@ -156,16 +162,18 @@ std::unique_ptr<ui::Node> DictionarySection::learned(ViewContext& context) {
   if (!filter_.empty())
     header += "개 중 " + std::to_string(passing.size());
   auto section = ui::section(header + "개 · 미적용");
-  section->add(Caption{"기존 파일을 보존했습니다. 사용 횟수는 알 수 없습니다. 필요한 항목만 확인해 ‘등록 편집’으로 "
-                       "옮기세요. 목록은 최근 선택부터 " +
-                       std::to_string(pageSize) + "개씩 보여 줍니다."}
-                   .body());
+  section->add(
+      Caption{"기존 파일을 보존했습니다. 사용 횟수는 알 수 없습니다. 필요한 항목만 확인해 ‘등록 편집’으로 "
+              "옮기세요. 목록은 최근 선택부터 " +
+              std::to_string(pageSize) + "개씩 보여 줍니다."}
+          .body());
   AppWorkspace& workspace = pages_.workspace;
   DictionaryPlaces& places = pages_.places;
-  section->add(row(8, ui::button("저장 파일 보기", [&workspace, &places] { workspace.reveal({places.storePath()}); }),
-                   ui::button("백업 내보내기…", [&model] { model.export_(); }),
-                   ui::button("이전 기록 초기화…",
-                              [&model] { model.resetDictionary(SettingsModel::learningPart(), "이전 학습 기록"); })));
+  section->add(row(
+      8, ui::button("저장 파일 보기", [&workspace, &places] { workspace.reveal({places.storePath()}); }),
+      ui::button("백업 내보내기…", [&model] { model.export_(); }), ui::button("이전 기록 초기화…", [&model] {
+        model.resetDictionary(SettingsModel::learningPart(), "이전 학습 기록");
+      })));
   auto filter = ui::textField(filter_);
   filter->identifier = "learnedFilter";
   filter->text = filter_;
@@ -213,21 +221,21 @@ std::unique_ptr<ui::Node> DictionarySection::learned(ViewContext& context) {
   }
   for (int index = first; index < first + rows && index < n; ++index) {
     const LearnedItem& item = passing[static_cast<std::size_t>(index)];
-    auto line =
-        row(8, ui::label(item.korean ? item.hangul : item.raw, ui::Font{13, ui::Weight::bold}),
-            secondaryLabel(item.korean ? "← " + item.raw : "(한글로 안 바꿈: " + item.hangul + ")"),
-            item.contexts != 0 ? secondaryLabel("문맥 " + std::to_string(item.contexts), ui::TextStyle::caption)
-                               : nullptr,
-            ui::spacer(),
-            ui::button("등록 편집",
-                       [this, item, redraw] {
-                         word_ = item.korean ? item.hangul : item.raw;
-                         korean_ = item.korean;
-                         editing_.reset();
-                         if (redraw)
-                           redraw();
-                       }),
-            ui::button("지우기", [&model, item] { model.forget(item); }));
+    auto line = row(8, ui::label(item.korean ? item.hangul : item.raw, ui::Font{13, ui::Weight::bold}),
+                    secondaryLabel(item.korean ? "← " + item.raw : "(한글로 안 바꿈: " + item.hangul + ")"),
+                    item.contexts != 0
+                        ? secondaryLabel("문맥 " + std::to_string(item.contexts), ui::TextStyle::caption)
+                        : nullptr,
+                    ui::spacer(),
+                    ui::button("등록 편집",
+                               [this, item, redraw] {
+                                 word_ = item.korean ? item.hangul : item.raw;
+                                 korean_ = item.korean;
+                                 editing_.reset();
+                                 if (redraw)
+                                   redraw();
+                               }),
+                    ui::button("지우기", [&model, item] { model.forget(item); }));
     line->identifier = "learned-" + dictionaryID(item);
     line->fill = true;
     section->add(std::move(line));
@@ -250,16 +258,19 @@ std::unique_ptr<ui::Node> DictionarySection::body(ViewContext& context) {
   DictionaryPlaces& places = pages_.places;
   advanced.content.push_back(
       row(4, ui::button("예외 목록 저장", [&model] { model.saveLists(); }),
-          ui::button("파일 보기", [&workspace, &places] { workspace.reveal({places.keepFile(), places.convertFile()}); }),
+          ui::button("파일 보기",
+                     [&workspace, &places] {
+                       workspace.reveal({places.keepFile(), places.convertFile()});
+                     }),
           Info{"목록은 " + places.folder().string() +
                "의 keep.txt·convert.txt에도 있습니다. 파일을 고치면 다음 입력부터 반영됩니다."}
               .body(context)));
-  advanced.content.push_back(
-      row(4, ui::button("내보내기…", [&model] { model.export_(); }),
-          ui::button("가져오기…", [&model] { model.importBundle(); }),
-          Info{"기억한 선택·예외 목록·설정을 한 파일로 주고받습니다. Windows판과 같은 형식입니다. 가져오면 지금 것에 "
-               "더합니다."}
-              .body(context)));
+  advanced.content.push_back(row(4, ui::button("내보내기…", [&model] { model.export_(); }),
+                                 ui::button("가져오기…", [&model] { model.importBundle(); }),
+                                 Info{"기억한 선택·예외 목록·설정을 한 파일로 주고받습니다. Windows판과 같은 "
+                                      "형식입니다. 가져오면 지금 것에 "
+                                      "더합니다."}
+                                     .body(context)));
   form->add(advanced.body(context));
   form->add(learned(context));
   return form;

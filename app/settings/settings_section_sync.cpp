@@ -48,7 +48,8 @@ std::unique_ptr<ui::Node> SyncSection::body(ViewContext& context) {
   for (std::string& item : items)
     menu->choice().items.push_back({std::move(item)});
   if (items.empty()) {
-    menu->choice().items.push_back({"iCloud Drive·OneDrive·Dropbox·Google Drive 폴더를 찾지 못했습니다", false});
+    menu->choice().items.push_back(
+        {"iCloud Drive·OneDrive·Dropbox·Google Drive 폴더를 찾지 못했습니다", false});
     actions.push_back({});
   }
   menu->choice().items.push_back({"—", false});
@@ -67,8 +68,8 @@ std::unique_ptr<ui::Node> SyncSection::body(ViewContext& context) {
   section->add(std::move(folderRow));
 
   const std::string& last = model.syncStatus.get();
-  auto status = ui::label(last.empty() ? "아직 동기화한 적이 없습니다." : last, ui::styleFont(ui::TextStyle::callout),
-                          ui::Colour::secondary);
+  auto status = ui::label(last.empty() ? "아직 동기화한 적이 없습니다." : last,
+                          ui::styleFont(ui::TextStyle::callout), ui::Colour::secondary);
   status->identifier = "syncStatus";
   status->labelStyle().maxLines = 2;
   status->labelStyle().wraps = true;
@@ -82,14 +83,18 @@ std::unique_ptr<ui::Node> SyncSection::body(ViewContext& context) {
   form->add(std::move(section));
 
   Advanced advanced;
-  advanced.content.push_back(textInput("다른 기기에 보일 이 기기 이름", "syncLabel", model.syncLabel.binding()));
-  advanced.content.push_back(row(
-      4, Caption{"이 기기 파일: Gareum/sync/" + model.syncDeviceID() + ".json"}.body(),
-      Info{"합치는 규칙: 같은 단어는 더 나중에 고친 기기가 이기고, 한 기기에서 지운 단어는 다른 기기에서도 지워집니다. "
-           "예외 목록은 합집합, 앱 성향은 기기별로 큰 쪽을, 설정은 더 나중에 바꾼 값을 씁니다. 시작할 때·바꾼 뒤 "
-           "30초·10분마다 자동으로 돌며, 글자 입력에는 끼어들지 않습니다. 파일은 words.json과 같은 내용이며 사람이 "
-           "읽을 수 있는 JSON입니다."}
-          .body(context)));
+  advanced.content.push_back(
+      textInput("다른 기기에 보일 이 기기 이름", "syncLabel", model.syncLabel.binding()));
+  advanced.content.push_back(
+      row(4, Caption{"이 기기 파일: Gareum/sync/" + model.syncDeviceID() + ".json"}.body(),
+          Info{"합치는 규칙: 같은 단어는 더 나중에 고친 기기가 이기고, 한 기기에서 지운 단어는 다른 "
+               "기기에서도 지워집니다. "
+               "예외 목록은 합집합, 앱 성향은 기기별로 큰 쪽을, 설정은 더 나중에 바꾼 값을 씁니다. 시작할 "
+               "때·바꾼 뒤 "
+               "30초·10분마다 자동으로 돌며, 글자 입력에는 끼어들지 않습니다. 파일은 words.json과 같은 "
+               "내용이며 사람이 "
+               "읽을 수 있는 JSON입니다."}
+              .body(context)));
   form->add(advanced.body(context));
   return form;
 }

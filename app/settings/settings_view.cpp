@@ -12,7 +12,8 @@ namespace {
 
 constexpr double kPageWidth = SettingsView::idealSize.width - SettingsView::sidebarWidth - 1;
 
-constexpr std::string_view kStepTitles[] = {"입력 방식과 전환 키를 고르세요", "자판과 후보창을 고르세요", "확인할 것"};
+constexpr std::string_view kStepTitles[] = {"입력 방식과 전환 키를 고르세요", "자판과 후보창을 고르세요",
+                                            "확인할 것"};
 
 // The last step's check: what to fix in macOS, the update switch when offered, and where to change
 // things later; then the menu-bar icons.
@@ -57,7 +58,9 @@ SettingsPage::SettingsPage(SettingsModel& model,
                            const std::function<Parts(KeyRecording&)>& build)
     : recording_(model), parts_(build(recording_)) {}
 
-std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model, PageNeighbours& pages, SettingsTab tab) {
+std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model,
+                                                   PageNeighbours& pages,
+                                                   SettingsTab tab) {
   return std::make_unique<SettingsPage>(model, pages, [&model, &pages, tab](KeyRecording& recording) {
     Parts parts;
     switch (tab) {
@@ -103,7 +106,9 @@ std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model, PageNei
   });
 }
 
-std::unique_ptr<SettingsPage> SettingsPage::forSetupStep(SettingsModel& model, PageNeighbours& pages, int step) {
+std::unique_ptr<SettingsPage> SettingsPage::forSetupStep(SettingsModel& model,
+                                                         PageNeighbours& pages,
+                                                         int step) {
   return std::make_unique<SettingsPage>(model, pages, [&model, &pages, step](KeyRecording& recording) {
     Parts parts;
     if (step == 0)
@@ -233,8 +238,8 @@ void SettingsView::rebuildSidebar() {
   list_->clear();
   const std::vector<SettingsGroup> groups = shown();
   if (groups.empty()) {
-    auto none = ui::wrappingLabel("‘" + query_ + "’에 맞는 설정이 없습니다.", ui::styleFont(ui::TextStyle::callout),
-                                  ui::Colour::secondary);
+    auto none = ui::wrappingLabel("‘" + query_ + "’에 맞는 설정이 없습니다.",
+                                  ui::styleFont(ui::TextStyle::callout), ui::Colour::secondary);
     none->identifier = "noMatch";
     list_->add(std::move(none));
     return;

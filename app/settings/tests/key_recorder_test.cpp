@@ -80,7 +80,8 @@ TEST_F(KeyRecorderRows, EachKeyPressSetsRefusesDisablesOrCancels) {
       {"Esc", Command::flip, 53, 0, Outcome::unchanged, "⇧F2"},
       {"Delete", Command::undoTyping, 51, 0, Outcome::disabled, "없음"},
       {"forward delete", Command::pause, 117, 0, Outcome::disabled, "없음"},
-      {"Shift+Delete", Command::undoTyping, 51, kShift, Outcome::set, "⇧⌫", KeyBinding(51, KeyBinding::shift)},
+      {"Shift+Delete", Command::undoTyping, 51, kShift, Outcome::set, "⇧⌫",
+       KeyBinding(51, KeyBinding::shift)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,11 +118,13 @@ TEST_F(KeyRecorderRows, EachKeyPressSetsRefusesDisablesOrCancels) {
 
 TEST_F(KeyRecorderRows, MenusOfferTheDefaultF13AndNone) {
   page(SettingsTab::keys);
-  EXPECT_THAT(menuItems(Command::candidate), ElementsAre("기본값 복원 (F2)", "F13 (키가 있는 키보드)", "없음"));
+  EXPECT_THAT(menuItems(Command::candidate),
+              ElementsAre("기본값 복원 (F2)", "F13 (키가 있는 키보드)", "없음"));
   EXPECT_THAT(menuItems(Command::undoTyping), ElementsAre("기본값 복원 (⌥⌘Z)", "없음"));
   ui::click(advanced());
   settle();
-  for (Command command : {Command::modeAuto, Command::modeKorean, Command::modeEnglish, Command::undoCompletion})
+  for (Command command :
+       {Command::modeAuto, Command::modeKorean, Command::modeEnglish, Command::undoCompletion})
     EXPECT_THAT(menuItems(command), ElementsAre("없음"));
 
   ASSERT_TRUE(ui::select(menu(Command::candidate), 1));

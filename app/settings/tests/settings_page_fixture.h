@@ -121,7 +121,7 @@ class SettingsPageTest : public SettingsModelTest {
   }
   SectionHost& page(SettingsTab tab) {
     host_.reset();
-    auto made = SettingsPage::forTab(model(), neighbours_, tab);
+    auto made = SettingsPage::forTab(model(), *neighbours_, tab);
     page_ = made.get();
     host_ = std::make_unique<SectionHost>(model(), std::move(made), 683);
     return *host_;
@@ -144,7 +144,8 @@ class SettingsPageTest : public SettingsModelTest {
 
   platform::FakeBeeper beeper_;
   FakePages pages{fake.calls};
-  PageNeighbours neighbours_ = pages.neighbours();
+  PageNeighbours fakeNeighbours_ = pages.neighbours();
+  PageNeighbours* neighbours_ = &fakeNeighbours_;
   SettingsPage* page_ = nullptr;
   std::unique_ptr<SectionHost> host_;
 };

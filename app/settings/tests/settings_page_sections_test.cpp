@@ -53,7 +53,8 @@ TEST_F(SettingsPageSections, TheCorrectionTrialRunsTheCorrectionsThenTheReplacem
   ui::click(advanced());
   settle();
   EXPECT_EQ(textOf("packCounts"),
-            "단어 팩: 맞춤법·표준어 1200 · 외래어 표기 340 · 드문 뜻 56 · 영어 오타 890 · 우리 사전 7 · macOS 텍스트 "
+            "단어 팩: 맞춤법·표준어 1200 · 외래어 표기 340 · 드문 뜻 56 · 영어 오타 890 · 우리 사전 7 · "
+            "macOS 텍스트 "
             "대치 2");
 }
 
@@ -204,9 +205,10 @@ TEST_F(SettingsPageSections, TabCompletionListsItsAppsOnlyWhileOn) {
     ASSERT_TRUE(ui::click(*ui::findText(*node(std::string("tabApp-") + app), "빼기")));
     settle();
   }
-  EXPECT_NE(text("허용한 앱이 없습니다. 다른 앱은 그 앱에서 글을 쓰다가 입력 메뉴의 ‘(앱 이름)에서 Tab 완성’으로 "
-                 "허용합니다. 터미널·코드 편집기·원격 화면은 Tab이 그 앱의 기능이라 자동 제안이 없습니다."),
-            nullptr);
+  EXPECT_NE(
+      text("허용한 앱이 없습니다. 다른 앱은 그 앱에서 글을 쓰다가 입력 메뉴의 ‘(앱 이름)에서 Tab 완성’으로 "
+           "허용합니다. 터미널·코드 편집기·원격 화면은 Tab이 그 앱의 기능이라 자동 제안이 없습니다."),
+      nullptr);
 }
 
 TEST_F(SettingsPageSections, SyncNeedsAFolderToStartAndAChosenCandidateRunsOnce) {
@@ -218,7 +220,8 @@ TEST_F(SettingsPageSections, SyncNeedsAFolderToStartAndAChosenCandidateRunsOnce)
   EXPECT_EQ(textOf("syncStatus"), "아직 동기화한 적이 없습니다.");
   EXPECT_FALSE(node("syncNow")->enabled);
   EXPECT_THAT(items("chooseSyncFolder"),
-              ElementsAre("iCloud Drive — /home/user/Library/Mobile Documents/com~apple~CloudDocs", "—", "다른 폴더…"));
+              ElementsAre("iCloud Drive — /home/user/Library/Mobile Documents/com~apple~CloudDocs", "—",
+                          "다른 폴더…"));
 
   // "다른 폴더…" stores the folder only.
   fake.panelAnswer = "/home/user/Dropbox";
@@ -257,9 +260,11 @@ TEST_F(SettingsPageSections, TheAIPageSearchesOnceListsProvidersAndNeverShowsThe
   EXPECT_THAT(take(), Contains("ai.send providers 20"));
   settle();
   EXPECT_EQ(textOf("aiStatus"), "제공자를 찾는 중…");
-  AIProviderClient::Reply reply{true, "", {{"claude-code", "Claude Code", "cli", "", "", true, "구독"},
-                                           {"ollama", "Ollama", "local", "", "", true, ""},
-                                           {"openai", "OpenAI", "api", "", "", false, "키 없음"}}};
+  AIProviderClient::Reply reply{true,
+                                "",
+                                {{"claude-code", "Claude Code", "cli", "", "", true, "구독"},
+                                 {"ollama", "Ollama", "local", "", "", true, ""},
+                                 {"openai", "OpenAI", "api", "", "", false, "키 없음"}}};
   fake.listings.back()(reply);
   settle();
   EXPECT_THAT(items("aiProvider"),
@@ -309,7 +314,8 @@ TEST_F(SettingsPageSections, ToolsStartFromTheirDefaultsAndWarnWithoutPermission
   settle();
   EXPECT_THAT(take(), ElementsAre("shell.requestPostEventAccess"));
   press("손쉬운 사용 설정 열기");
-  EXPECT_THAT(take(), ElementsAre("input.openSystemSettings com.apple.preference.security?Privacy_Accessibility"));
+  EXPECT_THAT(take(),
+              ElementsAre("input.openSystemSettings com.apple.preference.security?Privacy_Accessibility"));
   ASSERT_TRUE(ui::setChecked(*node("keepAwakeInput"), false));
   settle();
   EXPECT_EQ(text("손쉬운 사용 설정 열기"), nullptr);
@@ -364,7 +370,8 @@ TEST_F(SettingsPageSections, AboutCopiesTheSummaryLineExactly) {
   take();
   press("저장소 — github.com/gareum/gareum");
   press("정보 창 열기");
-  EXPECT_THAT(take(), ElementsAre("workspace.openURL https://github.com/gareum/gareum", "app.showAboutWindow"));
+  EXPECT_THAT(take(),
+              ElementsAre("workspace.openURL https://github.com/gareum/gareum", "app.showAboutWindow"));
   platform::installGeneralPasteboard(replaced);
 }
 

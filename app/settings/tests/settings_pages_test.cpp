@@ -13,8 +13,8 @@ TEST(SettingsPages, RawValuesNameExactlyTheElevenTabs) {
   std::vector<std::string> raw;
   for (SettingsTab tab : SettingsTab::allCases())
     raw.emplace_back(tab.rawValue());
-  EXPECT_THAT(raw, ElementsAreArray({"switchKeys", "input", "correction", "keys", "apps", "dictionary", "sync", "ai",
-                                     "tools", "display", "about"}));
+  EXPECT_THAT(raw, ElementsAreArray({"switchKeys", "input", "correction", "keys", "apps", "dictionary",
+                                     "sync", "ai", "tools", "display", "about"}));
   EXPECT_EQ(SettingsTab::fromRawValue("ai"), SettingsTab::ai);
   for (std::string_view refused : {"AI", " ai", "", "ai "})
     EXPECT_EQ(SettingsTab::fromRawValue(refused), std::nullopt) << refused;
@@ -32,8 +32,9 @@ TEST(SettingsPages, SearchTrimsLowerCasesAndFindsWholeRuns) {
     std::string query;
     std::vector<std::string> matching;
   };
-  const std::vector<std::string> every = {"switchKeys", "input", "correction", "keys",    "apps", "dictionary",
-                                          "sync",       "ai",    "tools",      "display", "about"};
+  const std::vector<std::string> every = {"switchKeys", "input",      "correction", "keys",
+                                          "apps",       "dictionary", "sync",       "ai",
+                                          "tools",      "display",    "about"};
   const std::vector<Case> cases = {
       {"", every},
       {"   ", every},
