@@ -29,7 +29,6 @@ class KeyRecording {
   // After each drawing of the page under `root`: stops when the recording row is not reachable there.
   void drawn(ui::Node& root);
 
-  SettingsModel& model() { return model_; }
   // Sets the command's binding; one equal to its default removes the entry.
   void set(Command command, KeyBinding binding);
   void disable(Command command);

@@ -32,8 +32,6 @@ class AppWorkspace {
   // application. Running applications are not consulted.
   virtual std::optional<std::string> installedName(std::string_view bundle) = 0;
   virtual void openURL(std::string_view url) = 0;
-  // Opens a file or folder with its default application.
-  virtual void openFile(const std::filesystem::path& file) = 0;
   // Shows the files selected in the file viewer.
   virtual void reveal(const std::vector<std::filesystem::path>& files) = 0;
   // Activates the application, ignoring other applications.

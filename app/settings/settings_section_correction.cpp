@@ -20,12 +20,6 @@ CorrectionSection::CorrectionSection(SettingsModel& model, PageNeighbours& pages
 
 CorrectionSection::~CorrectionSection() = default;
 
-std::optional<CorrectionSource> CorrectionSection::source() const {
-  if (!sheetView_)
-    return std::nullopt;
-  return sheetView_->source();
-}
-
 void CorrectionSection::openSheet(CorrectionSource source) {
   ShellServices& shell = model_.neighbours().shell;
   std::weak_ptr<CorrectionSection*> weak = self_;
@@ -182,12 +176,13 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
   form->add(std::move(trial));
 
   UserDictionaryService& dictionary = model.neighbours().userDictionary;
+  ShellServices& shell = model.neighbours().shell;
   AppWorkspace& workspace = pages_.workspace;
   auto ours = ui::section("우리 사전");
   ours->add(
       row(4,
           ui::button("우리 사전 파일 열기",
-                     [&dictionary, &workspace] { workspace.openFile(dictionary.openLocal()); }),
+                     [&dictionary, &shell] { shell.open(dictionary.openLocal()); }),
           ui::button("폴더 보기", [&dictionary, &workspace] { workspace.reveal({dictionary.openLocal()}); }),
           Info{"한 줄에 하나: keep(영문 그대로) · convert(항상 한글) · fix 틀린 말 고친 말 · nofix(고치지 "
                "않을 말) · ‘틀린 말 → 고친 말’."}

@@ -44,12 +44,6 @@ std::vector<LearnedItem> DictionarySection::shown() const {
   return passing;
 }
 
-int DictionarySection::displayedPage() const {
-  const int n = static_cast<int>(shown().size());
-  const int last = std::max(0, (n - 1) / pageSize);
-  return std::min(page_, last);
-}
-
 void DictionarySection::put() {
   if (model_.putWord(word_, korean_, editing_)) {
     word_.clear();
@@ -59,7 +53,6 @@ void DictionarySection::put() {
 
 std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
   SettingsModel& model = model_;
-  AppWorkspace& workspace = pages_.workspace;
   auto redraw = context.redraw;
   const std::vector<ManualWord> words = model.manualWords();
   auto section = ui::section("직접 등록한 단어 " + std::to_string(words.size()) + "개");
@@ -138,12 +131,13 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
           .body());
   UserDictionaryService& dictionary = model.neighbours().userDictionary;
   DictionaryFiles& files = model.neighbours().dictionary;
+  ShellServices& shell = model.neighbours().shell;
   section->add(row(
       8,
-      ui::button("개인 파일 열기", [&dictionary, &workspace] { workspace.openFile(dictionary.openLocal()); }),
+      ui::button("개인 파일 열기", [&dictionary, &shell] { shell.open(dictionary.openLocal()); }),
       ui::button("지금 백업", [&model] { model.backupDictionary(); }),
       ui::button("백업 복원…", [&model] { model.restoreDictionary(); }),
-      ui::button("백업 폴더", [&files, &workspace] { workspace.openFile(files.backups()); })));
+      ui::button("백업 폴더", [&files, &shell] { shell.open(files.backups()); })));
   section->add(
       row(8,
           ui::button("등록 사전 초기화…",

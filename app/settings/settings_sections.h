@@ -58,9 +58,6 @@ class CorrectionSection : public SettingsSection {
   std::string trialOf(std::string phrase);
   // "단어 팩: …": the engine's pack counts and the number of system replacements.
   std::string countsLine();
-  // The sheet of a correction table, while one is open.
-  std::optional<CorrectionSource> source() const;
-  ui::Node* sheet() { return sheetWindow_.get(); }
 
  private:
   void openSheet(CorrectionSource source);
@@ -123,8 +120,6 @@ class DictionarySection : public SettingsSection {
 
   // The learned words that pass the filter, in the model's order.
   std::vector<LearnedItem> shown() const;
-  // The page displayed: the requested one, at most the last.
-  int displayedPage() const;
   static std::string dictionaryID(const LearnedItem& item);
 
  private:

@@ -84,6 +84,11 @@ void SettingsWindow::show(bool firstRun, SettingsTab tab) {
     shared.view->appear();
 }
 
+void SettingsWindow::open(std::optional<std::string_view> tab) {
+  std::optional<SettingsTab> named = tab ? SettingsTab::fromRawValue(*tab) : std::nullopt;
+  show(false, named.value_or(SettingsTab::switchKeys));
+}
+
 void SettingsWindow::reload() {
   ui::Node* shown = window();
   if (shown == nullptr || !shown->window().shown)

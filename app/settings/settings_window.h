@@ -6,7 +6,9 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/settings_view.h"
@@ -27,6 +29,8 @@ class SettingsWindow {
 
   // A new model and new content each time; the window is made once and reused, centred, key and front.
   static void show(bool firstRun, SettingsTab tab);
+  // The command line's opening: the page named exactly by `tab`, else the first page.
+  static void open(std::optional<std::string_view> tab);
   // When the window is shown: on the next turn of the main queue, shows it again on its first page.
   static void reload();
   // The window, none before the first show.

@@ -59,7 +59,6 @@ class FakePages : public AppWorkspace, public TextReplacements, public Dictionar
     return found != installed.end() ? std::optional(found->second) : std::nullopt;
   }
   void openURL(std::string_view url) override { log("workspace.openURL " + std::string(url)); }
-  void openFile(const std::filesystem::path& file) override { log("workspace.openFile " + file.string()); }
   void reveal(const std::vector<std::filesystem::path>& files) override {
     std::string line = "workspace.reveal";
     for (const auto& file : files)

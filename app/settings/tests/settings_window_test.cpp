@@ -160,13 +160,21 @@ TEST_F(SettingsWindowTest, OneWindowTakesNewContentAndANewModelAtEveryShow) {
   SettingsWindow::reload();
   settle();
   EXPECT_EQ(models_, 3);
-  SettingsWindow::show(false, SettingsTab::sync);
+  SettingsWindow::open("sync");
   EXPECT_EQ(SettingsWindow::window(), first);
   SettingsWindow::reload();
   EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::sync);
   settle();
   EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::switchKeys);
   EXPECT_EQ(models_, 5);
+
+  // The command line's page: a raw value exactly, else the first page.
+  SettingsWindow::open("Sync");
+  EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::switchKeys);
+  SettingsWindow::open("dictionary");
+  EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::dictionary);
+  SettingsWindow::open(std::nullopt);
+  EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::switchKeys);
 }
 
 TEST_F(SettingsWindowTest, SetupWalksThreeStepsAndFinishesOnce) {
