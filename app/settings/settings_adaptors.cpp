@@ -50,4 +50,22 @@ std::string DictionaryStorageAdaptor::formatDate(platform::Date date) {
   return shown;
 }
 
+AppServices::About aboutLines(const OlgaeIdentity& identity) {
+  AppServices::About about;
+  about.displayTitle = identity.displayTitle();
+  about.versionLine = identity.versionLine();
+  about.tagline = identity.tagline;
+  about.distributionLine = identity.distributionLine();
+  about.privacyLine = identity.privacyLine;
+  about.license = identity.license + " · " + identity.copyright;
+  about.summary = identity.summaryLine();
+  about.repository = identity.repository.value_or("");
+  const std::size_t scheme = about.repository.find("://");
+  about.repositoryLabel =
+      scheme == std::string::npos ? about.repository : about.repository.substr(scheme + 3);
+  about.releaseNotes = identity.releaseNotes.value_or("");
+  about.issues = identity.issues.value_or("");
+  return about;
+}
+
 }  // namespace gareum::app

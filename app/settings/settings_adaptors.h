@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "clients/dictionary_storage.h"
+#include "framework/identity.h"
 #include "settings/settings_neighbours.h"
 #include "settings/settings_page_neighbours.h"
 #include "shell/lists.h"
@@ -73,5 +74,9 @@ class DictionaryStorageAdaptor : public DictionaryFiles, public DictionaryPlaces
   Lists& lists_;
   std::filesystem::path storePath_;
 };
+
+// The about page's lines of an identity: its derived lines, licence and rights joined by " · ", and
+// the links, the repository labelled by its address without the scheme.
+AppServices::About aboutLines(const OlgaeIdentity& identity);
 
 }  // namespace gareum::app

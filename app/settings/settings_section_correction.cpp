@@ -180,9 +180,7 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
   AppWorkspace& workspace = pages_.workspace;
   auto ours = ui::section("우리 사전");
   ours->add(
-      row(4,
-          ui::button("우리 사전 파일 열기",
-                     [&dictionary, &shell] { shell.open(dictionary.openLocal()); }),
+      row(4, ui::button("우리 사전 파일 열기", [&dictionary, &shell] { shell.open(dictionary.openLocal()); }),
           ui::button("폴더 보기", [&dictionary, &workspace] { workspace.reveal({dictionary.openLocal()}); }),
           Info{"한 줄에 하나: keep(영문 그대로) · convert(항상 한글) · fix 틀린 말 고친 말 · nofix(고치지 "
                "않을 말) · ‘틀린 말 → 고친 말’."}

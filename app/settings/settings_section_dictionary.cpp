@@ -132,12 +132,11 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
   UserDictionaryService& dictionary = model.neighbours().userDictionary;
   DictionaryFiles& files = model.neighbours().dictionary;
   ShellServices& shell = model.neighbours().shell;
-  section->add(row(
-      8,
-      ui::button("개인 파일 열기", [&dictionary, &shell] { shell.open(dictionary.openLocal()); }),
-      ui::button("지금 백업", [&model] { model.backupDictionary(); }),
-      ui::button("백업 복원…", [&model] { model.restoreDictionary(); }),
-      ui::button("백업 폴더", [&files, &shell] { shell.open(files.backups()); })));
+  section->add(
+      row(8, ui::button("개인 파일 열기", [&dictionary, &shell] { shell.open(dictionary.openLocal()); }),
+          ui::button("지금 백업", [&model] { model.backupDictionary(); }),
+          ui::button("백업 복원…", [&model] { model.restoreDictionary(); }),
+          ui::button("백업 폴더", [&files, &shell] { shell.open(files.backups()); })));
   section->add(
       row(8,
           ui::button("등록 사전 초기화…",

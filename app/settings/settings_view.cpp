@@ -47,6 +47,13 @@ class ReadySection : public SettingsSection {
   PageNeighbours& pages_;
 };
 
+// The switch-key page's recorder rows, sharing the page's recording.
+SwitchKeysSection::KeyRecorder recorders(KeyRecording& recording) {
+  return [&recording](Command command, std::string title, SettingsModel& owner) {
+    return KeyRecorder{command, std::move(title), owner}.body(recording);
+  };
+}
+
 std::unique_ptr<ui::Node> boldLabel(std::string text, ui::TextStyle style) {
   return ui::label(std::move(text), ui::Font{ui::styleFont(style).size, ui::Weight::bold});
 }
@@ -65,10 +72,7 @@ std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model,
     Parts parts;
     switch (tab) {
       case SettingsTab::switchKeys:
-        parts.push_back(std::make_unique<SwitchKeysSection>(
-            model, false, [&recording](Command command, std::string title, SettingsModel& owner) {
-              return KeyRecorder{command, std::move(title), owner}.body(recording);
-            }));
+        parts.push_back(std::make_unique<SwitchKeysSection>(model, false, recorders(recording)));
         break;
       case SettingsTab::input:
         parts.push_back(std::make_unique<InputSection>(model));
@@ -112,10 +116,7 @@ std::unique_ptr<SettingsPage> SettingsPage::forSetupStep(SettingsModel& model,
   return std::make_unique<SettingsPage>(model, pages, [&model, &pages, step](KeyRecording& recording) {
     Parts parts;
     if (step == 0)
-      parts.push_back(std::make_unique<SwitchKeysSection>(
-          model, true, [&recording](Command command, std::string title, SettingsModel& owner) {
-            return KeyRecorder{command, std::move(title), owner}.body(recording);
-          }));
+      parts.push_back(std::make_unique<SwitchKeysSection>(model, true, recorders(recording)));
     else if (step == 1)
       parts.push_back(std::make_unique<InputSection>(model));
     else

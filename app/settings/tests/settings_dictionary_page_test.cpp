@@ -89,8 +89,9 @@ TEST_F(DictionaryPage, LearnedRecordsFilterAndPageByTwenty) {
         rows.push_back(each.identifier.substr(8));
     });
     EXPECT_EQ(rows, f.rows) << f.typed;
-    if (f.rows.empty())
+    if (f.rows.empty()) {
       EXPECT_EQ(node("learnedEmpty")->text, "찾는 단어가 없습니다.");
+    }
   }
   // The rows: the remembered form, what it came from, its contexts.
   ui::Node& korean = *node("learned-dkssud\tdkssud");
