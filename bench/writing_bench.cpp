@@ -59,6 +59,21 @@ void BM_EditDiffHunks(benchmark::State& state) {
 }
 BENCHMARK(BM_EditDiffHunks)->Unit(benchmark::kMillisecond);
 
+// The same with 2,000 protected terms, the most the configuration passes, a few of which occur.
+void BM_EditDiffHunksWithTerms(benchmark::State& state) {
+  const Texts& both = texts();
+  std::vector<std::u16string> terms;
+  for (int index = 0; index < 1990; ++index)
+    terms.push_back(u"term" + std::u16string(1, static_cast<char16_t>(u'A' + index % 26)) +
+                    std::u16string(1, static_cast<char16_t>(u'a' + index / 26 % 26)) +
+                    std::u16string(1, static_cast<char16_t>(u'0' + index / 676)));
+  for (std::size_t index = 0; index < 10; ++index)
+    terms.push_back(words()[index]);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(EditDiff::hunks(both.original, both.rewrite, terms));
+}
+BENCHMARK(BM_EditDiffHunksWithTerms)->Unit(benchmark::kMillisecond);
+
 void BM_EditSessionCommit(benchmark::State& state) {
   const Texts& both = texts();
   for (auto _ : state) {

@@ -390,10 +390,18 @@ std::vector<TextRange> EditDiff::protectedSpans(std::u16string_view text,
   for (std::size_t index = 0; index < numbers.size(); ++index)
     positions[numbers[index]].push_back(index);
 
+  const bool textNormal = characters::isNFC(text);
+  std::vector<bool> present(0x10000, false);  // the code units the text holds
+  for (char16_t unit : text)
+    present[unit] = true;
   std::set<std::u16string_view> seen;
   for (const std::u16string& term : terms) {
     std::u16string_view trimmed = characters::trimWhitespace(term);
     if (trimmed.empty() || !seen.insert(trimmed).second)
+      continue;
+    // Both in NFC: an occurrence is the term's very code units, so a term not found as such is absent.
+    if (textNormal && (!present[trimmed[0]] || text.find(trimmed) == std::u16string_view::npos) &&
+        characters::isNFC(trimmed))
       continue;
     Split termSplit(trimmed);
     if (termSplit.size() > kLongestTerm)

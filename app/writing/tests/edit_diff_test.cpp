@@ -294,6 +294,7 @@ TEST(EditDiff, ProtectedSpansFindEveryWholeOccurrence) {
   EXPECT_THAT(EditDiff::protectedSpans(u"aaaaa", {u"aa"}), ElementsAre(TextRange{0, 2}, TextRange{2, 2}));
   // NFD Hangul in the text, NFC in the term.
   EXPECT_THAT(EditDiff::protectedSpans(u"x\u1112\u1161\u11ABy", {u"한"}), ElementsAre(TextRange{1, 3}));
+  EXPECT_THAT(EditDiff::protectedSpans(u"x한y", {u"\u1112\u1161\u11AB"}), ElementsAre(TextRange{1, 1}));
   EXPECT_THAT(EditDiff::protectedSpans(u"e\u0301", {u"e"}), ElementsAre());
   EXPECT_THAT(EditDiff::protectedSpans(u"Swift swift", {u"swift", u" swift "}), ElementsAre(TextRange{6, 5}));
   EXPECT_THAT(EditDiff::protectedSpans(u"", {u"a"}), ElementsAre());
