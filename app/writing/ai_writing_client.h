@@ -53,6 +53,10 @@ struct AIReply {
   bool operator==(const AIReply&) const = default;
 };
 
+// One reply line read under the reply's rules: every key but `korean` present, not null and of its type;
+// keys the reply does not name are ignored. Nothing when the line does not decode.
+std::optional<AIReply> decodeAIReply(std::string_view line);
+
 enum class AIWritingError { connection, invalidReply, cancelled, timeout };
 
 // A reply the client accepted (its `ok` may still be false), or why there is none.
