@@ -98,7 +98,8 @@ class AIWritingClient {
  public:
   using Completion = std::function<void(AIWritingResult)>;
 
-  // `environment` ("NAME=value" entries) replaces the application's own for the tool, for tests.
+  // `environment` ("NAME=value" entries) replaces the application's own for the tool, for tests. The
+  // process ignores SIGPIPE from then on, so that writing to a tool that went away is an error result.
   explicit AIWritingClient(std::filesystem::path executable,
                            std::optional<std::vector<std::string>> environment = std::nullopt);
 
