@@ -25,7 +25,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMostProposalScalars = 8192;
 constexpr std::size_t kMostProviders = 16;
 constexpr double kKillDelay = 1.0;
-// How long a tool that has answered gets to end by itself, so that it can remove its work folder.
+// How long a tool whose output is over gets to end by itself, so that it can remove its work folder.
 constexpr double kExitGrace = 2.0;
 
 json valueOf(const AIFieldValue& value) {
@@ -75,10 +75,11 @@ std::variant<std::string, AIWritingError> readFrame(ChildProcess& child) {
     platform::ReadResult read = child.readSome(ChildProcess::Output::output, kReadChunk);
     if (read.outcome != ReadOutcome::data)
       return AIWritingError::connection;
+    std::size_t searched = buffer.size();
     buffer += read.bytes;
     if (buffer.size() > kLongestReplyLine)
       return AIWritingError::invalidReply;
-    std::size_t feed = buffer.find('\n');
+    std::size_t feed = buffer.find('\n', searched);
     if (feed == std::string::npos)
       continue;
     if (feed + 1 != buffer.size())
