@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/input_method.h"
+#include "platform/text_buffer.h"
 
 namespace gareum::platform {
 
@@ -60,13 +61,14 @@ class SimDocument final : public TextInputClient {
   bool hostKey(const Event& event);
 
   // What the document holds now, whatever the knobs make it report.
-  const std::u16string& text() const { return text_; }
+  const TextBuffer& buffer() const { return buffer_; }
+  const std::u16string& text() const { return buffer_.text(); }
   std::string textUTF8() const;
-  Range selection() const { return selection_; }
+  Range selection() const { return buffer_.selection(); }
   // The marked text's range; none when no text is marked.
-  std::optional<Range> marked() const { return marked_; }
-  std::u16string markedText() const;
-  std::optional<std::int64_t> markedUnderline() const { return marked_underline_; }
+  std::optional<Range> marked() const { return buffer_.marked(); }
+  std::u16string markedText() const { return buffer_.markedText(); }
+  std::optional<std::int64_t> markedUnderline() const { return buffer_.markedUnderline(); }
   // The input mode the host made active; empty until one was selected.
   const std::string& inputMode() const { return input_mode_; }
 
@@ -115,13 +117,8 @@ class SimDocument final : public TextInputClient {
   void clearCalls() { calls_.clear(); }
 
  private:
-  struct State {
-    std::u16string text;
-    Range selection{0, 0};
-    std::optional<Range> marked;
-  };
   struct Change {
-    State state;
+    TextBuffer state;
     std::uint64_t call;
     double time;
   };
@@ -131,21 +128,12 @@ class SimDocument final : public TextInputClient {
   void enter(const std::string& method);
   void leave(HostCall call);
   void changed();
-  State current() const;
-  State visible();
-  void replace(Range range, const std::u16string& text);
-  void unmark();
-  void deleteBackward();
-  Range clamp(Range range) const;
-  std::int64_t lineStart(std::int64_t index) const;
-  std::int64_t lineEnd(std::int64_t index) const;
+  // What reads report: the buffer, or for a late reader the state it still shows.
+  const TextBuffer& visible();
 
   std::optional<std::string> bundle_identifier_;
   FakeMainQueue* clock_;
-  std::u16string text_;
-  Range selection_{0, 0};
-  std::optional<Range> marked_;
-  std::optional<std::int64_t> marked_underline_;
+  TextBuffer buffer_;
   std::string input_mode_;
 
   bool report_marked_ = true;
@@ -162,7 +150,7 @@ class SimDocument final : public TextInputClient {
   ScreenPoint origin_{100, 800};
 
   std::uint64_t call_count_ = 0;
-  State shown_;                 // what a late reader reports
+  TextBuffer shown_;            // what a late reader reports
   std::deque<Change> pending_;  // changes a late reader does not report yet
   std::vector<HostCall> calls_;
 };

@@ -126,6 +126,13 @@ int TypingDriver::type(std::string_view text) {
   return consumed;
 }
 
+bool TypingDriver::inject(std::string_view text) {
+  Event event = keyDownEvent(KeyboardLayout::usANSI(), key::a, held_, tick());
+  event.characters = event.charactersIgnoringModifiers = toUTF16(text);
+  event.sourceStateID = source_state::privateState;
+  return send(event);
+}
+
 bool TypingDriver::changeFlags(std::uint16_t keyCode, std::uint64_t flags) {
   held_ = flags;
   double time = tick();

@@ -41,6 +41,10 @@ class TypingDriver {
   // controller consumed. A character that no key types is a programming error (fatal).
   int type(std::string_view text);
 
+  // Text that software posts as one key event (key code 0, the text as its characters, a source state
+  // of software), as text expanders and remote-control tools do.
+  bool inject(std::string_view text);
+
   // A modifier key goes down or up (a flags-changed event): shift, rightShift, command, rightCommand,
   // option, rightOption, control, rightControl, function.
   bool modifierDown(std::uint16_t keyCode);

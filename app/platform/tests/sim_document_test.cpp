@@ -272,6 +272,9 @@ TEST_F(SimDocumentTest, DriverWrapsShiftedCharactersInFlagsChanges) {
     events.emplace_back(static_cast<int>(delivered.event.type), delivered.event.modifierFlags);
   std::uint64_t shift = modifier::shift | modifier::leftShiftDevice;
   EXPECT_EQ(events, (std::vector<std::pair<int, std::uint64_t>>{{10, 0}, {12, shift}, {10, shift}, {12, 0}}));
+  EXPECT_FALSE(driver_.inject("→ 한"));
+  EXPECT_TRUE(driver_.delivered().back().event.postedBySoftware());
+  EXPECT_EQ(document_->textUTF8(), "aB→ 한");
   driver_.modifierDown(key::shift);
   driver_.modifierDown(key::rightShift);
   driver_.modifierUp(key::shift);
