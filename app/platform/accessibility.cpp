@@ -69,18 +69,25 @@ std::optional<std::int32_t> HostElement::failure(std::string_view attribute) con
   return found->second;
 }
 
+template <class Function>
+std::optional<std::int32_t> HostElement::lookUp(std::string_view attribute,
+                                                Function Attribute::*member,
+                                                Function& function) {
+  std::lock_guard lock(mutex_);
+  ++reads_;
+  if (std::optional<std::int32_t> error = failure(attribute))
+    return error;
+  auto found = attributes_.find(attribute);
+  if (found == attributes_.end() || !(found->second.*member))
+    return ax_error::attributeUnsupported;
+  function = found->second.*member;
+  return std::nullopt;
+}
+
 std::int32_t HostElement::copyAttributeValue(std::string_view attribute, AXValue& value) {
   Getter get;
-  {
-    std::lock_guard lock(mutex_);
-    ++reads_;
-    if (std::optional<std::int32_t> error = failure(attribute))
-      return *error;
-    auto found = attributes_.find(attribute);
-    if (found == attributes_.end() || !found->second.get)
-      return ax_error::attributeUnsupported;
-    get = found->second.get;
-  }
+  if (std::optional<std::int32_t> error = lookUp(attribute, &Attribute::get, get))
+    return *error;
   std::optional<AXValue> answer = get();
   if (!answer)
     return ax_error::noValue;
@@ -92,16 +99,8 @@ std::int32_t HostElement::copyParameterizedAttributeValue(std::string_view attri
                                                           const AXValue& parameter,
                                                           AXValue& value) {
   Parameterized answer;
-  {
-    std::lock_guard lock(mutex_);
-    ++reads_;
-    if (std::optional<std::int32_t> error = failure(attribute))
-      return *error;
-    auto found = attributes_.find(attribute);
-    if (found == attributes_.end() || !found->second.parameterized)
-      return ax_error::attributeUnsupported;
-    answer = found->second.parameterized;
-  }
+  if (std::optional<std::int32_t> error = lookUp(attribute, &Attribute::parameterized, answer))
+    return *error;
   std::optional<AXValue> result = answer(parameter);
   if (!result)
     return ax_error::noValue;

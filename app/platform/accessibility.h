@@ -137,6 +137,12 @@ class HostElement : public AXElement {
     Parameterized parameterized;
   };
   std::optional<std::int32_t> failure(std::string_view attribute) const;
+  // Counts one read and copies the attribute's function `member` into `function`; the error that
+  // answers instead when there is one.
+  template <class Function>
+  std::optional<std::int32_t> lookUp(std::string_view attribute,
+                                     Function Attribute::*member,
+                                     Function& function);
 
   mutable std::mutex mutex_;
   std::map<std::string, Attribute, std::less<>> attributes_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "io.h"
 #include "platform/accessibility.h"
 #include "platform/bundle.h"
 #include "platform/event_tap.h"
@@ -77,17 +78,6 @@ TerminalSize sizeOf(int descriptor) {
   if (::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
     return {size.ws_col, size.ws_row};
   return {};
-}
-
-void writeAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 // The line editor: the document the input method types into. Reads may come from Accessibility on
@@ -195,6 +185,18 @@ class TerminalDocument final : public TextInputClient {
   std::string mode_;
   TerminalSize size_;
   int prompt_columns_ = 0;
+};
+
+struct HeldKey {
+  std::uint64_t flag;
+  std::uint64_t device;
+  std::uint16_t keyCode;
+};
+constexpr HeldKey kHeldKeys[] = {
+    {modifier::shift, modifier::leftShiftDevice, key::shift},
+    {modifier::control, modifier::leftControlDevice, key::control},
+    {modifier::option, modifier::leftOptionDevice, key::option},
+    {modifier::command, modifier::leftCommandDevice, key::command},
 };
 
 int signal_pipe[2] = {-1, -1};
@@ -399,14 +401,19 @@ class TerminalHost {
         finish();
         return;
       case TerminalInput::Kind::key: {
-        std::uint64_t flags = input.flags | caps_;
-        // Shift+Space has no bytes of its own: Shift goes down around it, as on a keyboard.
-        bool shiftAround = input.keyCode == key::space && (flags & modifier::shift) != 0;
-        if (shiftAround)
-          modifierEvent(key::shift, caps_ | modifier::shift | modifier::leftShiftDevice, time);
+        // The left modifier keys go down before the key and up after it, as on a keyboard.
+        std::uint64_t flags = caps_;
+        for (const HeldKey& held : kHeldKeys)
+          if (input.flags & held.flag) {
+            flags |= held.flag | held.device;
+            modifierEvent(held.keyCode, flags, time);
+          }
         send(keyDownEvent(us, input.keyCode, flags, time));
-        if (shiftAround)
-          modifierEvent(key::shift, caps_, time);
+        for (auto held = std::rbegin(kHeldKeys); held != std::rend(kHeldKeys); ++held)
+          if (input.flags & held->flag) {
+            flags &= ~(held->flag | held->device);
+            modifierEvent(held->keyCode, flags, time);
+          }
         return;
       }
       case TerminalInput::Kind::tap: {
@@ -474,7 +481,7 @@ class TerminalHost {
       stopped_ = true;
       status_.clear();
       draw();
-      writeAll(options_.output, "\r\n\x1b[K");
+      io::write_all(options_.output, "\r\n\x1b[K");
       if (options_.shutdown)
         options_.shutdown();
       mainQueue().stop();
@@ -579,7 +586,7 @@ class TerminalHost {
     int at = prompt_columns_ + column;
     if (at > 0)
       out += "\x1b[" + std::to_string(at) + "C";
-    writeAll(options_.output, out);
+    io::write_all(options_.output, out);
   }
 
   TerminalHostOptions options_;

@@ -36,6 +36,18 @@ std::uint64_t modifierParameter(int value) {
   return flags;
 }
 
+struct StandIn {
+  unsigned char byte;
+  Kind kind;
+  std::uint16_t keyCode;
+};
+// Control bytes that stand for what a terminal cannot send, and Ctrl+C.
+constexpr StandIn kStandIns[] = {
+    {0x03, Kind::interrupt, 0},          {0x00, Kind::tap, key::rightCommand},
+    {0x1C, Kind::tap, key::shift},       {0x1E, Kind::tap, key::rightShift},
+    {0x1F, Kind::tap, key::rightOption}, {0x1D, Kind::capsLock, key::capsLock},
+};
+
 struct Tilde {
   int number;
   std::uint16_t keyCode;
@@ -111,25 +123,12 @@ class Decoder {
     if (byte == kEscape)
       return escape(extra);
     ++at_;
+    for (const StandIn& entry : kStandIns)
+      if (entry.byte == byte) {
+        emit({entry.kind, entry.keyCode, 0, {}}, 0);
+        return true;
+      }
     switch (byte) {
-      case 0x03:
-        emit({Kind::interrupt, 0, 0, {}}, 0);
-        return true;
-      case 0x00:
-        emit({Kind::tap, key::rightCommand, 0, {}}, 0);
-        return true;
-      case 0x1C:
-        emit({Kind::tap, key::shift, 0, {}}, 0);
-        return true;
-      case 0x1E:
-        emit({Kind::tap, key::rightShift, 0, {}}, 0);
-        return true;
-      case 0x1F:
-        emit({Kind::tap, key::rightOption, 0, {}}, 0);
-        return true;
-      case 0x1D:
-        emit({Kind::capsLock, key::capsLock, 0, {}}, 0);
-        return true;
       case '\t':
         emit(press(key::tab), extra);
         return true;
