@@ -50,13 +50,15 @@ std::string typed_before(std::string_view ending) {
   return text + std::string(ending);
 }
 
-void run(benchmark::State& state, std::string_view ending) {
-  std::vector<Entry> entries = full_store();
-  std::string typed = typed_before(ending);
+void measure(benchmark::State& state, const std::vector<Entry>& entries, const std::string& typed) {
   for (auto _ : state) {
     Completions found = complete(entries, typed, kToday);
     benchmark::DoNotOptimize(found);
   }
+}
+
+void run(benchmark::State& state, std::string_view ending) {
+  measure(state, full_store(), typed_before(ending));
 }
 
 // The end of the text starts several phrases.
@@ -75,6 +77,34 @@ void BM_CompleteNothing(benchmark::State& state) {
   run(state, " zq");
 }
 BENCHMARK(BM_CompleteNothing)->Unit(benchmark::kMicrosecond);
+
+// The worst case: 512 phrases of 256 characters that all repeat the character the typed text ends
+// with, so that every cut of every phrase matches the typed bytes and only the word rule refuses it.
+void run_repeated(benchmark::State& state, const std::string& character) {
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < kMaxEntries; ++i) {
+    std::string text;
+    for (std::size_t n = 0; n < kMaxPhraseChars - 4; ++n)
+      text += character;
+    std::string number = std::to_string(1000 + i);
+    text += number;  // four digits keep every phrase distinct
+    entries.push_back(Entry{phrase_id(text), text, 0, 0});
+  }
+  std::string typed;
+  for (std::size_t n = 0; n < 300; ++n)
+    typed += character;
+  measure(state, entries, typed);
+}
+
+void BM_CompleteLongRepeatedPhrases(benchmark::State& state) {
+  run_repeated(state, "a");
+}
+BENCHMARK(BM_CompleteLongRepeatedPhrases)->Unit(benchmark::kMicrosecond);
+
+void BM_CompleteLongRepeatedHangulPhrases(benchmark::State& state) {
+  run_repeated(state, "가");
+}
+BENCHMARK(BM_CompleteLongRepeatedHangulPhrases)->Unit(benchmark::kMicrosecond);
 
 // One whole request line: decoding, matching and the reply line.
 void BM_CompleteRequestLine(benchmark::State& state) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,52 @@ void BM_TypeCorpus(benchmark::State& state) {
   state.SetLabel("worst word: " + worst_word);
 }
 BENCHMARK(BM_TypeCorpus)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Words of 40 to 60 keys typed key by key: identifiers, paths and addresses, long English and Korean
+// compounds. The streaming decision at every key, as the composition asks for it.
+const std::vector<std::string>& long_words() {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> out = {
+        "getHTTPResponseFromServerWithRetryAndTimeout",
+        "max_connection_retries_before_giving_up_now",
+        "https://github.com/example/repository/pull/12345",
+        "/usr/local/share/applications/gareum-settings.desktop",
+        "internationalizationcharacterizationsupercalifragilistic",
+        "GitHubdpPushgkrhREADME.mdfmfdjqepdlxmgoTtmqslek",
+        hangul::to_keys("국민건강보험공단서울지역본부에서는"),
+        hangul::to_keys("대한민국임시정부수립기념관건립추진위원회"),
+        hangul::to_keys("안녕하세요오늘도정말좋은하루보내세요"),
+    };
+    for (const std::string& word : out)
+      if (word.size() < 40 || word.size() > 60)
+        throw std::logic_error("long word of " + std::to_string(word.size()) + " keys: " + word);
+    return out;
+  }();
+  return all;
+}
+
+void BM_TypeLongWords(benchmark::State& state) {
+  const detector::Detector& d = shared_detector();
+  std::vector<double> keys;
+  for (auto _ : state) {
+    for (const std::string& word : long_words()) {
+      detector::LineRecord line{.language = detector::Hint::korean};
+      detector::Hint last = detector::Hint::none;
+      for (std::size_t k = 1; k <= word.size(); ++k) {
+        std::string_view prefix(word.data(), k);
+        auto start = Clock::now();
+        detector::Decision shown = d.decide_streaming(prefix, prefix, "", detector::Hint::korean, line, last);
+        keys.push_back(micros(Clock::now() - start));
+        last = shown.korean ? detector::Hint::korean : detector::Hint::english;
+        benchmark::DoNotOptimize(shown);
+      }
+    }
+  }
+  state.counters["key_p50_us"] = percentile(keys, 0.50);
+  state.counters["key_p99_us"] = percentile(keys, 0.99);
+  state.counters["key_max_us"] = percentile(keys, 1.0);
+}
+BENCHMARK(BM_TypeLongWords)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The longest words the composition allows: 128 keys of Korean, of English and of mixed case.
 void BM_LongWord(benchmark::State& state) {

@@ -31,6 +31,17 @@ constexpr const char* kText[] = {
     "서울에서 부산까지 KTX 로 2시간 반 정도 걸립니다.",
 };
 
+// Words of 40 to 60 keys: identifiers, paths and addresses, long English and Korean compounds.
+constexpr const char* kLongWords[] = {
+    "getHTTPResponseFromServerWithRetryAndTimeout 을 호출합니다",
+    "max_connection_retries_before_giving_up_now 값을 바꿨어요",
+    "https://github.com/example/repository/pull/12345 를 보세요",
+    "/usr/local/share/applications/gareum-settings.desktop 파일",
+    "internationalizationcharacterizationsupercalifragilistic word",
+    "국민건강보험공단서울지역본부에서는 오늘 쉽니다",
+    "대한민국임시정부수립기념관건립추진위원회 회의",
+};
+
 // The keys of one text; a wrong letter and its Backspace now and then, an Enter after each sentence.
 std::vector<session::Key> keys_of(std::string_view text, int& typo) {
   std::vector<session::Key> keys;
@@ -56,11 +67,12 @@ std::vector<session::Key> keys_of(std::string_view text, int& typo) {
   return keys;
 }
 
-std::vector<session::Key> stream(int repeats) {
+template <std::size_t N>
+std::vector<session::Key> stream(int repeats, const char* const (&texts)[N]) {
   std::vector<session::Key> keys;
   int typo = 0;
   for (int r = 0; r < repeats; ++r)
-    for (const char* text : kText) {
+    for (const char* text : texts) {
       std::vector<session::Key> sentence = keys_of(text, typo);
       keys.insert(keys.end(), sentence.begin(), sentence.end());
     }
@@ -73,11 +85,10 @@ double percentile(std::vector<double>& values, double p) {
   return values[index];
 }
 
-void run(benchmark::State& state, bool lookback) {
+void run(benchmark::State& state, bool lookback, const std::vector<session::Key>& keys) {
   auto detector = std::make_shared<detector::Detector>(detector::Detector::new_("/Users/user"));
   session::Session session(detector);
   session.set_lookback(lookback);
-  const std::vector<session::Key> keys = stream(20);
   std::vector<double> micros;
   micros.reserve(keys.size() * 4);
   for (auto _ : state) {
@@ -96,13 +107,18 @@ void run(benchmark::State& state, bool lookback) {
 }
 
 void BM_SessionKeys(benchmark::State& state) {
-  run(state, false);
+  run(state, false, stream(20, kText));
 }
 BENCHMARK(BM_SessionKeys)->Unit(benchmark::kMillisecond);
 
 void BM_SessionKeysWithLookBack(benchmark::State& state) {
-  run(state, true);
+  run(state, true, stream(20, kText));
 }
 BENCHMARK(BM_SessionKeysWithLookBack)->Unit(benchmark::kMillisecond);
+
+void BM_SessionLongWords(benchmark::State& state) {
+  run(state, true, stream(5, kLongWords));
+}
+BENCHMARK(BM_SessionLongWords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

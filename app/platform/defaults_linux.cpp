@@ -21,6 +21,7 @@
 
 #include "io.h"
 #include "platform/defaults.h"
+#include "platform/files.h"
 #include "platform/process_info.h"
 #include "platform/property_list_file.h"
 #include "store_file.h"
@@ -53,10 +54,10 @@ struct Loaded {
 };
 
 Loaded load(const std::filesystem::path& path) {
-  file::Contents contents = file::read_bounded(path, kReadLimit);
-  if (contents.status == file::Status::missing)
+  FileContents contents = readFile(path, kReadLimit);
+  if (contents.status == ReadStatus::missing)
     return {};
-  if (contents.status != file::Status::ok)
+  if (contents.status != ReadStatus::ok)
     return {Status::unusable, {}};
   std::optional<PropertyValue> value = parsePropertyList(contents.bytes);
   auto* domain = value ? std::get_if<PropertyDictionary>(&value->storage()) : nullptr;
@@ -64,49 +65,6 @@ Loaded load(const std::filesystem::path& path) {
     return {Status::unusable, {}};
   return {Status::ok, std::move(*domain)};
 }
-
-std::atomic<unsigned> temporary_counter{0};
-
-// Writes `bytes` to a temporary file of a name no other writer uses, flushes it, renames it over
-// `path` and flushes the folder, so that a crash leaves the old file or the new one whole.
-bool replaceAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary;
-  UniqueFd fd;
-  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temporary = path;
-    temporary += "." + std::to_string(::getpid()) + "." + std::to_string(temporary_counter++) + ".tmp";
-    fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid() && errno != EEXIST)
-      return false;
-  }
-  if (!fd.valid())
-    return false;
-  if (!io::write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0 || fd.close() != 0 ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  UniqueFd folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid())
-    ::fsync(folder.get());
-  return true;
-}
-
-// An exclusive advisory lock on the lock file beside the domain's file, held for its lifetime.
-class FileLock {
- public:
-  explicit FileLock(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
-    while (fd_.valid() && ::flock(fd_.get(), LOCK_EX) != 0) {
-      if (errno != EINTR)
-        fd_.reset();
-    }
-  }
-  bool held() const { return fd_.valid(); }
-
- private:
-  UniqueFd fd_;  // closing it releases the lock
-};
 
 class FileDefaults final : public Defaults {
  public:
@@ -186,15 +144,15 @@ class FileDefaults final : public Defaults {
         std::error_code ignored;
         std::filesystem::create_directories(folder_, ignored);
         watchFolder();
-        FileLock lock(lock_file_);
-        if (lock.held()) {
+        FileLock lock = FileLock::acquire(lock_file_, FileLock::Kind::exclusive, FileLock::Wait::block);
+        if (lock.locked()) {
           Loaded loaded = load(file_);
           // The unreadable file is kept aside rather than lost under the new one.
           if (loaded.status == Status::unusable)
             file::keep_aside(file_);
           domain = std::move(loaded.domain);
           apply(domain, key, value);
-          replaceAtomically(file_, serializePropertyList(PropertyValue(domain), PropertyListFormat::binary));
+          replaceFile(file_, serializePropertyList(PropertyValue(domain), PropertyListFormat::binary), 0600);
         } else {
           apply(domain, key, value);
         }

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,73 +19,8 @@
 namespace gareum::platform {
 namespace {
 
-constexpr int kMostNameTries = 100;
-
 FileError failure(std::string step, int number) {
   return {std::move(step), number};
-}
-
-// Six letters and digits from the system's random source, for a temporary name no one else uses.
-std::string randomPart() {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[6] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    // Without the random source the exclusive create still keeps names apart; it only retries more.
-    static std::atomic<unsigned> counter{0};
-    unsigned value = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid());
-    for (unsigned char& byte : bytes) {
-      byte = static_cast<unsigned char>(value);
-      value = value * 2654435761u + 1;
-    }
-  }
-  std::string part;
-  for (unsigned char byte : bytes)
-    part += kAlphabet[byte % (sizeof kAlphabet - 1)];
-  return part;
-}
-
-// The one writer of whole files: a temporary file "<name>.<random>.tmp" beside the target, created
-// O_CREAT|O_EXCL|O_NOFOLLOW, its mode set on the open file, written, flushed, renamed over the
-// target; then the folder is flushed.
-std::optional<FileError> writeReplacing(const std::filesystem::path& path,
-                                        std::string_view bytes,
-                                        std::optional<mode_t> mode) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::filesystem::path temporary;
-  UniqueFd file;
-  for (int attempt = 0; attempt < kMostNameTries && !file.valid(); ++attempt) {
-    temporary = path;
-    temporary += "." + randomPart() + ".tmp";
-    file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                      mode.value_or(0666)));
-    if (!file.valid() && errno != EEXIST)
-      return failure("create temporary file", errno);
-  }
-  if (!file.valid())
-    return failure("create temporary file", EEXIST);
-
-  auto fail = [&](std::string step) {
-    int number = errno;
-    ::unlink(temporary.c_str());
-    return std::optional<FileError>(failure(std::move(step), number));
-  };
-  // The umask narrowed the mode given to open; a given mode holds exactly.
-  if (mode && ::fchmod(file.get(), *mode) != 0)
-    return fail("set mode of temporary file");
-  if (!io::write_all(file.get(), bytes))
-    return fail("write temporary file");
-  if (::fsync(file.get()) != 0)
-    return fail("flush temporary file");
-  if (file.close() != 0)
-    return fail("close temporary file");
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    return fail("rename temporary file");
-  // The new name is in place; flushing the folder makes it last through a crash. A file system
-  // that cannot flush folders still holds the new content, so this step reports nothing.
-  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid())
-    ::fsync(directory.get());
-  return std::nullopt;
 }
 
 }  // namespace
@@ -98,7 +32,11 @@ std::string FileError::description() const {
 std::optional<FileError> replaceFile(const std::filesystem::path& path,
                                      std::string_view bytes,
                                      std::optional<mode_t> mode) {
-  return writeReplacing(path, bytes, mode);
+  // The engine's one writer: a fresh "<name>.<random>.tmp" beside the target, created exclusively and
+  // never through a link, flushed, renamed, and the folder flushed.
+  if (std::optional<io::Failure> failed = io::replace(path, bytes, mode.value_or(io::kUsualMode)))
+    return failure(failed->step, failed->error);
+  return std::nullopt;
 }
 
 FileContents readFile(const std::filesystem::path& path, std::size_t limit) {

@@ -7,17 +7,15 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/process_info.h"
 #include "settings/setting_values.h"
 #include "settings/settings.h"
-#include "store_file.h"
 #include "unicode.h"
 
 namespace gareum::app {
 
 namespace {
-
-namespace file = store::file;
 
 // Far more than 400 lines of settings ever take; a larger file is not read.
 constexpr std::size_t kReadLimit = std::size_t{64} << 20;
@@ -35,8 +33,8 @@ State& state() {
 
 // The whole file as UTF-8 text; none when it cannot be read or is not UTF-8.
 std::optional<std::string> readText(const std::filesystem::path& path) {
-  file::Contents contents = file::read_bounded(path, kReadLimit);
-  if (contents.status != file::Status::ok || !unicode::valid_utf8(contents.bytes))
+  platform::FileContents contents = platform::readFile(path, kReadLimit);
+  if (contents.status != platform::ReadStatus::ok || !unicode::valid_utf8(contents.bytes))
     return std::nullopt;
   return std::move(contents.bytes);
 }
@@ -57,7 +55,7 @@ std::vector<std::string> lines(std::string_view text) {
 void replaceFile(const std::filesystem::path& path, std::string_view bytes) {
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  file::replace_unique(path, bytes);
+  platform::replaceFile(path, bytes);
 }
 
 std::optional<SettingsHistory::Snapshot> loadSnapshot() {

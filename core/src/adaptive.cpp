@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
+#include "io.h"
 #include "store_file.h"
 #include "store_json.h"
 #include "unicode.h"
@@ -194,8 +196,11 @@ std::optional<std::string> Adaptation::store(const std::filesystem::path& path) 
       kept_ = std::move(kept.path);
     unread_.clear();
   }
-  if (auto error = store::file::replace(path, encode()))
-    return "write: " + *error;
+  // No lock guards this file, so another process may be writing its own temporary file right now:
+  // only those a minute old are taken for leftovers of a crash.
+  io::remove_stale_temporaries(path, static_cast<std::int64_t>(std::time(nullptr)) - io::kStaleSeconds);
+  if (auto failed = io::replace(path, encode()))
+    return "write: " + failed->describe();
   return std::nullopt;
 }
 

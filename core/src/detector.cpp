@@ -69,13 +69,12 @@ bool is_lone_vowel(char32_t c) {
 }
 
 std::optional<std::string> syllables(std::string_view keys) {
-  std::string composed = hangul::compose(keys);
-  if (!internal::all_syllables(std::string_view(composed)))
-    return std::nullopt;
-  return composed;
+  return hangul::compose_syllables(keys);
 }
 
 std::optional<std::string> syllables(std::u16string_view keys) {
+  if (keys.empty() || (keys[0] < 0x80 && internal::vowel_key(keys[0])))
+    return std::nullopt;
   return syllables(std::string_view(str(keys)));
 }
 

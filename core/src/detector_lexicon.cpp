@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 #include "detector_vocabulary.h"
 #include "hangul.h"
@@ -29,6 +31,32 @@ bool is_ascii_letter(char16_t u) {
 }
 bool is_lower_letter(char16_t u) {
   return u_charType(u) == U_LOWERCASE_LETTER;
+}
+
+// Short ASCII words are tested in place: upper- or lower-cased into a buffer on the stack.
+constexpr std::size_t kShortWord = 64;
+struct AsciiWord {
+  char text[kShortWord + 1];  // one spare byte for a stem's added "E"
+  std::size_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+
+template <class Units>
+std::optional<AsciiWord> ascii_word(const Units& units, bool upper) {
+  if (units.size() > kShortWord)
+    return std::nullopt;
+  AsciiWord word;
+  for (auto unit : units) {
+    auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<decltype(unit)>>(unit));
+    if (c >= 0x80)
+      return std::nullopt;
+    if (upper && c >= 'a' && c <= 'z')
+      c -= 'a' - 'A';
+    if (!upper && c >= 'A' && c <= 'Z')
+      c += 'a' - 'A';
+    word.text[word.size++] = static_cast<char>(c);
+  }
+  return word;
 }
 
 std::vector<std::string_view> split_white(std::string_view text) {
@@ -289,22 +317,24 @@ Shared Shared::build_from(std::string_view core_english, WordSet korean_words, W
 
 bool Shared::is_english(std::string_view word) const {
   // ASCII, the usual case, folds byte by byte: the same keys without the conversions.
-  if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string key(word);
-    for (char& c : key)
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    if (english_keys.contains(key))
+  if (auto folded = ascii_word(word, true)) {
+    AsciiWord& key = *folded;
+    if (english_keys.contains(key.view()))
       return true;
     for (std::string_view suffix : vocabulary::english_suffixes) {
-      if (key.size() <= suffix.size() + 2)
+      if (key.size <= suffix.size() + 2)
         continue;
-      std::string_view end = std::string_view(key).substr(key.size() - suffix.size());
+      std::string_view end = key.view().substr(key.size - suffix.size());
       if (!std::equal(end.begin(), end.end(), suffix.begin(),
                       [](char a, char b) { return a == b - 'a' + 'A'; }))
         continue;
-      std::string stem = key.substr(0, key.size() - suffix.size());
-      if (english_keys.contains(stem) || english_keys.contains(stem + "E"))
+      std::size_t stem = key.size - suffix.size();
+      if (english_keys.contains(key.view().substr(0, stem)))
+        return true;
+      AsciiWord with_e = key;
+      with_e.text[stem] = 'E';
+      with_e.size = stem + 1;
+      if (english_keys.contains(with_e.view()))
         return true;
     }
     return false;
@@ -347,6 +377,13 @@ bool Shared::english_head(std::u16string_view head) const {
     auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
     return std::any_of(head.begin() + 1, head.end(), upper) && is_english_identifier(head);
   }
+  if (auto upper = ascii_word(head, true)) {
+    AsciiWord lower = *ascii_word(head, false);
+    if (head.size() >= 3 &&
+        (is_english(upper->view()) || english_words.contains(lower.view()) || is_english_identifier(head)))
+      return true;
+    return developer.contains(upper->view()) || tail_heads.contains(lower.view());
+  }
   std::string text = unicode::string(head);
   std::string lower = unicode::lower_str(text);
   if (head.size() >= 3 && (is_english(text) || english_words.contains(lower) || is_english_identifier(head)))
@@ -355,6 +392,16 @@ bool Shared::english_head(std::u16string_view head) const {
 }
 
 bool Shared::is_english_identifier(std::u16string_view word) const {
+  return identifier_split(word, [&](std::size_t start, std::size_t end) {
+    std::u16string_view piece = word.substr(start, end - start);
+    if (auto ascii = ascii_word(piece, true))
+      return is_english(ascii->view());
+    return is_english(unicode::string(piece));
+  });
+}
+
+bool Shared::identifier_split(std::u16string_view word,
+                              const std::function<bool(std::size_t, std::size_t)>& english_piece) {
   if (word.size() < 2)
     return false;
   auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
@@ -370,7 +417,7 @@ bool Shared::is_english_identifier(std::u16string_view word) const {
       continue;
     if (i == word.size() && !cut)
       return false;
-    if (!is_english(unicode::string(word.substr(start, i - start))))
+    if (!english_piece(start, i))
       return false;
     cut = true;
     start = i;
@@ -407,7 +454,8 @@ WordSet word_list(std::string_view gzip_bytes) {
     if (line.empty() || line.front() == '#')
       continue;
     std::string_view word = trim_white(line);
-    if (!word.empty()) words.emplace(word);
+    if (!word.empty())
+      words.emplace(word);
   }
   return words;
 }

@@ -107,6 +107,10 @@ struct Shared {
   bool known_english(std::string_view word) const;
   bool english_head(std::u16string_view head) const;
   bool is_english_identifier(std::u16string_view word) const;
+  // The camel-case split of `is_english_identifier`, with the English test of each piece [start, end)
+  // left to the caller (who may remember the answers across calls).
+  static bool identifier_split(std::u16string_view word,
+                               const std::function<bool(std::size_t, std::size_t)>& english_piece);
   bool counter_tail_in(std::string_view word, const WordSet& counters) const;
 };
 

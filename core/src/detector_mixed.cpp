@@ -65,6 +65,49 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
   if (n < kMinKeys || n > kMaxKeys || keys.size() != n)
     return std::nullopt;
 
+  // The pieces that start at each position, in their order: English words and capital runs, then
+  // Korean words and particles; identifiers follow them where a cell needs them.
+  std::vector<std::vector<TrieMatch>> english_at(n), korean_at(n);
+  bool any_english = false, any_korean = false;
+  for (std::size_t p = 0; p < n; ++p) {
+    std::vector<TrieMatch> words;
+    english_trie_->matches(raw, raw, p, false, false, words);
+    for (TrieMatch& piece : words) {
+      std::u16string_view typed = raw.substr(p, piece.end - p);
+      if (typed.size() == 2 && !all_of(typed, [](char32_t c) { return unicode::is_upper(c); }))
+        continue;
+      english_at[p].push_back(std::move(piece));
+    }
+    for (std::size_t end = p + 2; end <= std::min(n, p + 5); ++end) {
+      char16_t c = raw[end - 1];
+      if (!ascii_upper(c) || c != keys[end - 1])
+        break;
+      if (end == p + 2 && (!ascii_upper(raw[p]) || raw[p] != keys[p]))
+        break;
+      english_at[p].push_back({str(raw.substr(p, end - p)), end, false, kCapitalRunCost, false});
+    }
+    korean_trie_->matches(keys, raw, p, true, false, korean_at[p]);
+    shared_->particle_trie->matches(keys, raw, p, true, true, korean_at[p]);
+    any_english = any_english || !english_at[p].empty();
+    any_korean = any_korean || !korean_at[p].empty();
+  }
+
+  // An identifier needs a capital after its first unit; its pieces are asked once per span.
+  auto upper = [](char16_t u) { return u < 0x80 ? ascii_upper(u) : unicode::is_upper(u); };
+  std::vector<std::size_t> next_upper(n + 1, n);
+  for (std::size_t i = n; i-- > 0;)
+    next_upper[i] = i + 1 < n && upper(raw[i + 1]) ? i + 1 : next_upper[i + 1];
+  // A reading needs an English and a Korean piece: without either, no cell is worth filling.
+  if (!any_korean || (!any_english && next_upper[0] == n))
+    return std::nullopt;
+  std::vector<std::int8_t> english_span((n + 1) * (n + 1), -1);
+  auto english_piece = [&](std::size_t start, std::size_t end) {
+    std::int8_t& known = english_span[start * (n + 1) + end];
+    if (known < 0)
+      known = shared_->is_english(str(raw.substr(start, end - start))) ? 1 : 0;
+    return known == 1;
+  };
+
   Table table(n);
   table.at(0, 0, 0).first = Candidate{"", 0};
   std::vector<TrieMatch> pieces;
@@ -79,28 +122,13 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
           continue;
         if (!built) {
           built = true;
-          pieces.clear();
-          std::vector<TrieMatch> english;
-          english_trie_->matches(raw, raw, p, false, false, english);
-          for (TrieMatch& piece : english) {
-            std::u16string_view typed = raw.substr(p, piece.end - p);
-            if (typed.size() == 2 && !all_of(typed, [](char32_t c) { return unicode::is_upper(c); }))
-              continue;
-            pieces.push_back(std::move(piece));
-          }
-          for (std::size_t end = p + 2; end <= std::min(n, p + 5); ++end) {
-            char16_t c = raw[end - 1];
-            if (!ascii_upper(c) || c != keys[end - 1])
-              break;
-            if (end == p + 2 && (!ascii_upper(raw[p]) || raw[p] != keys[p]))
-              break;
-            pieces.push_back({str(raw.substr(p, end - p)), end, false, kCapitalRunCost, false});
-          }
-          korean_trie_->matches(keys, raw, p, true, false, pieces);
-          shared_->particle_trie->matches(keys, raw, p, true, true, pieces);
-          for (std::size_t end = p + 3; end <= n; ++end)
-            if (shared_->is_english_identifier(raw.substr(p, end - p)))
+          pieces = english_at[p];
+          pieces.insert(pieces.end(), korean_at[p].begin(), korean_at[p].end());
+          for (std::size_t end = std::max(p + 3, next_upper[p] + 1); end <= n; ++end) {
+            auto piece = [&](std::size_t a, std::size_t b) { return english_piece(p + a, p + b); };
+            if (Shared::identifier_split(raw.substr(p, end - p), piece))
               pieces.push_back({str(raw.substr(p, end - p)), end, false, kIdentifierCost, false});
+          }
         }
         const BestTwo& from = *cell;
         for (const TrieMatch& piece : pieces) {

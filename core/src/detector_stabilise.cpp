@@ -57,9 +57,10 @@ Decision Detector::refine_partial(std::string_view raw,
   if (!p.empty() && p.size() < raw.size() && raw == keys && last_reading == Hint::korean &&
       all_of(p, plain_key) && syllables(p) && !current.korean && settled_class &&
       korean_margin(p, p) >= -0.6) {
-    Decision d = decide_default(p, p, Hint::none, false);
-    Decision r = refine_partial(p, p, context, last_reading, english_flag, d);
-    if (r.korean && r.text != d.text) {
+    Decision r =
+        refine_partial(p, p, context, last_reading, english_flag, decide_default(p, p, Hint::none, false));
+    // Compared with the typed word: a word that is Korean on its own keeps its Hangul before the marks.
+    if (r.korean && r.text != p) {
       std::string_view marks = raw.substr(p.size());
       return Decision(r.text + std::string(marks), r.alternative + std::string(marks), true, r.reason,
                       r.confidence);

@@ -61,10 +61,13 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
   auto korean_reading = [&](std::u16string_view text, std::u16string_view text_keys) {
     return scorer_.score(str(text), str(text_keys), lean(Hint::none));
   };
-  // A stray syllable before an ending, after a stem of `length` units.
-  std::size_t longest_ending = 0;
+  // Only the last few keys can be an ending or a particle; longer rests are never looked up.
+  std::size_t longest_ending = 0, longest_particle = 0;
   for (const auto& [ending_keys, word] : s.endings)
     longest_ending = std::max(longest_ending, ending_keys.size());
+  for (const auto& [particle_keys, word] : s.particles)
+    longest_particle = std::max(longest_particle, particle_keys.size());
+  // A stray syllable before an ending, after a stem of `length` units.
   auto stray_syllable = [&](std::size_t length) {
     std::string rest = syllables(keys.substr(length)).value_or("");
     if (in_list(kHadaForms, rest) || core_listed(s, rest))
@@ -84,33 +87,48 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
   };
 
   if (n >= 3) {
-    for (std::size_t length = std::min(n - 1, m); length >= 2; --length) {
+    // Stems are prefixes: where the letters end, where the first real capital is, and from where
+    // the typed text and the keys agree are found once.
+    std::size_t letters_end = 0;
+    while (letters_end < n && ascii_letter(raw[letters_end]))
+      ++letters_end;
+    std::size_t first_capital = 0;
+    while (first_capital < n && !real_capital(raw[first_capital]))
+      ++first_capital;
+    std::size_t same_from = n;
+    while (m == n && same_from > 0 && raw[same_from - 1] == keys[same_from - 1])
+      --same_from;
+    for (std::size_t length = std::min({n - 1, m, letters_end}); length >= 2; --length) {
       // Every condition of a stem must hold; the cheap ones are tested first.
       std::u16string_view stem = raw.substr(0, length);
-      if (!all_of(stem, ascii_letter) || beyond_english(s, stem))
+      if (beyond_english(s, stem))
         continue;
-      std::string stem_text = str(stem);
-      bool capital = any_of(stem, real_capital);
-      auto ending = s.endings.find(str(keys.substr(length)));
+      bool capital = first_capital < length;
+      auto ending = m - length <= longest_ending ? s.endings.find(str(keys.substr(length))) : s.endings.end();
       if (ending != s.endings.end()) {
         if (!s.english_head(stem))
           continue;
         if (!capital && whole_word_test())
           continue;
+        std::string stem_text = str(stem);
         if (ending->second == "나" && !capital && !s.is_english(stem_text))
           continue;
         return Decision(stem_text + ending->second, raw_text, true, kEnglishEnding, Confidence::Known);
       }
-      if (n - length < 4 || m != n || raw.substr(length) != keys.substr(length))
+      if (n - length < 4 || m != n || length < same_from)
+        continue;
+      // The tests of one split all have to hold; the ones shared by every split come first.
+      if (whole_word_test() || !s.english_head(stem))
         continue;
       std::u16string_view rest = raw.substr(length);
       auto h = syllables(rest);
-      if (!h || length16(*h) < 2 || !s.english_head(stem))
+      if (!h || length16(*h) < 2)
         continue;
+      std::string stem_text = str(stem);
       bool technical = developer(s, stem_text) || s.tail_heads.contains(unicode::lower_str(stem_text));
       if (length <= 3 && !technical && !s.is_english(stem_text))
         continue;
-      if (whole_word_test() || stray_syllable(length))
+      if (stray_syllable(length))
         continue;
       std::string rest_text = str(rest);
       if (s.is_english(rest_text) || s.english_words.contains(unicode::lower_str(rest_text)))
@@ -124,6 +142,8 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
   if (raw != keys || n < 5)
     return std::nullopt;
   for (std::size_t length = n - 2; length >= 3; --length) {
+    if (n - length > longest_particle)
+      continue;
     std::string tail = str(keys.substr(length));
     const std::string* particle = nullptr;
     for (const auto& [particle_keys, word] : s.particles)
@@ -133,21 +153,19 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
       }
     if (!particle || in_list(kNoNameParticles, *particle))
       continue;
+    // A name that composes, or that does not read English, never needs the Korean-head search.
     std::u16string_view name = raw.substr(0, length);
+    if (syllables(name) || !korean_reading(name, name).english)
+      continue;
     bool korean_head = false;
     for (std::size_t j = 4; j + 3 <= length && !korean_head; ++j) {
       auto head = syllables(raw.substr(0, j));
-      if (!head || length16(*head) < 2)
+      if (!head || length16(*head) < 2 || !korean_reading(raw.substr(0, j), raw.substr(0, j)).korean)
         continue;
-      bool english_after = false;
-      for (std::size_t k = 3; k <= length - j && !english_after; ++k)
-        english_after = s.english_head(raw.substr(j, k));
-      if (english_after && korean_reading(raw.substr(0, j), raw.substr(0, j)).korean)
-        korean_head = true;
+      for (std::size_t k = 3; k <= length - j && !korean_head; ++k)
+        korean_head = s.english_head(raw.substr(j, k));
     }
-    if (korean_head || syllables(name))
-      continue;
-    if (korean_reading(name, name).english)
+    if (!korean_head)
       return Decision(str(name) + *particle, raw_text, true, kUnlistedName, Confidence::Pattern);
   }
   return std::nullopt;
@@ -161,9 +179,13 @@ std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
   if (raw != keys || n < 6 || syllables(keys) || s.is_english(raw_text) ||
       s.english_words.contains(unicode::lower_str(raw_text)))
     return std::nullopt;
-  for (std::size_t i = 2; i + 2 <= n; ++i) {
+  // The English part runs to the end of the word, so it starts after the last unit that is no letter.
+  std::size_t letters_from = n;
+  while (letters_from > 0 && ascii_letter(raw[letters_from - 1]))
+    --letters_from;
+  for (std::size_t i = std::max<std::size_t>(2, letters_from); i + 2 <= n; ++i) {
     std::u16string_view english = raw.substr(i);
-    if (!all_of(english, ascii_letter) || beyond_english(s, english))
+    if (beyond_english(s, english))
       continue;
     auto h = syllables(raw.substr(0, i));
     if (!h || length16(*h) < 2 || !s.english_head(english))

@@ -225,20 +225,19 @@ void append_keys(std::string& out, char32_t c) {
   }
 }
 
-void compose_into(std::string& out, std::string_view keys) {
+// The 2-set automaton: every finished character goes to `sink`, which may stop the run by answering
+// false (the run then answers false too).
+template <class Sink>
+bool run_dubeolsik(std::string_view keys, Sink&& sink) {
   int initial = -1, medial = -1, final_ = 0;
-  auto emit = [&] {
-    if (initial >= 0 && medial >= 0) {
-      put(out, kSyllableFirst + (initial * kMedials + medial) * kFinals + final_);
-    } else if (initial >= 0) {
-      put(out, kInitialCompat[initial]);
-    } else if (medial >= 0) {
-      put(out, kCompatVowelFirst + medial);
-    }
-  };
-  auto start_initial = [&](int consonant) {
-    emit();
-    initial = consonant, medial = -1, final_ = 0;
+  auto emit = [&]() -> bool {
+    if (initial >= 0 && medial >= 0)
+      return sink(kSyllableFirst + (initial * kMedials + medial) * kFinals + final_);
+    if (initial >= 0)
+      return sink(kInitialCompat[initial]);
+    if (medial >= 0)
+      return sink(kCompatVowelFirst + medial);
+    return true;
   };
 
   std::size_t pos = 0;
@@ -246,19 +245,20 @@ void compose_into(std::string& out, std::string_view keys) {
     char32_t c = decode(keys, pos);
     int code = jamo_code(c);
     if (code == kOther) {
-      emit();
+      if (!emit())
+        return false;
       initial = -1, medial = -1, final_ = 0;
-      put(out, c);
+      if (!sink(c))
+        return false;
     } else if (code < kVowel) {
       int as_final = kInitialToFinal[code];
-      if (!as_final || initial < 0 || medial < 0) {
-        start_initial(code);
-      } else if (!final_) {
-        final_ = as_final;
-      } else if (int cluster = cluster_of(final_, code)) {
-        final_ = cluster;
+      int cluster = as_final && initial >= 0 && medial >= 0 && final_ ? cluster_of(final_, code) : 0;
+      if (!as_final || initial < 0 || medial < 0 || (final_ && !cluster)) {
+        if (!emit())
+          return false;
+        initial = code, medial = -1, final_ = 0;
       } else {
-        start_initial(code);
+        final_ = final_ ? cluster : as_final;
       }
     } else {
       int vowel = code - kVowel;
@@ -269,18 +269,27 @@ void compose_into(std::string& out, std::string_view keys) {
         if (compound >= 0) {
           medial = compound;
         } else {
-          emit();
+          if (!emit())
+            return false;
           initial = -1, medial = vowel;
         }
       } else {
         Split split = kSplits[final_];
         final_ = split.kept_final;
-        emit();
+        if (!emit())
+          return false;
         initial = split.moved_initial, medial = vowel, final_ = 0;
       }
     }
   }
-  emit();
+  return emit();
+}
+
+void compose_into(std::string& out, std::string_view keys) {
+  run_dubeolsik(keys, [&](char32_t c) {
+    put(out, c);
+    return true;
+  });
 }
 
 void to_keys_into(std::string& out, std::string_view text) {
@@ -511,6 +520,19 @@ constexpr auto kCompatClusters = make_compat_clusters();
 constexpr std::size_t kLanguageWindow = 40;
 
 }  // namespace
+
+std::optional<std::string> compose_syllables(std::string_view keys) {
+  std::string out;
+  bool whole = run_dubeolsik(keys, [&](char32_t c) {
+    if (!is_syllable(c))
+      return false;
+    put(out, c);
+    return true;
+  });
+  if (!whole || out.empty())
+    return std::nullopt;
+  return out;
+}
 
 std::string compose(std::string_view keys) {
   std::string out;

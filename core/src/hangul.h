@@ -11,6 +11,8 @@ namespace gareum::hangul {
 
 // 2-set composition of a whole key sequence; every character that is not a key is copied.
 std::string compose(std::string_view keys);
+// The same when it gives Hangul syllables only (and at least one); it stops at the first other character.
+std::optional<std::string> compose_syllables(std::string_view keys);
 // `dubeolsik` is exactly compose; the 3-set kinds compose with their own tables.
 std::string compose_layout(KeyboardKind kind, std::string_view keys);
 // The canonical 2-set keys of Hangul text; other characters are copied.
@@ -48,6 +50,8 @@ void flush_run(std::string& out, std::string& run, RunKind kind);
 // Syllable arithmetic shared by the text tools.
 constexpr char32_t kSyllableFirst = 0xAC00;
 constexpr char32_t kSyllableLast = 0xD7A3;
-constexpr bool is_syllable(char32_t c) { return c >= kSyllableFirst && c <= kSyllableLast; }
+constexpr bool is_syllable(char32_t c) {
+  return c >= kSyllableFirst && c <= kSyllableLast;
+}
 
 }  // namespace gareum::hangul

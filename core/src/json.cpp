@@ -84,11 +84,8 @@ class Builder {
 }  // namespace
 
 std::optional<Value> parse(std::string_view text, std::size_t max_depth) {
-  // The library would skip a byte-order mark silently.
-  if (text.starts_with("\xEF\xBB\xBF"))
-    return std::nullopt;
   Builder builder(max_depth);
-  if (!Value::sax_parse(text.begin(), text.end(), &builder))
+  if (!read_events(text, builder))
     return std::nullopt;
   return builder.take();
 }

@@ -16,8 +16,24 @@ namespace gareum::json {
 
 using Value = nlohmann::json;
 
+enum class ByteOrderMark { refuse, skip };
+
+// Runs the library's event reader with `handler` over the whole of `text`, which must hold one JSON
+// value and nothing but JSON white space after it. A raw NUL byte anywhere is refused (the library
+// would take it for the end of the text and drop what follows), and so is a leading byte-order mark
+// (which the library would skip) unless `mark` says to skip it.
+template <class Handler>
+bool read_events(std::string_view text, Handler& handler, ByteOrderMark mark = ByteOrderMark::refuse) {
+  if (text.find('\0') != std::string_view::npos)
+    return false;
+  if (mark == ByteOrderMark::refuse && text.starts_with("\xEF\xBB\xBF"))
+    return false;
+  return Value::sax_parse(text.begin(), text.end(), &handler, Value::input_format_t::json, true);
+}
+
 // The value of `text`, which must hold one JSON value and nothing but JSON white space around it
-// (a byte-order mark is refused); nothing on any defect, a repeated member or nesting past `max_depth`.
+// (a byte-order mark or a raw NUL is refused); nothing on any defect, a repeated member or nesting past
+// `max_depth`.
 std::optional<Value> parse(std::string_view text, std::size_t max_depth);
 
 struct Member {

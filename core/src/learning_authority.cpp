@@ -11,6 +11,7 @@
 #include <set>
 
 #include "digest.h"
+#include "io.h"
 #include "learning.h"
 #include "unique_fd.h"
 
@@ -26,15 +27,6 @@ constexpr std::size_t kMaxLockBytes = 128;
 // What the store holds is what the user typed: its files and folders are the user's alone.
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
-
-// Flushes the file through to stable storage, past the drive's cache where the platform can.
-bool full_sync(int fd) {
-#ifdef F_FULLFSYNC
-  if (::fcntl(fd, F_FULLFSYNC) == 0)
-    return true;
-#endif
-  return ::fsync(fd) == 0;
-}
 
 bool write_all(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
@@ -268,7 +260,7 @@ Result<Authority> Authority::open_inner(const std::filesystem::path& path,
       return committed.error();
   }
   if (content.empty()) {
-    if (!write_all(authority.lock_, expected, 0) || !full_sync(authority.lock_))
+    if (!write_all(authority.lock_, expected, 0) || !io::full_sync(authority.lock_))
       return Error::Io;
   }
   return authority;
@@ -478,19 +470,17 @@ Status Authority::commit(State next) {
     if (!number)
       continue;
     std::filesystem::path pending = suffix(path_, stem + std::to_string(*number));
-    UniqueFd file(::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
-    if (file.get() < 0) {
-      if (errno == EEXIST)
+    if (auto failed = io::write_new(pending, bytes, kFileMode)) {
+      if (failed->name_taken())
         continue;
       return fail(Error::Io);
     }
-    if (!write_all(file.get(), bytes, 0) || !full_sync(file.get()))
-      return fail(Error::Io);
-    if (::close(file.release()) != 0)
-      return fail(Error::Io);
-    if (auto check = unchanged(); !check)
+    if (auto check = unchanged(); !check) {
+      ::unlink(pending.c_str());
       return fail(check.error());
-    if (::rename(pending.c_str(), path_.c_str()) != 0)
+    }
+    // Renames and flushes the folder, so the new state survives a power loss as a whole.
+    if (io::install(pending, path_))
       return fail(Error::Io);
     file_digest_ = digest::sha256_hex(bytes);
     state_ = std::move(next);

@@ -335,6 +335,7 @@ Result<FinishOutcome, QueueError> Worker::finish(const Dispatch& dispatch, const
       case Error::Io:
       case Error::Busy:
       case Error::Faulted:
+      case Error::ExternalChange:  // the owner faulted: its file changed behind it
         return FinishOutcome::Retry;
       case Error::StaleGeneration:
         state.needs_refresh = flown.generation;

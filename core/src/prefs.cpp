@@ -193,6 +193,12 @@ WordPreferences::Guard::~Guard() {
 WordPreferences::WordPreferences() : identity_(next_identity.fetch_add(1, std::memory_order_relaxed)) {}
 
 Lookup WordPreferences::try_get(std::string_view raw, std::string_view keys, std::string_view context) const {
+  {
+    // Nothing learned: no need to work out the word's storable form, on every key.
+    Guard guard(*this);
+    if (!inner_.enabled || inner_.words.empty())
+      return {};
+  }
   auto word = normalize(raw, keys);
   if (!word)
     return {};

@@ -5,9 +5,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <unordered_map>
 
+#include "digest.h"
+#include "io.h"
 #include "store_file.h"
 #include "store_json.h"
 #include "unicode.h"
@@ -207,8 +211,7 @@ Document document_of(const std::vector<prefs::LearnedWord>& words) {
 std::variant<Lock, std::string> lock(const std::filesystem::path& path) {
   if (auto error = file::make_parent(path))
     return std::move(*error);
-  const std::filesystem::path lock_path = file::with_suffix(path, ".lock");
-  int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  int fd = io::open_lock(file::with_suffix(path, ".lock"));
   if (fd < 0)
     return file::describe(errno);
   while (::flock(fd, LOCK_EX) != 0) {
@@ -221,52 +224,132 @@ std::variant<Lock, std::string> lock(const std::filesystem::path& path) {
   return Lock(fd);
 }
 
-std::variant<NoFile, std::vector<prefs::LearnedWord>, std::string> read(const std::filesystem::path& path) {
+namespace {
+
+// The file as one read under the lock found it.
+struct Found {
+  std::variant<NoFile, std::vector<prefs::LearnedWord>, std::string> result = NoFile{};
+  std::string digest;  // of the bytes read; empty when there was no file or it could not be read
+};
+
+Found load(const std::filesystem::path& path) {
   file::Contents contents = file::read_bounded(path, kMaxFileBytes);
   switch (contents.status) {
     case file::Status::missing:
-      return NoFile{};
+      return {};
     case file::Status::too_large:
-      return std::string("file larger than 512 KB");
+      return {std::string("file larger than 512 KB"), {}};
     case file::Status::failed:
-      return "read: " + contents.error;
+      return {"read: " + contents.error, {}};
     case file::Status::ok:
       break;
   }
   if (!unicode::valid_utf8(contents.bytes))
-    return std::string("read: stream did not contain valid UTF-8");
+    return {std::string("read: stream did not contain valid UTF-8"), {}};
 
   auto parsed = parse_document(contents.bytes);
   if (auto* error = std::get_if<std::string>(&parsed))
-    return "parse: " + *error;
+    return {"parse: " + *error, {}};
   const Document& document = std::get<Document>(parsed);
   if (document.format != 1 && document.format != 2)
-    return "unknown format " + std::to_string(document.format);
+    return {"unknown format " + std::to_string(document.format), {}};
+  return {document.entries, digest::sha256_hex(contents.bytes)};
+}
 
-  std::vector<prefs::LearnedWord> words;
-  words.reserve(document.entries.size());
-  for (const Entry& entry : document.entries)
-    words.push_back(entry);
-  return words;
+// The entries as restore would keep them: normalised, valid, the newest 1024, oldest first.
+std::vector<prefs::LearnedWord> as_restored(const std::vector<prefs::LearnedWord>& words) {
+  prefs::WordPreferences scratch;
+  scratch.restore(words);
+  return scratch.export_().words;
+}
+
+std::string key_of(const prefs::LearnedWord& word) {
+  return prefs::entry_key(word.raw, word.keys, word.context);
+}
+
+// Whether two entries hold the same choice, whatever their recency stamps.
+bool same_choice(const prefs::LearnedWord& a, const prefs::LearnedWord& b) {
+  return a.korean == b.korean && a.korean_weight == b.korean_weight && a.english_weight == b.english_weight;
+}
+
+using ByKey = std::unordered_map<std::string, const prefs::LearnedWord*>;
+
+ByKey by_key(const std::vector<prefs::LearnedWord>& words) {
+  ByKey map;
+  for (const prefs::LearnedWord& word : words)
+    map[key_of(word)] = &word;
+  return map;
+}
+
+// Three-way merge of the file's entries as another process left them (`theirs`) into this process's
+// (`ours`), both descended from `base`: each side's additions, changes and removals are kept, and where
+// both touched an entry this process's version wins. Ours come first in their order, then what is
+// taken from theirs, as the newest; stamps are renumbered and the oldest cut beyond 1024.
+std::vector<prefs::LearnedWord> merge(const std::vector<prefs::LearnedWord>& base,
+                                      const std::vector<prefs::LearnedWord>& ours,
+                                      const std::vector<prefs::LearnedWord>& theirs) {
+  const ByKey base_keys = by_key(base);
+  const ByKey our_keys = by_key(ours);
+  const ByKey their_keys = by_key(theirs);
+  auto untouched_by_us = [&](const std::string& key, const prefs::LearnedWord& word) {
+    auto found = base_keys.find(key);
+    return found != base_keys.end() && same_choice(*found->second, word);
+  };
+
+  std::vector<prefs::LearnedWord> merged;
+  merged.reserve(ours.size() + theirs.size());
+  for (const prefs::LearnedWord& word : ours) {
+    std::string key = key_of(word);
+    // An entry only they changed comes from their side below; one they removed goes.
+    if (untouched_by_us(key, word) &&
+        (!their_keys.contains(key) || !same_choice(*their_keys.at(key), *base_keys.at(key))))
+      continue;
+    merged.push_back(word);
+  }
+  for (const prefs::LearnedWord& word : theirs) {
+    std::string key = key_of(word);
+    auto our = our_keys.find(key);
+    bool added = our == our_keys.end() && !base_keys.contains(key);
+    bool changed =
+        our != our_keys.end() && untouched_by_us(key, *our->second) && !same_choice(word, *base_keys.at(key));
+    if (added || changed)
+      merged.push_back(word);
+  }
+  if (merged.size() > prefs::kMaxWords)
+    merged.erase(merged.begin(), merged.end() - static_cast<std::ptrdiff_t>(prefs::kMaxWords));
+  std::int64_t sequence = 0;
+  for (prefs::LearnedWord& word : merged)
+    word.sequence = ++sequence;
+  return merged;
+}
+
+}  // namespace
+
+std::variant<NoFile, std::vector<prefs::LearnedWord>, std::string> read(const std::filesystem::path& path) {
+  return load(path).result;
 }
 
 Store Store::open(std::filesystem::path path, prefs::WordPreferences& preferences) {
   Store store(std::move(path));
-  std::variant<NoFile, std::vector<prefs::LearnedWord>, std::string> result = NoFile{};
+  Found found;
   {
     auto locked = lock(store.path_);
-    if (auto* error = std::get_if<std::string>(&locked)) {
-      result = "lock: " + *error;
-    } else {
-      result = read(store.path_);
-    }
+    if (auto* error = std::get_if<std::string>(&locked))
+      found.result = "lock: " + *error;
+    else
+      found = load(store.path_);
   }  // the file lock ends before the preferences' mutex is taken
 
-  if (auto* error = std::get_if<std::string>(&result)) {
+  if (auto* error = std::get_if<std::string>(&found.result)) {
     store.error_ = std::move(*error);
     store.unread_ = true;
-  } else if (auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&result)) {
+    store.known_.reset();
+  } else if (auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&found.result)) {
     preferences.restore(*words);
+    store.base_ = as_restored(*words);
+    store.known_ = std::move(found.digest);
+  } else {
+    store.known_ = "";
   }
   store.written_ = preferences.version();
   return store;
@@ -277,29 +360,62 @@ Saved Store::fail(std::string error) {
   return Saved{Saved::Status::failed, std::move(error)};
 }
 
-Saved Store::flush(const prefs::WordPreferences& preferences) {
+Saved Store::flush(prefs::WordPreferences& preferences) {
   prefs::Export exported = preferences.export_();
   if (exported.version == written_)
     return Saved{Saved::Status::unchanged, {}};
-  std::string text = serialize(exported.words);
 
-  auto locked = lock(path_);
-  if (auto* error = std::get_if<std::string>(&locked))
-    return fail("lock: " + *error);
-  if (unread_) {
-    // The file was never read: its bytes must survive this save.
-    file::Kept kept = file::keep_aside(path_);
-    if (!kept.error.empty())
-      return fail("write: " + kept.error);
-    if (!kept.path.empty())
-      kept_ = std::move(kept.path);
-    unread_ = false;
-  }
-  if (auto error = file::replace(path_, text))
-    return fail("write: " + *error);
+  std::vector<prefs::LearnedWord> merged;
+  bool merging = false;
+  std::string text;
+  {
+    auto locked = lock(path_);
+    if (auto* error = std::get_if<std::string>(&locked))
+      return fail("lock: " + *error);
+    // Every writer of this file holds the lock: any temporary file beside it is a crash's leftover.
+    io::remove_stale_temporaries(path_);
 
-  written_ = exported.version;
+    Found found = load(path_);
+    if (std::holds_alternative<std::string>(found.result)) {
+      // The file cannot be read: its bytes must survive this save.
+      file::Kept kept = file::keep_aside(path_);
+      if (!kept.error.empty())
+        return fail("write: " + kept.error);
+      if (!kept.path.empty())
+        kept_ = std::move(kept.path);
+    } else if (!known_ || found.digest != *known_) {
+      // Another process saved (or removed) the file since this one last read or wrote it.
+      auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&found.result);
+      merged = merge(base_, exported.words, words ? as_restored(*words) : std::vector<prefs::LearnedWord>{});
+      // Nothing taken from their side: the preferences stay as they are, undo history included.
+      merging = !std::equal(merged.begin(), merged.end(), exported.words.begin(), exported.words.end(),
+                            [](const prefs::LearnedWord& a, const prefs::LearnedWord& b) {
+                              return key_of(a) == key_of(b) && same_choice(a, b);
+                            });
+    }
+    text = serialize(merging ? merged : exported.words);
+    if (auto failed = io::replace(path_, text))
+      return fail("write: " + failed->describe());
+  }  // the file lock ends before the preferences' mutex is taken again
+  unread_ = false;
   error_.clear();
+  known_ = digest::sha256_hex(text);
+
+  if (!merging) {
+    base_ = std::move(exported.words);
+    written_ = exported.version;
+    return Saved{Saved::Status::written, {}};
+  }
+  prefs::PreparedLearning prepared = prefs::PreparedLearning::new_(merged);
+  if (preferences.try_install_snapshot(exported.version, prepared) == prefs::InstallStatus::Installed) {
+    base_ = std::move(merged);
+    written_ = exported.version + 1;  // the install's own step
+  } else {
+    // Learning went on meanwhile: the file holds the merge, the preferences do not. The next save
+    // merges the file again, from what this one started with, and stays due until then.
+    base_ = std::move(exported.words);
+    known_.reset();
+  }
   return Saved{Saved::Status::written, {}};
 }
 

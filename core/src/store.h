@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,7 +30,6 @@ struct Document {
   std::int32_t format = kFormat;
   std::vector<Entry> entries;
 };
-
 
 // Reads a document (any version) from JSON text, or describes why it is not one.
 std::variant<Document, std::string> parse_document(std::string_view text);
@@ -73,8 +73,11 @@ class Store {
   static Store open(std::filesystem::path path, prefs::WordPreferences& preferences);
 
   // Writes the whole file when the preferences changed since it was last known to match them. A file
-  // that could not be read or locked is first kept beside it under a name that says so.
-  Saved flush(const prefs::WordPreferences& preferences);
+  // that cannot be read is first kept beside it under a name that says so. A file that another process
+  // saved since this one last read or wrote it is merged first: the entries that process added,
+  // changed or removed are taken, except where this one changed the same entry since, and the merge
+  // goes into the preferences too.
+  Saved flush(prefs::WordPreferences& preferences);
   bool is_dirty(const prefs::WordPreferences& preferences) const;
 
   const std::filesystem::path& path() const { return path_; }
@@ -82,7 +85,7 @@ class Store {
   const std::string& error() const { return error_; }
   // The preferences' version the file is known to match.
   std::uint32_t written() const { return written_; }
-  // Whether the file at path() could not be read or locked and has not been kept aside yet.
+  // Whether the file at path() could not be read or locked at open and no save has replaced it yet.
   bool unread() const { return unread_; }
   // Where that file was kept before a save replaced it; empty when none was.
   const std::filesystem::path& kept() const { return kept_; }
@@ -94,6 +97,10 @@ class Store {
   std::filesystem::path path_;
   std::string error_;
   std::uint32_t written_ = 0;
+  // The digest of the file's bytes when this store last read or wrote it ("" for no file; none when
+  // unknown), and the entries it then held, as the preferences keep them.
+  std::optional<std::string> known_;
+  std::vector<prefs::LearnedWord> base_;
   bool unread_ = false;
   std::filesystem::path kept_;
 };

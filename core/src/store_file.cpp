@@ -1,6 +1,5 @@
-// File plumbing of the engine's own files: bounded reads, atomic replacement, keeping an unreadable file.
+// File plumbing of the engine's own files: bounded reads and keeping an unreadable file.
 #include "store_file.h"
-#include "io.h"
 #include "unique_fd.h"
 
 #include <fcntl.h>
@@ -20,31 +19,6 @@ constexpr int kMaxKept = 1000;
 
 std::string failed(std::string_view step, int error) {
   return std::string(step) + ": " + describe(error);
-}
-
-// Fills the open temporary file, flushes it to the device and renames it over `path`; on failure
-// the temporary file is removed.
-std::optional<std::string> finish(int raw_fd,
-                                  const std::filesystem::path& temporary,
-                                  const std::filesystem::path& path,
-                                  std::string_view text) {
-  UniqueFd fd(raw_fd);
-  auto fail = [&](std::string description) {
-    ::unlink(temporary.c_str());
-    return std::optional<std::string>(std::move(description));
-  };
-  // A temporary file left behind by an older writer may carry a wider mode.
-  if (::fchmod(fd.get(), 0600) != 0)
-    return fail(failed("set mode of temporary file", errno));
-  if (!io::write_all(fd.get(), text))
-    return fail(failed("write temporary file", errno));
-  if (::fsync(fd.get()) != 0)
-    return fail(failed("flush temporary file", errno));
-  if (fd.close() != 0)
-    return fail(failed("close temporary file", errno));
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    return fail(failed("rename temporary file", errno));
-  return std::nullopt;
 }
 
 }  // namespace
@@ -113,25 +87,6 @@ std::optional<std::string> make_parent(const std::filesystem::path& path) {
   if (error)
     return error.message();
   return std::nullopt;
-}
-
-std::optional<std::string> replace(const std::filesystem::path& path, std::string_view text) {
-  const std::filesystem::path temporary = with_suffix(path, ".tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());  // leaves a folder in the way alone
-    return failed("create temporary file", error);
-  }
-  return finish(fd, temporary, path, text);
-}
-
-std::optional<std::string> replace_unique(const std::filesystem::path& path, std::string_view text) {
-  std::string temporary = with_suffix(path, ".XXXXXX.tmp").string();
-  int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
-  if (fd < 0)
-    return failed("create temporary file", errno);
-  return finish(fd, temporary, path, text);
 }
 
 Kept keep_aside(const std::filesystem::path& path) {

@@ -1,4 +1,4 @@
-// File plumbing of the engine's own files: bounded reads, atomic replacement, keeping an unreadable file.
+// File plumbing of the engine's own files: bounded reads and keeping an unreadable file.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +26,6 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, std::string
 
 // Creates the parent folder and its missing ancestors; the system's description on failure.
 std::optional<std::string> make_parent(const std::filesystem::path& path);
-
-// Writes `text` to path + ".tmp" (mode 0600), flushes it to the device and renames it over `path`.
-// On failure the temporary file is removed and the failing step is described.
-std::optional<std::string> replace(const std::filesystem::path& path, std::string_view text);
-// As replace, through a temporary file "<path>.XXXXXX.tmp" of a name no other writer uses, so that
-// two processes writing the same file never share one.
-std::optional<std::string> replace_unique(const std::filesystem::path& path, std::string_view text);
 
 // The outcome of keeping a file aside: where it went, or why it could not; both empty when nothing
 // (or only a folder) lies at the path.

@@ -163,6 +163,9 @@ std::string_view skip_byte_order_marks(std::string_view text) {
 }
 
 std::variant<std::vector<Token>, std::string> tokenize(std::string_view text) {
+  // The library would take a raw NUL for the end of the text and never see what follows it.
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return "unexpected NUL byte" + position(text, nul);
   std::size_t consumed = 0;
   Collector collector(text, consumed);
   TrackingIterator first{text.data(), text.data(), &consumed};

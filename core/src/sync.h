@@ -168,7 +168,10 @@ struct Report {
 
 // One sync run in `folder` (the cloud folder's "Gareum/sync") with the state file at `state_path`,
 // dated `now`. Runs sharing a state file, in this process or another, take turns through the lock
-// file beside it. Fails with one message; what it did before failing stays done.
+// file beside it. A cloud folder that does not exist fails the run with "cloud folder missing"; only
+// "Gareum/sync" is ever made inside it. Temporary files a minute old (by `now`) that this
+// device's writes left in the sync folder and beside the state file are removed. Fails with one
+// message; what it did before failing stays done.
 std::variant<Report, std::string> run(const std::filesystem::path& folder,
                                       const std::filesystem::path& state_path,
                                       const Local& local,

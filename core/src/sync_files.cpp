@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "digest.h"
+#include "io.h"
 #include "store_file.h"
 #include "store_json.h"
 #include "sync.h"
@@ -445,8 +446,8 @@ std::optional<std::string> store_state(const std::filesystem::path& path, const 
 std::optional<std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes) {
   if (auto error = store::file::make_parent(path))
     return "dir: " + *error;
-  if (auto error = store::file::replace_unique(path, bytes))
-    return "write: " + *error;
+  if (auto failed = io::replace(path, bytes))
+    return "write: " + failed->describe();
   return std::nullopt;
 }
 

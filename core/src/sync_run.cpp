@@ -1,10 +1,15 @@
 // The sync run: dating local changes, merging the other devices' snapshots, publishing this device's own.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "io.h"
 #include "store.h"
+#include "store_file.h"
 #include "sync.h"
 #include "sync_value.h"
 
@@ -332,6 +337,32 @@ std::string refuse_unloaded(const std::filesystem::path& state_path, std::string
   return refusal;
 }
 
+// The chosen cloud folder that holds `folder`, its "Gareum/sync".
+std::filesystem::path cloud_folder(const std::filesystem::path& folder) {
+  std::filesystem::path cloud = folder;
+  const std::filesystem::path subfolder(kSubfolder);
+  for (auto part = subfolder.begin(); part != subfolder.end(); ++part)
+    cloud = cloud.parent_path();
+  return cloud;
+}
+
+bool is_folder(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Makes "Gareum/sync" inside the cloud folder, one level at a time, so that a cloud folder that is
+// gone is never made again.
+std::optional<std::string> make_sync_folder(const std::filesystem::path& cloud) {
+  std::filesystem::path current = cloud;
+  for (const std::filesystem::path& part : std::filesystem::path(kSubfolder)) {
+    current /= part;
+    if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
+      return "dir: " + store::file::describe(errno);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Report, std::string> run(const std::filesystem::path& folder,
@@ -343,12 +374,22 @@ std::variant<Report, std::string> run(const std::filesystem::path& folder,
   // The id names a file in the shared folder.
   if (!valid_device_id(local.device))
     return std::string("device id invalid");
+  // An unmounted drive or a cloud client signed out: nothing is read, nothing is published.
+  const std::filesystem::path cloud = cloud_folder(folder);
+  if (!is_folder(cloud))
+    return std::string("cloud folder missing");
   if (!local.learning_error.empty())
     return refuse_unloaded(state_path, local.learning_error);
 
   auto lock = store::lock(state_path);
   if (auto* error = std::get_if<std::string>(&lock))
     return "lock: " + *error;
+  // What runs of this device cut short left behind. The lock keeps its other runs out; the age spares
+  // a write under way elsewhere with the same id.
+  const std::filesystem::path own_path = folder / (local.device + ".json");
+  const auto stale = static_cast<std::int64_t>(now) - io::kStaleSeconds;
+  io::remove_stale_temporaries(own_path, stale);
+  io::remove_stale_temporaries(state_path, stale);
 
   const State loaded = load_state(state_path);
   const std::optional<json::Value> settings = parse_value(local.settings);
@@ -384,11 +425,12 @@ std::variant<Report, std::string> run(const std::filesystem::path& folder,
 
   Report report;
   const std::string content = digest(own);
-  const std::filesystem::path own_path = folder / (local.device + ".json");
   std::error_code ignored;
   if (content != merge.state.last_written || !std::filesystem::exists(own_path, ignored)) {
-    if (auto error = write_atomic(own_path, serialize(own)))
+    if (auto error = make_sync_folder(cloud))
       return std::move(*error);
+    if (auto failed = io::replace(own_path, serialize(own)))
+      return "write: " + failed->describe();
     merge.state.last_written = content;
     report.exported = true;
   }

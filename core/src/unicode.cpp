@@ -20,7 +20,9 @@ char16_t map_unit(const CasePair (&table)[N], char16_t unit) {
   return found != std::end(table) && found->first == unit ? found->second : unit;
 }
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -65,7 +67,8 @@ char32_t next(std::string_view text, std::size_t& pos) {
 }
 
 void append(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || is_surrogate(c)) c = kReplacement;
+  if (c > 0x10FFFF || is_surrogate(c))
+    c = kReplacement;
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -93,7 +96,8 @@ bool valid_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t start = pos;
     // A replacement for a bad byte consumes one byte; U+FFFD written out consumes three.
-    if (next(text, pos) == kReplacement && pos - start == 1) return false;
+    if (next(text, pos) == kReplacement && pos - start == 1)
+      return false;
   }
   return true;
 }
@@ -101,25 +105,30 @@ bool valid_utf8(std::string_view text) {
 std::string repair_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) append(out, next(text, pos));
+  for (std::size_t pos = 0; pos < text.size();)
+    append(out, next(text, pos));
   return out;
 }
 
 std::u32string to_utf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) out.push_back(next(text, pos));
+  for (std::size_t pos = 0; pos < text.size();)
+    out.push_back(next(text, pos));
   return out;
 }
 
 std::string from_utf32(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) append(out, c);
+  for (char32_t c : text)
+    append(out, c);
   return out;
 }
 
 std::u16string to_utf16(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::u16string(text.begin(), text.end());
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -137,11 +146,18 @@ std::u16string to_utf16(std::string_view text) {
 
 std::size_t utf16_length(std::string_view text) {
   std::size_t length = 0;
-  for (std::size_t pos = 0; pos < text.size();) length += next(text, pos) >= 0x10000 ? 2 : 1;
+  for (std::size_t pos = 0; pos < text.size();)
+    length += next(text, pos) >= 0x10000 ? 2 : 1;
   return length;
 }
 
 std::string string(std::u16string_view units) {
+  if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
+    std::string out(units.size(), '\0');
+    std::transform(units.begin(), units.end(), out.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    return out;
+  }
   std::string out;
   out.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -164,29 +180,54 @@ std::string string(std::u16string_view units) {
 
 // ASCII, by far the most frequent, skips the table search.
 char16_t fold(char16_t unit) {
-  if (unit < 0x80) return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
+  if (unit < 0x80)
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
   return map_unit(kFoldTable, unit);
 }
 
 char16_t to_lower(char16_t unit) {
-  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  if (unit < 0x80)
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
   return map_unit(kLowerTable, unit);
 }
 
 bool is_upper(char16_t unit) {
-  if (unit < 0x80) return unit >= u'A' && unit <= u'Z';
+  if (unit < 0x80)
+    return unit >= u'A' && unit <= u'Z';
   auto found = std::upper_bound(std::begin(kUpperRanges), std::end(kUpperRanges), unit,
                                 [](char16_t key, const CasePair& range) { return key < range.first; });
   return found != std::begin(kUpperRanges) && unit <= std::prev(found)->second;
 }
 
+namespace {
+
+bool all_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII text maps byte by byte: only the 26 letters have a case partner there (the case tables agree).
+std::string ascii_shifted(std::string_view text, char from, char to) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= from && c <= static_cast<char>(from + 25))
+      c = static_cast<char>(c - from + to);
+  return out;
+}
+
+}  // namespace
+
 std::string fold_key(std::string_view text) {
+  if (all_ascii(text))
+    return ascii_shifted(text, 'a', 'A');
   std::u16string units = to_utf16(text);
-  for (char16_t& unit : units) unit = fold(unit);
+  for (char16_t& unit : units)
+    unit = fold(unit);
   return string(units);
 }
 
 std::string lower_str(std::string_view text) {
+  if (all_ascii(text))
+    return ascii_lower(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -197,10 +238,7 @@ std::string lower_str(std::string_view text) {
 }
 
 std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return ascii_shifted(text, 'A', 'a');
 }
 
 }  // namespace gareum::unicode

@@ -1,13 +1,15 @@
 // The built-in autocorrect tables row by row: each entry fixes its wrong side, keeps its right side,
-// and Debian's Korean Hunspell dictionary accepts every whole-word right side.
+// leaves correct text alone, and Debian's Korean Hunspell dictionary accepts every whole-word right side.
 #include <gtest/gtest.h>
 #include <hunspell.hxx>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "autocorrect.h"
+#include "correct_text.h"
 
 namespace gareum::autocorrect {
 namespace {
@@ -50,6 +52,22 @@ TEST(AutocorrectTables, EveryEntryFixesItsWrongAndKeepsItsRight) {
     auto kept = table.correct(entry.right, groups);
     EXPECT_EQ(kept.text, entry.right) << describe(entry);
     EXPECT_TRUE(kept.fixes.empty()) << describe(entry);
+  }
+}
+
+TEST(AutocorrectTables, LeaveCorrectTextAlone) {
+  const auto& table = *builtin();
+  std::map<std::string, const Entry*> rows;
+  for (const auto& entry : table.entries())
+    rows.emplace(entry.wrong, &entry);
+  const auto sentences = test::correct_sentences();
+  ASSERT_GT(sentences.size(), 20000u);
+  for (const auto& sentence : sentences) {
+    for (const auto& [wrong, right] : table.correct(sentence, every_group()).fixes) {
+      auto row = rows.find(wrong);
+      ADD_FAILURE() << (row != rows.end() ? describe(*row->second) : "렬/률 rule " + wrong + " → " + right)
+                    << " changes correct text: " << sentence;
+    }
   }
 }
 

@@ -262,7 +262,8 @@ TEST(Lexicon, EmbeddedListsLoadOnce) {
   for (const char* word : {"about", "report", "walk", "love", "get", "http", "response", "make", "github",
                            "json", "docker", "terminal", "www", "pdf", "sudoku", "zip", "zone"})
     EXPECT_TRUE(s.is_english(word)) << word;
-  // Eight lines; the everyday and technology lines spell no common Korean word in 2-set keys.
+  // Eight lines. The short words the look-back needs are core English although their 2-set keys spell
+  // Korean words that the context rules give back (새, 내, 해); no other core word collides so.
   auto lines = resources::read_lines(embedded_en_core_txt());
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_TRUE(lines[0].starts_with("a about "));
@@ -273,6 +274,9 @@ TEST(Lexicon, EmbeddedListsLoadOnce) {
       "simulation verification validation camera lens lenses flare coil housing bond damper actuator module "
       "folded supermacro crack prism datasheet spec ccd ois doe dbo swap gap prd lv clock timer weather cafe "
       "sudoku");
+  for (const char* word : {"to", "so", "do", "go", "an"})
+    EXPECT_TRUE(s.is_english(word)) << word;
+  std::set<std::string> colliding;
   for (std::size_t line = 0; line < 7; ++line) {
     std::string text(lines[line]);
     std::size_t start = 0;
@@ -280,14 +284,13 @@ TEST(Lexicon, EmbeddedListsLoadOnce) {
       std::size_t space = std::min(text.find(' ', start), text.size());
       std::string word = text.substr(start, space - start);
       std::string reading = hangul::compose(word);
-      EXPECT_FALSE(s.korean.contains(reading) || s.context_korean.contains(reading) ||
-                   s.ending_words.contains(reading) || s.counters.contains(reading))
-          << word << " reads " << reading;
+      if (s.korean.contains(reading) || s.context_korean.contains(reading) ||
+          s.ending_words.contains(reading) || s.counters.contains(reading))
+        colliding.insert(word);
       start = space + 1;
     }
   }
-  for (const char* word : {"go", "to", "so", "do"})
-    EXPECT_FALSE(s.is_english(word)) << word;
+  EXPECT_EQ(colliding, (std::set<std::string>{"go", "so", "to"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <random>
 #include <string>
 
@@ -83,6 +85,21 @@ TEST(Hangul, ComposeTwoSet) {
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(compose(in), out) << in;
     EXPECT_EQ(compose_layout(KeyboardKind::dubeolsik, in), out) << in;
+  }
+}
+
+// Whole syllables or nothing: the same text as compose when every character is a syllable.
+TEST(Hangul, ComposeSyllablesOnly) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"dlfrdj", "읽어"},      {"rkrtrk", "갃가"},    {"dksgk", "안하"},       {"한", "한"},
+      {"rkrtt", std::nullopt}, {"hk", std::nullopt},  {"rk1rk", std::nullopt}, {"한a", std::nullopt},
+      {"", std::nullopt},      {"krk", std::nullopt},
+  };
+  for (const auto& [keys, expected] : cases) {
+    EXPECT_EQ(compose_syllables(keys), expected) << keys;
+    if (expected) {
+      EXPECT_EQ(compose(keys), *expected) << keys;
+    }
   }
 }
 

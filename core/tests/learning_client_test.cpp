@@ -190,7 +190,8 @@ TEST(LearningClient, RetryHandsOutTheSameRequest) {
   Dispatch first = next_dispatch(worker);
   EXPECT_EQ(first.request,
             (Request{kStore, kClient, 2, 1, 1, Operation{Operation::Learn{"wa", "wa", true, ""}}}));
-  for (Error passing : {Error::Io, Error::Busy, Error::Faulted}) {
+  // A state file changed behind the owner faults it too: the choice waits for the owner opened again.
+  for (Error passing : {Error::Io, Error::Busy, Error::Faulted, Error::ExternalChange}) {
     auto outcome = worker.finish(first, passing);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome.value(), FinishOutcome::Retry);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "hangul.h"
 #include "session_fixture.h"
 
 namespace gareum::session {
@@ -719,6 +720,39 @@ TEST(Session, LookBackTextMissingForgetsRecentWords) {
   EXPECT_EQ(elsewhere.lookbacks().size(), 1u);
   EXPECT_EQ(elsewhere.text(), "안녕 ");
   EXPECT_TRUE(session.recent().empty());
+}
+
+// Whole sentences on the shipped tables, typed as 2-set keys with the look-back on: the settled line.
+TEST(Session, EverydaySentencesOnTheShippedTables) {
+  static const auto shipped = std::make_shared<detector::Detector>(detector::Detector::new_("/Users/guest"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"안녕 to be", "안녕 to be"},
+      {"한글 go home", "한글 go home"},
+      {"so I", "so I"},
+      {"so I think", "so I think"},
+      // Everyday words at the start, inside and at the end of a Korean sentence.
+      {"새 책을 샀어", "새 책을 샀어"},
+      {"오늘 새 책 샀어", "오늘 새 책 샀어"},
+      {"그거 새", "그거 새"},
+      {"그냥 집에 있어", "그냥 집에 있어"},
+      {"나는 그냥 잤어", "나는 그냥 잤어"},
+      {"오늘은 그냥", "오늘은 그냥"},
+      {"뭐 먹을래", "뭐 먹을래"},
+      {"오늘 뭐 먹지", "오늘 뭐 먹지"},
+      {"이게 뭐", "이게 뭐"},
+      {"책 읽자", "책 읽자"},
+      {"오늘 책 읽었어", "오늘 책 읽었어"},
+      {"이건 내 책", "이건 내 책"},
+      {"지금 해 볼게", "지금 해 볼게"},
+      {"이번엔 내가 해", "이번엔 내가 해"},
+  };
+  for (const auto& [sentence, settled] : cases) {
+    Session session(shipped);
+    session.set_lookback(true);
+    Document document(session);
+    document.type(hangul::to_keys(sentence) + " ");
+    EXPECT_EQ(document.text(), std::string(settled) + " ") << sentence;
+  }
 }
 
 TEST(Focus, CanCapture) {

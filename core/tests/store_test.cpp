@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,6 +51,16 @@ class StoreTest : public ::testing::Test {
     return bytes.str();
   }
   fs::perms mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
+  // The raw texts the file holds, sorted.
+  std::vector<std::string> raws(const fs::path& path) {
+    std::vector<std::string> out;
+    auto result = read(path);
+    if (auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&result))
+      for (const prefs::LearnedWord& entry : *words)
+        out.push_back(entry.raw);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
   fs::path dir_;
   fs::path path_;
@@ -178,6 +190,7 @@ TEST_F(StoreTest, ReaderRules) {
       {"{\"Format\":2,\"Entries\":[]}x", "parse: ", 0},
       {"{\"Format\":2,\"Entries\":[]}\xEF\xBB\xBF", "parse: ", 0},
       {" \xEF\xBB\xBF{\"Format\":2}", "parse: ", 0},
+      {std::string("{\"Format\":2}\0{}", 15), "parse: unexpected NUL byte at line 1 column 12", 0},
       {"{\"Extra\":{\"a\":[1,{\"b\":[[]]}]},\"Format\":2,\"Entries\":[{\"Raw\":\"ab\",\"More\":[1,2],"
        "\"Keys\":\"ab\"}]}",
        "", 1},
@@ -354,8 +367,8 @@ TEST_F(StoreTest, DamagedFileIsKeptBeforeItIsReplaced) {
   EXPECT_EQ(contents(again.kept()), "garbage");
 }
 
-TEST_F(StoreTest, FileThatCouldNotBeLockedIsKept) {
-  const std::string earlier = "{\"Format\":2,\"Entries\":[]}";
+TEST_F(StoreTest, FileThatCouldNotBeLockedIsMergedIntoTheNextSave) {
+  const std::string earlier = serialize(std::vector<prefs::LearnedWord>{word("gksrmf", 1, 1.0, 0.0)});
   write(path_, earlier);
   const fs::path lock_path = path_.string() + ".lock";
   fs::create_directory(lock_path);  // the lock file cannot be opened for writing
@@ -371,7 +384,54 @@ TEST_F(StoreTest, FileThatCouldNotBeLockedIsKept) {
 
   fs::remove(lock_path);
   EXPECT_EQ(store.flush(preferences).status, Saved::Status::written);
-  EXPECT_EQ(contents(store.kept()), earlier);
+  EXPECT_TRUE(store.kept().empty());
+  EXPECT_EQ(raws(path_), (std::vector<std::string>{"dkssud", "gksrmf"}));
+  EXPECT_EQ(preferences.count(), 2u);
+}
+
+// Two processes' stores over one file, each saving what it learned since its own read.
+TEST_F(StoreTest, ASaveMergesWhatAnotherProcessSavedMeanwhile) {
+  write(path_,
+        serialize(std::vector<prefs::LearnedWord>{word("aaa", 1, 1.0, 0.0), word("bbb", 2, 0.0, 1.0),
+                                                  word("ccc", 3, 1.0, 0.0), word("ddd", 4, 0.0, 1.0)}));
+  prefs::WordPreferences first;
+  prefs::WordPreferences second;
+  Store one = Store::open(path_, first);
+  Store two = Store::open(path_, second);
+
+  // The other process adds eee, turns bbb English-leaning further and forgets ccc.
+  ASSERT_TRUE(second.remember_global("eee", "eee", true));
+  ASSERT_TRUE(second.remember_global("bbb", "bbb", false));
+  ASSERT_EQ(second.forget("ccc", "ccc"), 1u);
+  ASSERT_EQ(two.flush(second).status, Saved::Status::written);
+
+  // This one adds fff, chooses Korean for bbb and ddd and forgets aaa: its own changes win.
+  ASSERT_TRUE(first.remember_global("fff", "fff", true));
+  ASSERT_TRUE(first.remember_global("bbb", "bbb", true));
+  ASSERT_TRUE(first.remember_global("ddd", "ddd", true));
+  ASSERT_EQ(first.forget("aaa", "aaa"), 1u);
+  ASSERT_EQ(one.flush(first).status, Saved::Status::written);
+
+  auto korean_of = [&](const std::vector<prefs::LearnedWord>& words) {
+    std::map<std::string, bool> korean;
+    for (const prefs::LearnedWord& entry : words)
+      korean[entry.raw] = entry.korean;
+    return korean;
+  };
+  const std::map<std::string, bool> merged = {{"bbb", true}, {"ddd", true}, {"eee", true}, {"fff", true}};
+  auto file = read(path_);
+  ASSERT_TRUE((std::holds_alternative<std::vector<prefs::LearnedWord>>(file)));
+  EXPECT_EQ(korean_of(std::get<std::vector<prefs::LearnedWord>>(file)), merged);
+  EXPECT_EQ(korean_of(first.export_().words), merged);  // the merge is live here too
+  EXPECT_FALSE(one.is_dirty(first));
+
+  // The other process saves again: nothing of either side is lost or comes back.
+  ASSERT_TRUE(second.remember_global("ggg", "ggg", false));
+  ASSERT_EQ(two.flush(second).status, Saved::Status::written);
+  std::map<std::string, bool> all = merged;
+  all["ggg"] = false;
+  EXPECT_EQ(korean_of(second.export_().words), all);
+  EXPECT_EQ(raws(path_), (std::vector<std::string>{"bbb", "ddd", "eee", "fff", "ggg"}));
 }
 
 TEST_F(StoreTest, FilesAreCreatedPrivate) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -115,6 +116,8 @@ class SyncRun : public ::testing::Test {
     write_file(folder_ / (snapshot.device + ".json"), serialize(snapshot));
   }
 
+  void SetUp() override { fs::create_directory(root_ / "cloud"); }
+
   static constexpr std::string_view kPeer = "ffffffffffffffff";
   TempFolder root_;
   fs::path folder_ = root_ / "cloud" / "Gareum" / "sync";
@@ -143,8 +146,8 @@ TEST_F(SyncRun, RefusesBeforeTouchingAnyFile) {
     ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.device;
     EXPECT_EQ(std::get<std::string>(result), c.message);
   }
-  EXPECT_FALSE(fs::exists(root_ / "cloud"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path()), fs::directory_iterator()), 0);
+  EXPECT_TRUE(fs::is_empty(root_ / "cloud"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SyncRun, PublishesOnceAndAnIdleRunWritesNothing) {
@@ -463,6 +466,45 @@ TEST_F(SyncRun, RunsTakeTurnsWithoutHoldingTheAdaptation) {
   runner.join();
   EXPECT_TRUE(done);
   EXPECT_TRUE(fs::exists(folder_ / "0123456789abcdef.json"));
+}
+
+TEST_F(SyncRun, AVanishedCloudFolderIsReportedAndNeverMadeAgain) {
+  device_.preferences.restore({learned("abc", 1)});
+  fs::remove(root_ / "cloud");  // an unmounted drive
+  auto refused = device_.sync(folder_, 1000);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "cloud folder missing");
+  EXPECT_FALSE(fs::exists(root_ / "cloud"));
+  EXPECT_FALSE(fs::exists(device_.state_path()));
+
+  fs::create_directory(root_ / "cloud");
+  EXPECT_TRUE(device_.synced(folder_, 1100).exported);
+  EXPECT_TRUE(fs::exists(folder_ / "0123456789abcdef.json"));
+}
+
+TEST_F(SyncRun, RemovesOnlyItsOwnStaleTemporaryFiles) {
+  device_.preferences.restore({learned("abc", 1)});
+  const fs::path support = device_.state_path().parent_path();
+  struct Leftover {
+    fs::path path;
+    bool old;
+    bool removed;
+  } leftovers[] = {
+      {folder_ / "0123456789abcdef.json.0123456789ab.tmp", true, true},
+      {folder_ / "0123456789abcdef.json.tmp", true, true},
+      {folder_ / "0123456789abcdef.json.ba9876543210.tmp", false, false},  // perhaps still being written
+      {folder_ / "ffffffffffffffff.json.0123456789ab.tmp", true, false},   // another device's
+      {support / "sync-state.json.0123456789ab.tmp", true, true},
+      {support / "sync-state.json.notours.tmp", true, false},
+  };
+  for (const Leftover& leftover : leftovers) {
+    write_file(leftover.path, "half a write");
+    if (leftover.old)
+      fs::last_write_time(leftover.path, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  }
+  device_.synced(folder_, now());
+  for (const Leftover& leftover : leftovers)
+    EXPECT_EQ(fs::exists(leftover.path), !leftover.removed) << leftover.path;
 }
 
 // Three devices learn, forget and change lists on their own; rounds in any order bring them together.

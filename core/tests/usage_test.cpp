@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "correct_text.h"
+#include "unicode.h"
+
 namespace gareum::usage {
 namespace {
 
@@ -255,6 +258,35 @@ TEST(UsageTable, EveryRuleHoldsToItsExamples) {
       for (const auto& finding : check(keep))
         EXPECT_NE(finding.rule_index, i) << rule.id << " flags its keep " << keep;
       EXPECT_EQ(apply_fixes(keep), keep) << rule.id;
+    }
+  }
+}
+
+bool all_hangul(std::string_view word) {
+  std::u32string characters = unicode::to_utf32(word);
+  return !characters.empty() && std::all_of(characters.begin(), characters.end(),
+                                            [](char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; });
+}
+
+// The automatic paths: the whole-text fix, and the fix after each word as it is committed.
+TEST(UsageTable, FixesLeaveCorrectTextAlone) {
+  const auto sentences = test::correct_sentences();
+  ASSERT_GT(sentences.size(), 20000u);
+  for (const auto& sentence : sentences) {
+    for (const auto& finding : check(sentence))
+      if (finding.rule().mode == Mode::fix && finding.suggestions.size() == 1)
+        ADD_FAILURE() << finding.rule().id << " changes correct text: " << sentence;
+    for (const auto& token : tokenize(sentence)) {
+      // The text before the caret when the space after this word is typed.
+      auto space = sentence.find(' ', token.end);
+      if (space == std::string::npos)
+        break;
+      if (!all_hangul(token.core))
+        continue;  // a fix ends on a word of Hangul syllables
+      auto typed = std::string_view(sentence).substr(0, space);
+      if (auto fix = fix_at_end(typed, true))
+        ADD_FAILURE() << fix->rule().id << " changes correct text as it is typed: " << typed << " in "
+                      << sentence;
     }
   }
 }

@@ -15,9 +15,12 @@ existing build folder (default build/, made by scripts/build). Outputs, all in d
   en-words.txt.gz         English word list
   en-core.txt             core English list
 
-The Korean and the English documents are each split by document into three slices: the models
-train on slice A, the word lists come from slice B, and slice C is held out for
-data/build/evaluate.py (its words are written to the cache folder, not to data/).
+Documents are deduplicated by content (their word sequence) and each distinct document goes whole
+to one of three slices by the SHA-256 of that content: the models train on slice A, the word lists
+come from slice B, and slice C is held out for data/build/evaluate.py. The tesseract-ocr-kor words
+train the syllable model beside slice A (each word once), the hunspell-ko headwords add to its
+syllable counts, and both join the Korean word list. The Korean catalogues installed on this machine and debian-faq-ko never train anything: they
+are a second evaluation set. The held-out words are written to the cache folder, not to data/.
 """
 import argparse
 import collections
@@ -28,8 +31,11 @@ import html.parser
 import io
 import math
 import re
+import shutil
 import subprocess
 import sys
+import tarfile
+import tempfile
 import unicodedata
 import zipfile
 from pathlib import Path
@@ -37,10 +43,16 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent.parent
 DATA = ROOT / "data"
 
+# Packages whose Korean message catalogues (ko/LC_MESSAGES/*.mo) are documents; a catalogue whose name
+# is also installed on this machine is left out, since the installed ones are evaluation data.
+CATALOGUE_PACKAGES = ["pidgin-data", "evolution-common", "gnucash-common", "vlc-l10n", "inkscape",
+                      "wesnoth-1.16-data"]
 KOREAN_PACKAGES = ["libreoffice-help-ko", "gimp-help-ko", "libreoffice-l10n-ko", "firefox-esr-l10n-ko",
-                   "thunderbird-l10n-ko"]
+                   "thunderbird-l10n-ko", "texlive-lang-korean"] + CATALOGUE_PACKAGES
 ENGLISH_PACKAGES = ["debian-handbook", "debian-reference-en", "libreoffice-help-en-us", "gimp-help-en"]
-WORD_PACKAGES = ["hunspell-ko", "wamerican", "wamerican-large"]
+WORD_PACKAGES = ["hunspell-ko", "tesseract-ocr-kor", "wamerican", "wamerican-large"]
+EVALUATION_PACKAGES = ["debian-faq-ko"]
+INSTALLED_CATALOGUES = Path("/usr/share/locale/ko/LC_MESSAGES")
 
 # Thresholds (each is stated in the comment line of its file).
 MIN_BIGRAM = 3          # Korean syllable bigrams kept
@@ -64,7 +76,7 @@ PROJECT_WORDS = ("ai aoa alc asis tobe wbs babok pmbok dod acceptance criteria e
 
 # Words the engine's own rules and examples rely on being core English.
 REQUIRED_EVERYDAY = ["a", "about", "add", "report", "walk", "love", "get", "response", "make", "zip", "zone",
-                     "hello", "test", "file", "name"]
+                     "hello", "test", "file", "name", "to", "so", "do", "go", "an", "be"]
 # Everyday words of messages and work notes, written by the project; they come first, and the rest of
 # the everyday lines is filled by frequency in the English documents.
 EVERYDAY_WORDS = """hello hi hey thanks thank please sorry yes okay good great nice bad fine today tomorrow
@@ -82,9 +94,6 @@ maybe really very just also still already again always never often sometimes usu
 where when what why how who which because but and or if than that this these those with without about after
 before during until since get add response zip zone""".split()
 
-# Words whose 2-set reading is a common Korean word and that must stay out of the core list.
-NEVER_CORE = {"go", "to", "so", "do", "en"}
-
 BLOCK_TAGS = {"p", "div", "br", "li", "ul", "ol", "td", "th", "tr", "table", "h1", "h2", "h3", "h4", "h5",
               "h6", "dt", "dd", "dl", "pre", "title", "section", "header", "footer", "blockquote", "hr"}
 
@@ -101,7 +110,7 @@ def fetch(cache):
     debs = cache / "debs"
     debs.mkdir(parents=True, exist_ok=True)
     versions = {}
-    for package in KOREAN_PACKAGES + ENGLISH_PACKAGES + WORD_PACKAGES:
+    for package in KOREAN_PACKAGES + ENGLISH_PACKAGES + WORD_PACKAGES + EVALUATION_PACKAGES:
         found = sorted(debs.glob(package + "_*.deb"))
         if not found:
             subprocess.run(["apt-get", "download", package], cwd=debs, check=True)
@@ -154,6 +163,38 @@ def mo_text(data):
     return "\n".join(value for key, value in catalogue._catalog.items() if key)
 
 
+TEX_COMMAND = re.compile(r"\\[A-Za-z@]+\*?")
+TEX_COMMENT = re.compile(r"(?<!\\)%.*$", re.MULTILINE)
+
+
+def tex_text(source):
+    """The words of a TeX source: comments dropped, commands and grouping characters made spaces."""
+    source = TEX_COMMENT.sub("", source)
+    source = TEX_COMMAND.sub(" ", source)
+    return re.sub(r"[{}\[\]$&~^_\\]", " ", source)
+
+
+def texlive_documents(x):
+    folder = x / "texlive-lang-korean" / "usr/share/doc/texlive-doc"
+    for path in sorted(folder.rglob("*")):
+        name = "texlive-lang-korean:" + str(path.relative_to(folder))
+        if path.name.endswith(".tex"):
+            yield name, tex_text(path.read_text(encoding="utf-8", errors="replace"))
+        elif path.name.endswith(".tex.gz"):
+            yield name, tex_text(gzip.decompress(path.read_bytes()).decode("utf-8", errors="replace"))
+        elif path.name.endswith(".tar.gz"):
+            with tarfile.open(path) as archive:
+                for member in sorted(archive.getmembers(), key=lambda m: m.name):
+                    base = member.name.rsplit("/", 1)[-1]
+                    if member.isfile() and base.endswith(".tex") and not base.startswith("._"):
+                        text = archive.extractfile(member).read().decode("utf-8", errors="replace")
+                        yield name + ":" + member.name, tex_text(text)
+
+
+def installed_catalogue_names():
+    return {path.name for path in INSTALLED_CATALOGUES.glob("*.mo")}
+
+
 def korean_documents(cache):
     x = cache / "x"
     for package, folder in (("libreoffice-help-ko", "usr/share/libreoffice/help/ko"),
@@ -162,12 +203,29 @@ def korean_documents(cache):
             yield package + ":" + str(path.relative_to(x / package)), html_text(path)
     for path in sorted((x / "libreoffice-l10n-ko").rglob("*.mo")):
         yield "libreoffice-l10n-ko:" + path.name, mo_text(path.read_bytes())
+    yield from texlive_documents(x)
+    installed = installed_catalogue_names()
+    for package in CATALOGUE_PACKAGES:
+        for path in sorted((x / package).rglob("ko/LC_MESSAGES/*.mo")):
+            if path.name in installed:
+                log(f"left out {package}:{path.name}: installed here, so it is evaluation data")
+                continue
+            yield package + ":" + path.name, mo_text(path.read_bytes())
     for package in ("firefox-esr-l10n-ko", "thunderbird-l10n-ko"):
         for xpi in sorted((x / package).rglob("*.xpi")):
             with zipfile.ZipFile(xpi) as archive:
                 for name in sorted(archive.namelist()):
                     if name.endswith((".ftl", ".properties", ".dtd")):
                         yield package + ":" + name, archive.read(name).decode("utf-8", errors="replace")
+
+
+def evaluation_documents(cache):
+    """Korean documents that train nothing: the installed catalogues and debian-faq-ko."""
+    for path in sorted(INSTALLED_CATALOGUES.glob("*.mo")):
+        yield "installed:" + path.name, mo_text(path.read_bytes())
+    folder = cache / "x" / "debian-faq-ko" / "usr/share/doc/debian/FAQ"
+    for path in sorted(folder.rglob("*.html")):
+        yield "debian-faq-ko:" + path.name, html_text(path)
 
 
 def english_documents(cache):
@@ -181,8 +239,8 @@ def english_documents(cache):
             yield package + ":" + str(path.relative_to(x / package)), html_text(path)
 
 
-def slice_of(document):
-    bucket = int.from_bytes(hashlib.sha256(document.encode()).digest()[:4], "big") % 100
+def slice_of(digest):
+    bucket = int.from_bytes(digest[:4], "big") % 100
     return "A" if bucket < 50 else "B" if bucket < 90 else "C"
 
 
@@ -214,13 +272,24 @@ def english_tokens(text):
             yield token.lower()
 
 
-def corpus(documents, tokenize):
+def corpus(documents, tokenize, seen=None):
+    """Slices of the distinct documents: a document whose words repeat an earlier one (or one in `seen`)
+    is dropped, so no held-out document copies a training one."""
     slices = {"A": [], "B": [], "C": []}
     counts = collections.Counter()
+    seen = set() if seen is None else seen
     for name, text in documents:
-        part = slice_of(name)
+        words = list(tokenize(text))
+        if not words:
+            continue
+        digest = hashlib.sha256("\n".join(words).encode()).digest()
+        if digest in seen:
+            counts["duplicate"] += 1
+            continue
+        seen.add(digest)
+        part = slice_of(digest)
         counts[part] += 1
-        slices[part].extend(tokenize(text))
+        slices[part].extend(words)
     return slices, counts
 
 
@@ -274,8 +343,10 @@ def fmt(value, places):
     return f"{value:.{places}f}"
 
 
-def syllable_model(words):
-    unigram = collections.Counter()
+def syllable_model(words, evidence):
+    """`words` train the whole model; the `evidence` words add only to the unigram counts, so that every
+    syllable they hold gets a unigram record."""
+    unigram = collections.Counter(c for word in evidence for c in word)
     bigram = collections.Counter()
     history = collections.Counter()
     for word in words:
@@ -304,9 +375,10 @@ def syllable_model(words):
     floor = math.log10(0.5 / total)
     lines = [f"# Dorudez Korean syllable LM v1 · log10 probabilities · aggregate counts only · "
              f"min-bigram-count {MIN_BIGRAM}",
-             f"# source: 어절 of the Korean help and message catalogues of the Debian packages "
-             f"{', '.join(KOREAN_PACKAGES)} (slice A, {len(words)} words); syllables seen >= {MIN_SYLLABLE} "
-             f"times; absolute discount {DISCOUNT}",
+             f"# source: 어절 of the Korean documents of the Debian packages {', '.join(KOREAN_PACKAGES)} "
+             f"(slice A after deduplication) and each tesseract-ocr-kor word once ({len(words)} words); "
+             f"syllables seen >= {MIN_SYLLABLE} times, the hunspell-ko headwords counted too; absolute "
+             f"discount {DISCOUNT}",
              f"#floor {floor:.3f}",
              f"U ^ 0 {fmt(backoff['^'], 2)}"]
     for c in sorted(p_unigram):
@@ -390,15 +462,38 @@ def hunspell_headwords(cache):
     return words
 
 
-def korean_word_list(words, headwords):
+def tesseract_words(cache):
+    """The Korean word list inside tesseract-ocr-kor's trained data, unpacked with tesseract-ocr's tools."""
+    data = next((cache / "x" / "tesseract-ocr-kor").rglob("kor.traineddata"))
+    for tool in ("combine_tessdata", "dawg2wordlist"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing: install tesseract-ocr (scripts/setup lists it)")
+    with tempfile.TemporaryDirectory() as folder:
+        prefix = Path(folder) / "kor."
+        subprocess.run(["combine_tessdata", "-u", str(data), str(prefix)], check=True, capture_output=True)
+        listing = Path(folder) / "words.txt"
+        subprocess.run(["dawg2wordlist", f"{prefix}lstm-unicharset", f"{prefix}lstm-word-dawg", str(listing)],
+                       check=True, capture_output=True)
+        lines = listing.read_text(encoding="utf-8").splitlines()
+    words = set()
+    for line in lines:
+        word = unicodedata.normalize("NFC", line.strip())
+        if word and all(is_syllable(c) for c in word):
+            words.add(word)
+    return words
+
+
+def korean_word_list(words, listed, headwords):
     counts = collections.Counter(words)
     frequent = sorted((w for w, n in counts.items() if n >= KOREAN_WORD_MIN), key=lambda w: (-counts[w], w))
     seen = set(frequent)
+    more = sorted(w for w in listed if w not in seen)
+    seen.update(more)
     rest = sorted(w for w in headwords if w not in seen)
-    lines = [f"# Dorudez Korean word list v1 · 어절 with count >= {KOREAN_WORD_MIN} in a Debian Korean help and "
-             f"message-catalogue slice disjoint from the LM slice, then the hunspell-ko headwords · "
+    lines = [f"# Dorudez Korean word list v1 · 어절 with count >= {KOREAN_WORD_MIN} in a Debian Korean document "
+             f"slice disjoint from the LM slice, then the tesseract-ocr-kor words, then the hunspell-ko headwords · "
              f"one word per line · used only inside the scorer abstention band"]
-    return "\n".join(lines + frequent + rest) + "\n"
+    return "\n".join(lines + frequent + more + rest) + "\n"
 
 
 def wamerican(cache, package):
@@ -435,10 +530,9 @@ def core_english(english_counts, small, korean_counts, hangul):
     candidates = list(dict.fromkeys(REQUIRED_EVERYDAY + EVERYDAY_WORDS + ranked))
     readings = hangul.compose(candidates + TECHNOLOGY_WORDS)
 
-    def collides(word):
+    # A word with a Korean reading stays in: the Korean side is kept right by the context rules.
+    def korean_reading(word):
         reading = readings[word]
-        if word in NEVER_CORE:
-            return True
         if not reading or not all(is_syllable(c) for c in reading):
             return False
         return korean_counts[reading] >= 3 or reading in builtin
@@ -451,12 +545,11 @@ def core_english(english_counts, small, korean_counts, hangul):
             continue
         if len(everyday) >= CORE_EVERYDAY:
             break
-        if word not in everyday and (len(word) > 1 or word in ("a", "i")) and not collides(word):
+        if word not in everyday and (len(word) > 1 or word in ("a", "i")):
             everyday.append(word)
-    dropped = [w for w in candidates[:CORE_EVERYDAY * 2] if collides(w)]
-    log("core English: left out for their Korean readings:", " ".join(f"{w}={readings[w]}" for w in dropped))
-    technology = [w for w in TECHNOLOGY_WORDS if not collides(w)]
-    assert len(technology) == len(TECHNOLOGY_WORDS), [w for w in TECHNOLOGY_WORDS if collides(w)]
+    log("core English words with a Korean reading:",
+        " ".join(f"{w}={readings[w]}" for w in everyday + TECHNOLOGY_WORDS if korean_reading(w)))
+    technology = list(TECHNOLOGY_WORDS)
     everyday = sorted(set(everyday))
     groups = [("a",), ("b",), ("c",), ("d", "e"), ("f", "g"), tuple("hijklmnopqrstuvwxyz")]
     lines = [" ".join(w for w in everyday if w[0] in group) for group in groups]
@@ -474,21 +567,31 @@ def main():
         log(f"source {package} {version}")
     hangul = Hangul(args.build.resolve())
 
-    korean, korean_docs = corpus(korean_documents(args.cache), korean_tokens)
+    seen = set()
+    korean, korean_docs = corpus(korean_documents(args.cache), korean_tokens, seen)
     english, english_docs = corpus(english_documents(args.cache), english_tokens)
+    outside, outside_docs = corpus(evaluation_documents(args.cache), korean_tokens, seen)
+    outside_words = outside["A"] + outside["B"] + outside["C"]
     for name, slices, docs in (("Korean", korean, korean_docs), ("English", english, english_docs)):
-        log(name, {part: (docs[part], len(words)) for part, words in slices.items()})
-
-    distinct_korean = sorted(set(korean["A"]) | set(korean["C"]))
-    keys = hangul.keys(distinct_korean)
-    korean_keys_a = [keys[w] for w in korean["A"]]
-
-    write_gzip(DATA / "ko-syllable-lm.txt.gz", syllable_model(korean["A"]))
-    write_text(DATA / "en-letter-bigrams.txt", letter_model(english["A"]))
-    write_gzip(DATA / "context-keys.tsv.gz", context_model(english["A"], korean_keys_a))
+        log(name, {part: (docs[part], len(words)) for part, words in slices.items()},
+            "duplicates dropped:", docs["duplicate"])
+    log("Korean evaluation documents:", sum(outside_docs[p] for p in "ABC"), "words:", len(outside_words),
+        "duplicates dropped:", outside_docs["duplicate"])
 
     headwords = hunspell_headwords(args.cache)
-    write_gzip(DATA / "ko-words.txt.gz", korean_word_list(korean["B"], headwords))
+    listed = tesseract_words(args.cache)
+    log(f"word lists: tesseract-ocr-kor {len(listed)} words, hunspell-ko {len(headwords)} headwords")
+    model_words = korean["A"] + sorted(listed)
+
+    distinct_korean = sorted(set(model_words) | set(korean["C"]) | set(outside_words))
+    keys = hangul.keys(distinct_korean)
+
+    write_gzip(DATA / "ko-syllable-lm.txt.gz", syllable_model(model_words, sorted(headwords - listed)))
+    write_text(DATA / "en-letter-bigrams.txt", letter_model(english["A"]))
+    # The key model keeps to running text: the word lists would only blur it towards rare key sequences.
+    write_gzip(DATA / "context-keys.tsv.gz", context_model(english["A"], [keys[w] for w in korean["A"]]))
+
+    write_gzip(DATA / "ko-words.txt.gz", korean_word_list(korean["B"], listed, headwords))
     small = wamerican(args.cache, "wamerican")
     large = wamerican(args.cache, "wamerican-large")
     write_gzip(DATA / "en-words.txt.gz", english_word_list(english["B"], small, large))
@@ -501,7 +604,10 @@ def main():
     held.mkdir(exist_ok=True)
     (held / "korean-keys.txt").write_text("\n".join(keys[w] for w in korean["C"]) + "\n", encoding="utf-8")
     (held / "english-words.txt").write_text("\n".join(english["C"]) + "\n", encoding="utf-8")
-    log(f"held-out words in {held}: Korean {len(korean['C'])}, English {len(english['C'])}")
+    (held / "korean-outside-keys.txt").write_text("\n".join(keys[w] for w in outside_words) + "\n",
+                                                  encoding="utf-8")
+    log(f"held-out words in {held}: Korean {len(korean['C'])}, English {len(english['C'])}, "
+        f"Korean outside the training packages {len(outside_words)}")
 
 
 if __name__ == "__main__":

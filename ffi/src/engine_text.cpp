@@ -89,7 +89,8 @@ std::string Engine::autocorrect(std::string_view text) const {
 }
 
 AutocorrectCounts Engine::autocorrect_counts() const {
-  auto [table, groups] = corrector();
+  // A named variable, not a structured binding: clang 14 cannot capture one in a lambda.
+  std::shared_ptr<const autocorrect::Table> table = corrector().first;
   auto count = [&table](autocorrect::Group group) { return static_cast<std::uint32_t>(table->count(group)); };
   return AutocorrectCounts{count(autocorrect::Group::spelling), count(autocorrect::Group::loanword),
                            count(autocorrect::Group::optional), count(autocorrect::Group::user),

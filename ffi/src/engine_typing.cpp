@@ -81,8 +81,10 @@ KeyResult Engine::guarded(Operation&& operation) {
 }
 
 KeyResult Engine::handle(KeyKind kind, std::string_view raw, std::string_view key) {
-  auto [session_key, key_char] = session::translate(kind, raw, key);
-  return guarded([&](session::Session& session) { return session.handle(session_key, key_char); });
+  // Named members, not a structured binding: clang 14 cannot capture one in a lambda.
+  const std::pair<session::Key, char32_t> translated = session::translate(kind, raw, key);
+  return guarded(
+      [&](session::Session& session) { return session.handle(translated.first, translated.second); });
 }
 
 KeyResult Engine::commit_pending() {

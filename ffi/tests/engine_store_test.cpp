@@ -1,6 +1,8 @@
 // The engine's files: reading at construction, saving only what changed, failures, and reloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "adaptive.h"
 #include "engine_driver.h"
 #include "store.h"
@@ -92,6 +94,32 @@ TEST(EngineStore, ASaveWithoutChangesWritesNothing) {
   EXPECT_EQ(engine->save(), "");
   EXPECT_EQ(read_file(home.store_path()), "marker");
   EXPECT_EQ(read_file(home.adaptive_path()), "marker");
+}
+
+// The application and a settings window started from the command line, each with its own engine.
+TEST(EngineStore, TwoEnginesOverOneHomeKeepEachOthersWords) {
+  EngineHome home;
+  auto application = home.open();
+  auto window = home.open();
+  auto raws = [](const Engine& engine) {
+    std::vector<std::string> out;
+    for (const LearnedItem& item : engine.learned_words())
+      out.push_back(item.raw);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  choose_other_reading(*application, "gksrmf");
+  EXPECT_EQ(application->save(), "");
+  choose_other_reading(*window, "dkssud");
+  EXPECT_EQ(window->save(), "");
+  choose_other_reading(*application, "rkskek");
+  EXPECT_EQ(application->save(), "");
+
+  const std::vector<std::string> all = {"dkssud", "gksrmf", "rkskek"};
+  EXPECT_EQ(raws(*home.open()), all);
+  EXPECT_EQ(raws(*application), all);
+  EXPECT_EQ(raws(*window), (std::vector<std::string>{"dkssud", "gksrmf"}));
 }
 
 TEST(EngineStore, AFailedSaveIsReportedUntilASaveSucceeds) {

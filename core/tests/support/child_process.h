@@ -170,6 +170,8 @@ class Child {
   }
 
   pid_t pid() const { return result_.pid; }
+  // The clock reading that Result::elapsed counts from.
+  Clock::time_point started() const { return started_; }
 
   // Writes all of `bytes`; false when the child stopped reading or `limit` ran out.
   bool send(std::string_view bytes, milliseconds limit = kProcessWait) {
@@ -319,8 +321,10 @@ inline Result run(const std::vector<std::string>& argv,
                   std::string_view input = {},
                   const ChildOptions& options = {},
                   milliseconds limit = kProcessWait) {
-  auto deadline = Clock::now() + limit;
   Child child(argv, options);
+  // From the same clock reading as Result::elapsed, so that a child killed at the deadline has
+  // run for at least `limit`.
+  auto deadline = child.started() + limit;
   if (!input.empty())
     child.send(input, child_detail::time_left(deadline));
   child.finish(child_detail::time_left(deadline));

@@ -10,6 +10,7 @@
 #include "process.h"
 #include "text.h"
 #include "unicode.h"
+#include "url.h"
 
 namespace gareum_ai::detect {
 namespace {
@@ -199,15 +200,11 @@ SessionSnapshot SessionSnapshot::take(const std::vector<fs::path>& roots,
 }
 
 std::string host_of(std::string_view url) {
-  std::string_view rest = text::trim(url);
-  if (std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
-    rest = rest.substr(scheme + 3);
-    rest = rest.substr(0, rest.find("://"));
-  }
-  rest = rest.substr(0, rest.find('/'));
-  if (std::size_t at = rest.rfind('@'); at != std::string_view::npos)
-    rest = rest.substr(at + 1);
-  return std::string(rest);
+  auto parsed = url::parse(text::trim(url));
+  if (!parsed || !url::is_web(*parsed))
+    return {};
+  std::string host = parsed->host.find(':') != std::string::npos ? "[" + parsed->host + "]" : parsed->host;
+  return parsed->explicit_port ? host + ":" + parsed->port : host;
 }
 
 bool is_loopback_host(std::string_view host) {
@@ -219,15 +216,8 @@ bool is_loopback_host(std::string_view host) {
 }
 
 bool is_loopback(std::string_view url) {
-  std::string authority = host_of(url);
-  std::string_view host = authority;
-  if (host.starts_with('[')) {
-    host = host.substr(1);
-    host = host.substr(0, host.find(']'));
-  } else if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
-    host = host.substr(0, colon);
-  }
-  return !host.empty() && is_loopback_host(host);
+  auto parsed = url::parse(text::trim(url));
+  return parsed && url::is_web(*parsed) && is_loopback_host(parsed->host);
 }
 
 std::string location_of(std::string_view provider_id, std::string_view base_url) {

@@ -55,9 +55,10 @@ struct SessionSnapshot {
                               int max_depth = kMaxDepth);
 };
 
-// The authority of a URL (host with its port), without scheme, user information or path.
+// The authority of a URL (host, with its port when one is written), as the request to it reads
+// it; empty for a URL that no request goes to (no http or https scheme, no host).
 std::string host_of(std::string_view url);
-// Whether the host of a URL is a loopback host.
+// Whether a request to the URL goes to a loopback host.
 bool is_loopback(std::string_view url);
 // Whether a bare host name really is a loopback host: "localhost", "::1", or 127. followed
 // by the rest of a dotted IPv4 literal.

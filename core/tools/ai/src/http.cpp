@@ -10,6 +10,7 @@
 #include "detect.h"
 #include "providers.h"
 #include "text.h"
+#include "url.h"
 
 namespace gareum_ai::providers {
 namespace {
@@ -23,63 +24,12 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-std::string url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr)
-    return {};
-  std::string out = value;
-  curl_free(value);
-  return out;
-}
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-// A URL as libcurl reads it, the same parse that the transfer then uses.
-struct ParsedUrl {
-  UrlHandle handle;
-  std::string scheme;
-  std::string host;  // without brackets
-  std::string port;
-};
-
-std::optional<ParsedUrl> parse_url(std::string_view text, unsigned flags = 0) {
-  if (text.find('\0') != std::string_view::npos)
-    return std::nullopt;
-  UrlHandle handle(curl_url());
-  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(text).c_str(), flags) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  ParsedUrl url;
-  url.scheme = lower_ascii(url_part(handle.get(), CURLUPART_SCHEME));
-  url.host = lower_ascii(url_part(handle.get(), CURLUPART_HOST));
-  if (url.host.size() >= 2 && url.host.front() == '[' && url.host.back() == ']') {
-    url.host = url.host.substr(1, url.host.size() - 2);
-  }
-  url.port = url_part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  url.handle = std::move(handle);
-  return url;
-}
-
-bool web_scheme(const std::string& scheme) {
-  return scheme == "http" || scheme == "https";
-}
 
 // The proxy named by the environment, and the hosts that bypass it.
 struct ProxySettings {
@@ -95,7 +45,7 @@ const ProxySettings& proxy_settings() {
       const char* value = std::getenv(name);
       if (value == nullptr || *value == '\0')
         continue;
-      auto url = parse_url(value, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+      auto url = url::parse(value, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
       static constexpr std::string_view kSchemes[] = {"http",    "https",  "socks4",
                                                       "socks4a", "socks5", "socks5h"};
       bool known =
@@ -172,8 +122,8 @@ std::variant<Response, Failure> perform(Exchange exchange) {
   }
   Clock::time_point deadline = Clock::now() + exchange.limit;
   for (int redirects = 0;; ++redirects) {
-    auto url = parse_url(exchange.url);
-    if (!url || !web_scheme(url->scheme) || url->host.empty())
+    auto url = url::parse(exchange.url);
+    if (!url || !url::is_web(*url))
       return Failure::error("unusable URL");
     bool loopback = detect::is_loopback_host(url->host);
     if (exchange.carries_key && url->scheme == "http" && !loopback) {
@@ -420,8 +370,8 @@ std::string v1(std::string_view base_url, std::string_view path) {
 }
 
 bool same_origin(std::string_view from, std::string_view to) {
-  auto a = parse_url(from);
-  auto b = parse_url(to);
+  auto a = url::parse(from);
+  auto b = url::parse(to);
   return a && b && a->scheme == b->scheme && a->host == b->host && a->port == b->port;
 }
 

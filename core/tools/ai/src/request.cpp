@@ -4,6 +4,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "json.h"
+
 namespace gareum_ai {
 namespace {
 
@@ -161,12 +163,8 @@ class Decoder {
 }  // namespace
 
 std::optional<Request> decode_request(std::string_view line) {
-  // The JSON reader would skip a byte order mark; the protocol does not allow one.
-  if (line.substr(0, 3) == "\xEF\xBB\xBF")
-    return std::nullopt;
   Decoder decoder;
-  bool parsed = json::sax_parse(line.begin(), line.end(), &decoder, json::input_format_t::json, true, false);
-  if (!parsed || !decoder.complete())
+  if (!gareum::json::read_events(line, decoder) || !decoder.complete())
     return std::nullopt;
   return std::move(decoder.request);
 }

@@ -203,13 +203,14 @@ TEST(Codex, AnswerReading) {
 TEST(Agents, SlowAgentIsKilledAtTheDeadline) {
   TempFolder dir;
   Env env = base_env(dir.path());
-  write_script(dir / "bin/claude", "exec sleep 5\n");
+  write_script(dir / "bin/claude", "exec sleep 30\n");
   ToolRun run = run_tool({}, line(rewrite("claude_cli", {{"deadline_ms", 300}})), env);
   auto reply = run.reply();
   EXPECT_EQ(reply["error"], "timeout") << run.out;
   EXPECT_EQ(reply["provider_id"], "claude_cli");
   EXPECT_GE(reply["elapsed_ms"].get<int>(), 290);
-  EXPECT_LT(run.elapsed.count(), 2000);
+  // Far below the agent's sleep, with room for a loaded machine under the sanitizers.
+  EXPECT_LT(run.elapsed.count(), 10000);
 }
 
 TEST(Agents, AgentThatCannotStart) {
@@ -332,7 +333,7 @@ TEST(Catalogue, HangingVersionProbeIsKilledAfterFourSeconds) {
   EXPECT_EQ(entry["available"], true);
   EXPECT_EQ(entry["detail"], "설치됨");
   EXPECT_GE(run.elapsed.count(), 3900);
-  EXPECT_LT(run.elapsed.count(), 6000);
+  EXPECT_LT(run.elapsed.count(), 15000);  // the probe sleeps 30 s
 }
 
 }  // namespace

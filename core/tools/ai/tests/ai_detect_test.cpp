@@ -25,9 +25,14 @@ TEST(Detect, HostOf) {
   } cases[] = {
       {"http://127.0.0.1:11434/v1/models", "127.0.0.1:11434"},
       {"  https://user:pw@api.example.com:8443/x  ", "api.example.com:8443"},
-      {"localhost:8000/path", "localhost:8000"},
       {"http://[::1]:80/a", "[::1]:80"},
-      {"http://a@b@host", "host"},
+      {"HTTP://Api.Example.COM/v1", "api.example.com"},
+      // Read as the request reads it: an at sign in the fragment or the query is no user information.
+      {"http://remote.example#@127.0.0.1:9/x", "remote.example"},
+      {"http://remote.example?@127.0.0.1:9", "remote.example"},
+      // No request goes to these.
+      {"localhost:8000/path", ""},
+      {"ftp://127.0.0.1/x", ""},
       {"", ""},
   };
   for (const Case& c : cases)
@@ -41,7 +46,7 @@ TEST(Detect, IsLoopbackOnlyForRealLoopbackHosts) {
   } cases[] = {
       {"http://localhost:8080", true},
       {"http://[::1]:8080/v1", true},
-      {"LOCALHOST", true},
+      {"http://LOCALHOST:11434", true},
       {"http://127.0.0.1", true},
       {"https://user:pw@127.0.0.1:9/x", true},
       {"http://127.255.10.3:1", true},
@@ -55,6 +60,9 @@ TEST(Detect, IsLoopbackOnlyForRealLoopbackHosts) {
       {"http://10.0.0.1", false},
       {"https://api.anthropic.com", false},
       {"http://localhost.example", false},
+      {"http://remote.example#@127.0.0.1:9/x", false},
+      {"http://remote.example?@localhost", false},
+      {"localhost:8080", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(is_loopback(c.url), c.loopback) << c.url;
@@ -65,6 +73,7 @@ TEST(Detect, LocationOf) {
   EXPECT_EQ(location_of("anthropic_api", "http://127.0.0.1:8000"), "unverified");
   EXPECT_EQ(location_of("anthropic_api", "https://api.anthropic.com"), "remote");
   EXPECT_EQ(location_of("ollama", "https://far.example"), "unverified");
+  EXPECT_EQ(location_of("openai_compatible", "http://remote.example#@127.0.0.1:9/x"), "remote");
   EXPECT_EQ(location_of("claude_cli", "http://127.0.0.1"), "remote");
 }
 

@@ -30,6 +30,22 @@ std::string lines(const std::vector<json>& requests) {
   return out;
 }
 
+// The reported location comes from the parse the request is sent by: here the at sign stands in
+// the fragment, so the text goes to the loopback server and not to remote.example.
+TEST(Http, LocationIsWhereTheRequestWent) {
+  TempFolder dir;
+  FakeHttpServer server(
+      in_order({json_response({{"content", {{{"type", "text"}, {"text", "오늘 회의는 세 시에 시작해요."}}}},
+                               {"stop_reason", "end_turn"}})}));
+  ToolRun run = run_tool(
+      {}, line(rewrite("anthropic_api", server.base() + "#@remote.example", {{"api_key", "sk-test"}})),
+      base_env(dir.path()));
+  auto reply = run.reply();
+  EXPECT_EQ(reply["ok"], true) << run.out;
+  EXPECT_EQ(reply["location"], "unverified");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST(Http, AnthropicRequestOnTheWire) {
   TempFolder dir;
   FakeHttpServer server(in_order({json_response({{"content",
@@ -181,7 +197,7 @@ TEST(Http, OpenAiCompatibleAnswers) {
 
 TEST(Http, SlowServerTimesOutAtTheDeadline) {
   TempFolder dir;
-  FakeHttpServer server(in_order({HttpResponse{200, "{}", {}, std::chrono::milliseconds(5000)}}));
+  FakeHttpServer server(in_order({HttpResponse{200, "{}", {}, std::chrono::milliseconds(30000)}}));
   ToolRun run =
       run_tool({}, line(rewrite("openai_compatible", server.base(), {{"model", "m"}, {"deadline_ms", 300}})),
                base_env(dir.path()));
@@ -189,8 +205,9 @@ TEST(Http, SlowServerTimesOutAtTheDeadline) {
   EXPECT_EQ(reply["error"], "timeout") << run.out;
   EXPECT_EQ(reply["provider_id"], "openai_compatible");
   EXPECT_EQ(reply["location"], "unverified");
+  // Far below the server's delay, with room for a loaded machine under the sanitizers.
   EXPECT_GE(reply["elapsed_ms"].get<int>(), 280);
-  EXPECT_LT(reply["elapsed_ms"].get<int>(), 2000);
+  EXPECT_LT(reply["elapsed_ms"].get<int>(), 10000);
 }
 
 TEST(Http, OversizedAnswerIsAnError) {

@@ -67,6 +67,7 @@ TEST(Request, RejectsLinesOutsideTheRules) {
       "{" + kHead + "} x",
       "{" + kHead + "}{}",
       "\xEF\xBB\xBF{" + kHead + "}",
+      "{" + kHead + "}" + '\0' + R"({"text":"after a NUL"})",
       "\f{" + kHead + "}",
       "{" + kHead + R"(,"text":"\ud800"})",
       "{" + kHead + ",\"text\":\"\xC3\"}",

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "json.h"
 #include "json_write.h"
 #include "text.h"
 
@@ -203,8 +204,7 @@ std::optional<Library> read_library(std::string_view bytes) {
   if (bytes.size() > kMaxFileBytes)
     return std::nullopt;
   LibraryReader reader;
-  if (!Json::sax_parse(bytes.begin(), bytes.end(), &reader, Json::input_format_t::json, true) ||
-      !reader.complete()) {
+  if (!gareum::json::read_events(bytes, reader, gareum::json::ByteOrderMark::skip) || !reader.complete()) {
     return std::nullopt;
   }
   if (!valid(reader.library))

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "json.h"
 #include "json_write.h"
 
 namespace gareum_assist {
@@ -121,8 +122,7 @@ bool valid_request_id(std::string_view id) {
 
 std::optional<Request> parse_request(std::string_view line) {
   RequestReader reader;
-  if (!Json::sax_parse(line.begin(), line.end(), &reader, Json::input_format_t::json, true) ||
-      !reader.complete()) {
+  if (!gareum::json::read_events(line, reader) || !reader.complete()) {
     return std::nullopt;
   }
   if (reader.request.schema_version != 1 || !valid_request_id(reader.request.request_id))

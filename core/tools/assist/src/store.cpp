@@ -195,24 +195,9 @@ bool Store::save(const State& next) {
   std::string bytes = write_library(next.library);
   if (bytes.size() > kMaxFileBytes || !absent_or_regular(path_))
     return false;
-  const char* temporary = temporary_path_.c_str();
-  int fd = ::open(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
+  // The temporary file is created exclusively, never through a link, and removed on any failure.
+  if (gareum::io::replace_through(path_, temporary_path_, bytes, 0600))
     return false;
-  if (!gareum::io::write_all(fd, bytes) || fsync(fd) != 0) {
-    close(fd);
-    unlink(temporary);
-    return false;
-  }
-  if (close(fd) != 0 || rename(temporary, path_.c_str()) != 0) {
-    unlink(temporary);
-    return false;
-  }
-  int folder = ::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
   state_ = next;
   return true;
 }

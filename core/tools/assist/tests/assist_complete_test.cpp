@@ -23,6 +23,7 @@ struct Case {
 
 TEST(AssistComplete, OnePhrase) {
   const std::string tail300 = std::string(294, 'x') + " see y";
+  const std::string long_phrase = std::string(255, 'a') + "b";
   const Case cases[] = {
       {"가나다라마", "안녕 가나", "다라마", 2, 0},
       {"가나다라마", "가", "", 0, 0},
@@ -46,6 +47,14 @@ TEST(AssistComplete, OnePhrase) {
       {"ab", "ab", "", 0, 0},
       {"abc", "zzz ab", "c", 2, 0},
       {"abc", "", "", 0, 0},
+      // A capital sigma lowers by what follows it: final here, so "ας" and not "ασ".
+      {"ΑΣ ok", "x ας", "", 0, 1},
+      {"ΑΣΑ ok", "x ασ", "", 0, 1},
+      {"ΑΣ ok", "x ασ", "", 0, 0},
+      {"xyz ÉTÉ", "xyz é", "", 0, 1},
+      // Long phrases: every cut matches the bytes, only the word rule decides.
+      {long_phrase, std::string(300, 'a'), "", 0, 1},
+      {long_phrase, "x " + std::string(200, 'a'), std::string(55, 'a') + "b", 200, 0},
   };
   for (const Case& c : cases) {
     Completions found = complete({entry(c.phrase)}, c.typed, 100);

@@ -24,6 +24,8 @@ TEST(AssistLibrary, WrittenFormReadsBack) {
   EXPECT_EQ(read_library(bytes), library);
   // Key order and blanks do not matter when reading.
   EXPECT_EQ(read_library(" {\"entries\" : [], \"enabled\":false, \"schema_version\":1}\n"), Library{});
+  // Bytes after a raw NUL would be dropped by the next save: such a file is not a store.
+  EXPECT_FALSE(read_library(bytes + '\0' + "{}"));
 }
 
 TEST(AssistLibrary, StringEscapes) {

@@ -200,6 +200,9 @@ TEST_F(AssistTool, InvalidLinesAreRefusedWithoutIdAndServingGoesOn) {
       R"({"schema_version":1,"request_id":"a","command":"list","undo_id":[]})",
       "{\"schema_version\":1,\"request_id\":\"a\",\"command\":\"list\",\"text\":\"\xff\xfe\"}",
       std::string(R"({"schema_version":1,"request_id":")") + std::string(65, 'a') + R"(","command":"list"})",
+      "\xEF\xBB\xBF"
+      R"({"schema_version":1,"request_id":"a","command":"list"})",
+      std::string(R"({"schema_version":1,"request_id":"a","command":"list"})") + '\0' + "trailing",
   };
   for (const std::string& line : lines) {
     Result result = run(writer(), line + "\n" + request("next", "list"));
@@ -467,6 +470,11 @@ TEST_F(AssistTool, LinksAndOtherFileKindsAreRefused) {
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
   std::filesystem::remove(path + ".lock");
+  // Nor is a temporary file planted as a link written through.
+  std::filesystem::create_symlink(target, path + ".tmp");
+  EXPECT_EQ(run(writer(), request("1", "add", text_key("ab"))).out, fail("", "store_unavailable"));
+  EXPECT_EQ(read_file(target), store_file(true, {}));
+  std::filesystem::remove(path + ".tmp");
 
   std::filesystem::create_directory(path);
   EXPECT_EQ(run(writer(), request("1", "list")).out, fail("", "store_unavailable"));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <hunspell.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,9 +28,15 @@ std::string join(const std::string& folder, const std::string& name) {
 
 // Reads at most size + 1 bytes of the file and compares length and digest with the pin.
 Status verify(const std::string& path, const FileLock& pin) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO would otherwise wait for a writer for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     return Error{"dictionary_file_missing"};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Error{"dictionary_read_failed"};
+  }
   gareum::digest::Sha256 sha;
   std::uint64_t total = 0;
   std::uint64_t limit = pin.size + 1;

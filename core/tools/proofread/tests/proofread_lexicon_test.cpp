@@ -1,6 +1,8 @@
 // The pinned dictionary: manifest records, verification of the four files, the speller.
 #include "hunspell_lexicon.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "digest.h"
@@ -92,6 +94,12 @@ TEST(ProofreadLexicon, RefusesFilesThatDifferFromThePins) {
        [](const DictionaryCopy& c) {
          std::filesystem::remove(c.file("ko.aff"));
          std::filesystem::create_directory(c.file("ko.aff"));
+       },
+       "dictionary_read_failed"},
+      {"FIFO in place of a file, refused without waiting for a writer",
+       [](const DictionaryCopy& c) {
+         std::filesystem::remove(c.file("LICENSE.md"));
+         ASSERT_EQ(::mkfifo(c.file("LICENSE.md").c_str(), 0600), 0);
        },
        "dictionary_read_failed"},
   };

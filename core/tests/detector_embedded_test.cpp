@@ -1,0 +1,135 @@
+// Decisions on the shipped tables: the documented examples that rest on the real data, and everyday
+// words that the models must know.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <unordered_map>
+
+#include "detector.h"
+#include "hangul.h"
+#include "unicode.h"
+
+namespace gareum::detector {
+namespace {
+
+const Detector& shipped() {
+  static const Detector detector = Detector::new_("/Users/한글");
+  return detector;
+}
+
+Decision streamed(std::string_view raw, Hint hint, Hint last = Hint::none) {
+  LineRecord line{.language = hint};
+  return shipped().decide_streaming(raw, raw, "", hint, line, last);
+}
+
+TEST(DetectorEmbedded, ShortEnglishWordsGoBackBeforeEnglish) {
+  const Detector& d = shipped();
+  EXPECT_EQ(d.reconsider_english("to", "to", "새", "be", false), "to");
+  EXPECT_EQ(d.reconsider_english("go", "go", "해", "home", false), "go");
+  EXPECT_EQ(d.reconsider_english("so", "so", "내", "I", false), "so");
+  // Before a Korean word, or an English word outside the list of "go", the Hangul stays.
+  EXPECT_EQ(d.reconsider_english("to", "to", "새", "책", true), std::nullopt);
+  EXPECT_EQ(d.reconsider_english("go", "go", "해", "fast", true), std::nullopt);
+  // "to" and "so" go back before any core English word of three letters or more when the line allows.
+  EXPECT_EQ(d.reconsider_english("to", "to", "새", "help", true), "to");
+  EXPECT_EQ(d.reconsider_english("to", "to", "새", "help", false), std::nullopt);
+  // "go" is never made Korean by the look-back; "to" is when a Korean word follows.
+  EXPECT_EQ(d.reconsider_korean("go", "go", ""), std::nullopt);
+  EXPECT_EQ(d.reconsider_korean("to", "to", ""), "새");
+}
+
+TEST(DetectorEmbedded, TrailingMarksAfterKoreanKeepTheHangul) {
+  const Detector& d = shipped();
+  const Decision english("dkssud.", "안녕.", false, "모호한 입력 · 원문 유지", Confidence::Uncertain);
+  Decision got = d.refine_partial("dkssud.", "dkssud.", "", Hint::korean, false, english);
+  EXPECT_EQ(got.text, "안녕.");
+  EXPECT_EQ(got.alternative, "dkssud.");
+  EXPECT_TRUE(got.korean);
+  // Only after Korean was shown.
+  EXPECT_EQ(d.refine_partial("dkssud.", "dkssud.", "", Hint::none, false, english), english);
+}
+
+TEST(DetectorEmbedded, DocumentedExamples) {
+  const Detector& d = shipped();
+  struct Case {
+    std::string raw;
+    Hint hint;
+    bool streaming;
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"alc", Hint::none, false, "및", "자주 쓰는 한국어"},
+      {"dmf", Hint::english, false, "을", "영어 단어 뒤 조사"},
+      {"gksrmf", Hint::none, false, "한글", "자주 쓰는 한국어"},
+      {"/Users/gksrmf/Documents", Hint::none, false, "/Users/한글/Documents", "현재 사용자 홈 경로 복원"},
+      {"2024(dnjf)", Hint::none, true, "2024(월)", "날짜 뒤 요일"},
+      {"3ro", Hint::none, false, "3개", "숫자 뒤 단위·조사"},
+      {"50%dms", Hint::none, false, "50%은", "괄호·기호 뒤 조사"},
+      {"sudo", Hint::none, false, "sudo", "개발 도구·약어 유지"},
+  };
+  for (const Case& c : cases) {
+    Decision got = d.decide_default(c.raw, c.raw, c.hint, c.streaming);
+    EXPECT_EQ(got.text, c.text) << c.raw;
+    EXPECT_EQ(got.reason, c.reason) << c.raw;
+  }
+}
+
+TEST(DetectorEmbedded, StreamedExamples) {
+  struct Case {
+    std::string raw;
+    Hint hint;
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"did", Hint::korean, "양", ""},
+      {"skan", Hint::none, "나무", "한국어 일상 명사"},
+      {"zzz", Hint::none, "ㅋㅋㅋ", "한국어 채팅 표현"},
+      {"10kg", Hint::none, "10kg", ""},
+      {"3rodml", Hint::none, "3개의", "숫자 뒤 단위·조사"},
+      {"dkssudgktpdy.", Hint::none, "안녕하세요.", ""},
+      {"to", Hint::korean, "새", "앞 단어 문맥 · 한국어 단어"},
+      {"so", Hint::korean, "내", "앞 단어 문맥 · 한국어 단어"},
+      {"go", Hint::korean, "해", "앞 단어 문맥 · 한국어 단어"},
+      {"to", Hint::none, "to", "영어 단어 유지"},
+      // At the start of a line 내 is shown while typing; the next word settles it (see the session).
+      {"so", Hint::none, "내", "자주 쓰는 한 음절 낱말"},
+  };
+  for (const Case& c : cases) {
+    Decision got = streamed(c.raw, c.hint);
+    EXPECT_EQ(got.text, c.text) << c.raw;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(got.reason, c.reason) << c.raw;
+    }
+  }
+}
+
+// Everyday syllables have a unigram of their own, and every syllable that several listed Korean words
+// share has one too.
+TEST(DetectorEmbedded, EverydaySyllablesAboveTheFloor) {
+  const scorer::LanguageModel& model = shipped().scorer().model();
+  for (char16_t syllable : std::u16string(u"뭐먹돼줘봐챙깃냥힘새그책면해좀왜"))
+    EXPECT_TRUE(model.unigrams.contains(syllable)) << static_cast<int>(syllable);
+  std::unordered_map<char16_t, int> words_with;
+  for (const std::string& word : shipped().shared().korean_words) {
+    std::u16string units = unicode::to_utf16(word);
+    for (char16_t unit : std::set<char16_t>(units.begin(), units.end()))
+      ++words_with[unit];
+  }
+  for (const auto& [syllable, count] : words_with)
+    if (count >= 3) {
+      EXPECT_TRUE(model.unigrams.contains(syllable)) << static_cast<int>(syllable) << " in " << count;
+    }
+}
+
+// Everyday words the models must know on their own: each is Korean without any context.
+TEST(DetectorEmbedded, EverydayKoreanWordsStandAlone) {
+  for (const char* word : {"그냥", "뭐", "챙겨", "힘내자", "먹었어", "돼요", "줘", "봐", "깃발"}) {
+    std::string keys = hangul::to_keys(word);
+    Decision got = shipped().decide_with(keys, keys, "", Hint::none);
+    EXPECT_EQ(got.text, word) << keys << " " << got.reason;
+    EXPECT_NE(got.confidence, Confidence::Uncertain) << word;
+  }
+}
+
+}  // namespace
+}  // namespace gareum::detector

@@ -1,0 +1,11 @@
+// The shared learning store's readers: the state file and the byte form of a request.
+#include "fuzz.h"
+#include "learning.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace gareum;
+  std::string_view bytes = fuzz::text_of(data, size);
+  learning::decode_state(bytes);
+  learning::Request::decode(bytes);
+  return 0;
+}
