@@ -1,10 +1,11 @@
-// Accessibility on this machine: the process is trusted, and the one application with elements is a
-// host that offered its own (the terminal host's document).
+// Accessibility on this machine: trusted as the privacy checks say, and the one application with
+// elements is a host that offered its own (the terminal host's document).
 #include <map>
 
 #include "platform/accessibility.h"
 #include "platform/installed.h"
 #include "platform/logger.h"
+#include "platform/permissions.h"
 #include "platform/workspace.h"
 
 namespace gareum::platform {
@@ -25,7 +26,7 @@ class MachineAccessibility final : public Accessibility {
     });
   }
 
-  bool isProcessTrusted() override { return true; }
+  bool isProcessTrusted() override { return privacyChecks().accessibilityTrusted(); }
 
   AXElementRef applicationElement(std::int32_t pid) override {
     std::lock_guard lock(mutex_);

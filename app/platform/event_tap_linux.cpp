@@ -16,25 +16,17 @@
 namespace gareum::platform {
 namespace {
 
-struct Passage;
-
+// One tap: its queue of events and the thread that works it off. The thread holds the tap until it
+// ends, so the tap never goes while its thread still runs; the handle given out invalidates it.
 class ThreadTap final : public EventTapPort, public std::enable_shared_from_this<ThreadTap> {
  public:
   ThreadTap(std::uint64_t mask, TapCallback callback) : mask_(mask), callback_(std::move(callback)) {}
-  ~ThreadTap() override {
-    invalidate();
-    // The last reference may go on the tap's own thread, which then ends by itself.
-    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();
-    else if (thread_.joinable())
-      thread_.join();
-  }
 
-  void start(const std::string& name) {
-    thread_ = std::thread([this, name] {
+  void start(std::string name) {
+    std::thread([self = shared_from_this(), name = std::move(name)] {
       pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-      run();
-    });
+      self->run();
+    }).detach();
   }
 
   bool valid() const override {
@@ -83,10 +75,10 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
 
   void disable(std::uint32_t reason) {
     setEnabled(false);
-    std::weak_ptr<ThreadTap> self = weak_from_this();
-    post([self, reason] {
-      if (auto tap = self.lock())
-        tap->callback_(*tap, TapEvent{reason, 0, 0, false, 0});
+    // Skipped when the tap is invalidated before its thread gets to it.
+    post([this, reason] {
+      if (valid())
+        callback_(*this, TapEvent{reason, 0, 0, false, 0});
     });
   }
 
@@ -113,7 +105,22 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
   std::deque<std::function<void()>> work_;
   bool valid_ = true;
   bool enabled_ = true;
-  std::thread thread_;
+};
+
+// What create() hands out: the tap is invalidated when the last handle goes.
+class TapHandle final : public EventTapPort {
+ public:
+  explicit TapHandle(std::shared_ptr<ThreadTap> tap) : tap_(std::move(tap)) {}
+  ~TapHandle() override { tap_->invalidate(); }
+
+  bool valid() const override { return tap_->valid(); }
+  bool enabled() const override { return tap_->enabled(); }
+  void setEnabled(bool enabled) override { tap_->setEnabled(enabled); }
+  void invalidate() override { tap_->invalidate(); }
+  ThreadTap& tap() const { return *tap_; }
+
+ private:
+  std::shared_ptr<ThreadTap> tap_;
 };
 
 // The taps of the session, newest first.
@@ -159,10 +166,12 @@ class MachineTaps final : public EventTaps {
                                        std::string threadName,
                                        TapCallback callback) override {
     auto tap = std::make_shared<ThreadTap>(mask, std::move(callback));
-    tap->start(threadName);
-    std::lock_guard lock(taps_mutex);
-    session_taps.insert(session_taps.begin(), tap);
-    return tap;
+    tap->start(std::move(threadName));
+    {
+      std::lock_guard lock(taps_mutex);
+      session_taps.insert(session_taps.begin(), tap);
+    }
+    return std::make_shared<TapHandle>(std::move(tap));
   }
 };
 
@@ -188,7 +197,9 @@ void feedEventStream(const TapEvent& event, std::function<void(bool passed)> del
 }
 
 void disableTap(EventTapPort& port, std::uint32_t reason) {
-  if (auto* tap = dynamic_cast<ThreadTap*>(&port))
+  if (auto* handle = dynamic_cast<TapHandle*>(&port))
+    handle->tap().disable(reason);
+  else if (auto* tap = dynamic_cast<ThreadTap*>(&port))
     tap->disable(reason);
   else
     port.setEnabled(false);
