@@ -5,6 +5,7 @@
 
 #include "detector_internal.h"
 #include "hangul.h"
+#include "memo.h"
 #include "unicode.h"
 
 namespace gareum::detector {
@@ -19,6 +20,9 @@ constexpr std::array<std::string_view, 5> kConfidenceNames = {"Uncertain", "Patt
 bool in(std::u32string_view set, char32_t c) {
   return set.find(c) != std::u32string_view::npos;
 }
+
+constexpr std::size_t kRememberedKeys = 8;
+constexpr std::uint64_t kDubeolsik = 1;  // the one layout the detector composes
 
 std::string trim_home(std::string_view home) {
   while (!home.empty() && (home.back() == '/' || home.back() == '\\'))
@@ -69,7 +73,13 @@ bool is_lone_vowel(char32_t c) {
 }
 
 std::optional<std::string> syllables(std::string_view keys) {
-  return hangul::compose_syllables(keys);
+  // Short key texts are cheaper composed again than looked up.
+  if (keys.size() < kRememberedKeys)
+    return hangul::compose_syllables(keys);
+  thread_local memo::Recent<std::optional<std::string>> recent;
+  if (const auto* known = recent.find(kDubeolsik, keys))
+    return *known;
+  return recent.keep(kDubeolsik, keys, hangul::compose_syllables(keys));
 }
 
 std::optional<std::string> syllables(std::u16string_view keys) {
@@ -182,6 +192,15 @@ void Detector::add_lexeme_for_test(std::string_view word, bool korean, std::uint
 }
 
 namespace internal {
+
+std::string composed(std::string_view keys) {
+  if (keys.size() < kRememberedKeys)
+    return hangul::compose(keys);
+  thread_local memo::Recent<std::string> recent;
+  if (const std::string* known = recent.find(kDubeolsik, keys))
+    return *known;
+  return recent.keep(kDubeolsik, keys, hangul::compose(keys));
+}
 
 bool all_syllables(std::string_view text) {
   if (text.empty())

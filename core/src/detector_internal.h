@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "detector.h"
 #include "hangul.h"
@@ -36,8 +37,31 @@ constexpr bool syllable(char32_t c) {
   return hangul::is_syllable(c);
 }
 
+// UTF-16 of a text; the readings the detector converts are ASCII and Hangul, decoded here directly,
+// and anything else goes to the general conversion.
 inline std::u16string u16(std::string_view text) {
-  return unicode::to_utf16(text);
+  std::u16string out(text.size(), u'\0');
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    if (byte(i) < 0x80) {
+      out[length++] = byte(i++);
+      continue;
+    }
+    if ((byte(i) & 0xF0) == 0xE0 && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      char16_t unit =
+          static_cast<char16_t>((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F));
+      if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+        out[length++] = unit;
+        i += 3;
+        continue;
+      }
+    }
+    return unicode::to_utf16(text);
+  }
+  out.resize(length);
+  return out;
 }
 inline std::string str(std::u16string_view units) {
   return unicode::string(units);
@@ -51,6 +75,29 @@ template <class Text, class Test>
 bool any_of(const Text& text, Test test) {
   return std::any_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
 }
+
+// `hangul::compose` of the keys, remembered for the last few key texts: the rules of one key ask
+// for the reading of the same word many times.
+std::string composed(std::string_view keys);
+
+// Where the capitals of a word are, to tell in constant time of any slice that `Shared::english_head`
+// certainly refuses it: longer than every listed word and without a capital after its first unit.
+class Capitals {
+ public:
+  explicit Capitals(std::u16string_view word) : next_(word.size() + 1, word.size()) {
+    for (std::size_t i = word.size(); i-- > 0;) {
+      char16_t c = word[i];
+      next_[i] = (c < 0x80 ? ascii_upper(c) : unicode::is_upper(c)) ? i : next_[i + 1];
+    }
+  }
+  // Whether `english_head` certainly refuses word[start, end).
+  bool beyond_english(const Shared& shared, std::size_t start, std::size_t end) const {
+    return end - start > shared.longest_head && next_[std::min(start + 1, end)] >= end;
+  }
+
+ private:
+  std::vector<std::size_t> next_;  // the first capital at or after each position
+};
 
 // Non-empty and every unit a Hangul syllable.
 inline bool all_syllables(std::u16string_view units) {
@@ -93,14 +140,6 @@ bool core_listed(const Shared& shared, std::string_view word);
 bool listed_korean_word(const Shared& shared, std::string_view word);
 // The keys of a 2-set vowel: a key that composes on its own to a lone vowel.
 bool vowel_key(char32_t key);
-
-// A head that `Shared::english_head` certainly refuses: longer than every listed word and without a
-// capital after its first unit. A cheap test to run before dearer ones.
-inline bool beyond_english(const Shared& shared, std::u16string_view head) {
-  return head.size() > shared.longest_head && !any_of(head.substr(head.empty() ? 0 : 1), [](char32_t c) {
-           return c < 0x80 ? ascii_upper(c) : unicode::is_upper(static_cast<char16_t>(c));
-         });
-}
 
 // Whether the learned preferences hold an undecided history for the word.
 bool undecided(const Detector& detector,

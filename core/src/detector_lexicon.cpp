@@ -140,6 +140,7 @@ std::optional<std::uint32_t> Node::child(char16_t unit) const {
 }
 
 void Trie::add(std::u16string_view keys, std::string_view word, std::int32_t cost) {
+  identity_ = memo::Identity();
   std::uint32_t at = 0;
   for (char16_t unit : keys) {
     auto next = nodes_[at].child(unit);
@@ -161,12 +162,12 @@ void Trie::add(std::string_view keys, std::string_view word, std::int32_t cost) 
   add(std::u16string_view(unicode::to_utf16(keys)), word, cost);
 }
 
-void Trie::matches(std::u16string_view keys,
-                   std::u16string_view text,
-                   std::size_t start,
-                   bool korean,
-                   bool particle,
-                   std::vector<TrieMatch>& out) const {
+std::size_t Trie::matches(std::u16string_view keys,
+                          std::u16string_view text,
+                          std::size_t start,
+                          bool korean,
+                          bool particle,
+                          std::vector<TrieMatch>& out) const {
   std::uint32_t at = 0;
   for (std::size_t i = start; i < keys.size(); ++i) {
     char16_t unit = keys[i];
@@ -175,7 +176,7 @@ void Trie::matches(std::u16string_view keys,
       unit = unicode::to_lower(unit);
     auto next = nodes_[at].child(unit);
     if (!next)
-      return;
+      return i + 1;
     at = *next;
     const Node& node = nodes_[at];
     if (node.word && i > start) {
@@ -186,6 +187,7 @@ void Trie::matches(std::u16string_view keys,
       out.push_back({std::move(word), i + 1, korean, node.cost, particle});
     }
   }
+  return keys.size() + 1;
 }
 
 const std::shared_ptr<const Shared>& Shared::get() {

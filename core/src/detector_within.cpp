@@ -4,6 +4,7 @@
 #include "detector.h"
 #include "detector_internal.h"
 #include "hangul.h"
+#include "memo.h"
 #include "unicode.h"
 
 namespace gareum::detector {
@@ -86,6 +87,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     return false;
   };
 
+  Capitals capitals(raw);
   if (n >= 3) {
     // Stems are prefixes: where the letters end, where the first real capital is, and from where
     // the typed text and the keys agree are found once.
@@ -98,15 +100,24 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     std::size_t same_from = n;
     while (m == n && same_from > 0 && raw[same_from - 1] == keys[same_from - 1])
       --same_from;
+    // Stems are prefixes of the word typed so far: their English test is kept from key to key.
+    thread_local memo::Prefixes<bool> heads;
+    heads.follow({s.identity.value(), 0, 0}, raw);
+    auto english_stem = [&](std::size_t length) {
+      std::optional<bool>& known = heads.at(length);
+      if (!known)
+        known = s.english_head(raw.substr(0, length));
+      return *known;
+    };
     for (std::size_t length = std::min({n - 1, m, letters_end}); length >= 2; --length) {
       // Every condition of a stem must hold; the cheap ones are tested first.
       std::u16string_view stem = raw.substr(0, length);
-      if (beyond_english(s, stem))
+      if (capitals.beyond_english(s, 0, length))
         continue;
       bool capital = first_capital < length;
       auto ending = m - length <= longest_ending ? s.endings.find(str(keys.substr(length))) : s.endings.end();
       if (ending != s.endings.end()) {
-        if (!s.english_head(stem))
+        if (!english_stem(length))
           continue;
         if (!capital && whole_word_test())
           continue;
@@ -118,7 +129,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
       if (n - length < 4 || m != n || length < same_from)
         continue;
       // The tests of one split all have to hold; the ones shared by every split come first.
-      if (whole_word_test() || !s.english_head(stem))
+      if (whole_word_test() || !english_stem(length))
         continue;
       std::u16string_view rest = raw.substr(length);
       auto h = syllables(rest);
@@ -163,7 +174,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
       if (!head || length16(*head) < 2 || !korean_reading(raw.substr(0, j), raw.substr(0, j)).korean)
         continue;
       for (std::size_t k = 3; k <= length - j && !korean_head; ++k)
-        korean_head = s.english_head(raw.substr(j, k));
+        korean_head = !capitals.beyond_english(s, j, j + k) && s.english_head(raw.substr(j, k));
     }
     if (!korean_head)
       return Decision(str(name) + *particle, raw_text, true, kUnlistedName, Confidence::Pattern);
@@ -183,17 +194,27 @@ std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
   std::size_t letters_from = n;
   while (letters_from > 0 && ascii_letter(raw[letters_from - 1]))
     --letters_from;
+  // The Korean heads are prefixes of the word typed so far: their tests are kept from key to key.
+  thread_local memo::Prefixes<std::optional<std::string>> heads;
+  heads.follow({s.identity.value(), scorer_.identity(), 0}, raw);
+  Capitals capitals(raw);
   for (std::size_t i = std::max<std::size_t>(2, letters_from); i + 2 <= n; ++i) {
     std::u16string_view english = raw.substr(i);
-    if (beyond_english(s, english))
+    if (capitals.beyond_english(s, i, n))
       continue;
-    auto h = syllables(raw.substr(0, i));
-    if (!h || length16(*h) < 2 || !s.english_head(english))
-      continue;
-    std::string head = str(raw.substr(0, i));
-    if (s.is_english(head) || s.english_words.contains(unicode::lower_str(head)))
-      continue;
-    if (!scorer_.score(head, head, lean(Hint::none)).korean)
+    std::optional<std::optional<std::string>>& known = heads.at(i);
+    if (!known) {
+      auto h = syllables(raw.substr(0, i));
+      std::string head = str(raw.substr(0, i));
+      if (h && length16(*h) >= 2 && !s.is_english(head) &&
+          !s.english_words.contains(unicode::lower_str(head)) &&
+          scorer_.score(head, head, lean(Hint::none)).korean)
+        known.emplace(std::move(h));
+      else
+        known.emplace();
+    }
+    const std::optional<std::string>& h = *known;
+    if (!h || !s.english_head(english))
       continue;
     return Decision(*h + str(english), raw_text, true, kKoreanEnglish, Confidence::Pattern);
   }
@@ -205,7 +226,7 @@ std::optional<Decision> Detector::numeric_unit(std::string_view text) const {
     if (!text.starts_with(unit))
       continue;
     if (text.size() == unit.size())
-      return Decision(std::string(text), hangul::compose(text), false, kUnitAlone, Confidence::Known);
+      return Decision(std::string(text), composed(text), false, kUnitAlone, Confidence::Known);
     auto ending = shared_->endings.find(text.substr(unit.size()));
     if (ending != shared_->endings.end())
       return Decision(std::string(unit) + ending->second, std::string(text), true, kUnitEnding,
