@@ -25,6 +25,15 @@ constexpr bool ascii_letter(char32_t c) {
 constexpr bool ascii_digit(char32_t c) {
   return c >= '0' && c <= '9';
 }
+// Whether `c` is one of the characters of `set`, a short ASCII list.
+template <std::size_t N>
+constexpr bool in_ascii_set(const char (&set)[N], char c) {
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (set[i] == c)
+      return true;
+  return false;
+}
+
 // An ASCII capital that is not one of the seven shifted jamo keys.
 constexpr bool real_capital(char32_t c) {
   return ascii_upper(c) && std::u32string_view(U"EOPQRTW").find(c) == std::u32string_view::npos;
@@ -37,32 +46,9 @@ constexpr bool syllable(char32_t c) {
   return hangul::is_syllable(c);
 }
 
-// UTF-16 of a text; the readings the detector converts are ASCII and Hangul, decoded here directly,
-// and anything else goes to the general conversion.
-inline std::u16string u16(std::string_view text) {
-  std::u16string out(text.size(), u'\0');
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    if (byte(i) < 0x80) {
-      out[length++] = byte(i++);
-      continue;
-    }
-    if ((byte(i) & 0xF0) == 0xE0 && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
-        (byte(i + 2) & 0xC0) == 0x80) {
-      char16_t unit =
-          static_cast<char16_t>((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F));
-      if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
-        out[length++] = unit;
-        i += 3;
-        continue;
-      }
-    }
-    return unicode::to_utf16(text);
-  }
-  out.resize(length);
-  return out;
-}
+// UTF-16 of a text. The readings the detector converts are ASCII and Hangul, decoded directly, and
+// the long ones are remembered for the last few texts.
+std::u16string u16(std::string_view text);
 inline std::string str(std::u16string_view units) {
   return unicode::string(units);
 }

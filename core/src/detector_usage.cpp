@@ -305,22 +305,30 @@ class UsageRules {
       longest_particle = std::max(longest_particle, keys.size());
     for (const auto& [keys, word] : s_.particles)
       longest_particle = std::max(longest_particle, keys.size());
+    // Where the letters end and where the first real capitals stand, found once for every prefix.
+    std::size_t letters = 0;
+    while (letters < tail_.size() && ascii_letter(static_cast<unsigned char>(tail_[letters])))
+      ++letters;
+    std::size_t first_capital = tail_.size(), later_capital = tail_.size();
+    for (std::size_t i = tail_.size(); i-- > 0;)
+      if (real_capital(static_cast<unsigned char>(tail_[i]))) {
+        first_capital = i;
+        if (i > 0)
+          later_capital = i;
+      }
     for (std::size_t k = 2; k + 2 <= length; ++k) {
       std::string_view prefix = tail_.substr(0, k);
       std::string_view rest = tail_.substr(k);
       if (rest.size() > longest_particle && k > longest_technical)
         continue;
-      if (!all_of(prefix, ascii_letter))
+      if (k > letters)
         continue;
       if (k <= longest_technical && in_list(vocabulary::technical_words, unicode::lower_str(prefix)))
         if (auto ending = s_.endings.find(rest); ending != s_.endings.end())
           return korean(std::string(prefix) + ending->second, kEnglishEnding, Confidence::Known);
       if (rest.size() > longest_particle)
         continue;
-      bool capital_flag = false;
-      for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (real_capital(static_cast<unsigned char>(prefix[i])) && (hint_ == Hint::korean || i > 0))
-          capital_flag = true;
+      bool capital_flag = (hint_ == Hint::korean ? first_capital : later_capital) < k;
       std::optional<std::string> particle;
       if (auto found = s_.long_particles.find(rest); found != s_.long_particles.end())
         particle = found->second;

@@ -194,29 +194,48 @@ std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
   std::size_t letters_from = n;
   while (letters_from > 0 && ascii_letter(raw[letters_from - 1]))
     --letters_from;
-  // The Korean heads are prefixes of the word typed so far: their tests are kept from key to key.
-  thread_local memo::Prefixes<std::optional<std::string>> heads;
+  // The Korean heads are prefixes of the word typed so far: their tests are kept from key to key,
+  // the cheap ones at once and the score only once the English part has passed.
+  struct Head {
+    std::optional<std::string> syllables;  // none: the head failed
+    bool scored = false;
+  };
+  thread_local memo::Prefixes<Head> heads;
   heads.follow({s.identity.value(), scorer_.identity(), 0}, raw);
-  Capitals capitals(raw);
+  // A head longer than every listed word passes only as an identifier, so it must hold the word's
+  // last piece, and that piece must be English.
+  std::size_t last_piece = n;
+  Shared::identifier_split(raw, [&](std::size_t start, std::size_t end) {
+    if (end == n)
+      last_piece = start;
+    return true;
+  });
+  bool last_english = last_piece < n && s.is_english(str(raw.substr(last_piece)));
   for (std::size_t i = std::max<std::size_t>(2, letters_from); i + 2 <= n; ++i) {
     std::u16string_view english = raw.substr(i);
-    if (capitals.beyond_english(s, i, n))
+    if (n - i > s.longest_head && !(last_english && i < last_piece))
       continue;
-    std::optional<std::optional<std::string>>& known = heads.at(i);
+    std::optional<Head>& known = heads.at(i);
     if (!known) {
+      known.emplace();
       auto h = syllables(raw.substr(0, i));
-      std::string head = str(raw.substr(0, i));
-      if (h && length16(*h) >= 2 && !s.is_english(head) &&
-          !s.english_words.contains(unicode::lower_str(head)) &&
-          scorer_.score(head, head, lean(Hint::none)).korean)
-        known.emplace(std::move(h));
-      else
-        known.emplace();
+      if (h && length16(*h) >= 2) {
+        std::string head = str(raw.substr(0, i));
+        if (!s.is_english(head) && !s.english_words.contains(unicode::lower_str(head)))
+          known->syllables = std::move(h);
+      }
     }
-    const std::optional<std::string>& h = *known;
-    if (!h || !s.english_head(english))
+    if (!known->syllables || !s.english_head(english))
       continue;
-    return Decision(*h + str(english), raw_text, true, kKoreanEnglish, Confidence::Pattern);
+    if (!known->scored) {
+      known->scored = true;
+      std::string head = str(raw.substr(0, i));
+      if (!scorer_.score(head, head, lean(Hint::none)).korean)
+        known->syllables.reset();
+    }
+    if (!known->syllables)
+      continue;
+    return Decision(*known->syllables + str(english), raw_text, true, kKoreanEnglish, Confidence::Pattern);
   }
   return std::nullopt;
 }

@@ -164,12 +164,24 @@ LanguageScorer::LanguageScorer(EnglishCheck english_check)
 LanguageScorer::LanguageScorer(std::shared_ptr<const LanguageModel> model, EnglishCheck english_check)
     : model_(std::move(model)), english_check_(std::move(english_check)) {}
 
+std::string reading(std::string_view keys) {
+  // Short key texts are cheaper composed again than looked up.
+  constexpr std::size_t kRememberedKeys = 8;
+  constexpr std::uint64_t kDubeolsik = 1;
+  if (keys.size() < kRememberedKeys)
+    return hangul::compose(keys);
+  thread_local memo::Recent<std::string> recent;
+  if (const std::string* known = recent.find(kDubeolsik, keys))
+    return *known;
+  return recent.keep(kDubeolsik, keys, hangul::compose(keys));
+}
+
 std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) const {
   // The detector scores the same word several times per key.
   thread_local memo::Recent<std::pair<std::string, double>> recent;
   if (const auto* known = recent.find(model_->identity.value(), keys))
     return *known;
-  std::string reading = hangul::compose(keys);
+  std::string reading = scorer::reading(keys);
   char16_t previous = LanguageModel::kStart;
   double sum = 0.0;
   auto add = [&](char16_t unit) {

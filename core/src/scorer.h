@@ -80,6 +80,10 @@ class LanguageScorer {
   memo::Identity identity_;
 };
 
+// `hangul::compose` of 2-set keys, remembered per thread for the last few key texts: the detector asks
+// for the reading of the word being typed many times per key.
+std::string reading(std::string_view keys);
+
 struct Preset {
   std::string name;
   double korean = 2.0;
