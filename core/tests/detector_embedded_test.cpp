@@ -185,10 +185,12 @@ TEST(DetectorEmbedded, AnswersDoNotDependOnWhatWasAskedBefore) {
     }
   for (std::size_t w = 0; w + 1 < words.size(); ++w)
     for (std::size_t k = 1; k <= std::max(words[w].size(), words[w + 1].size()); ++k) {
-      if (k <= words[w].size())
+      if (k <= words[w].size()) {
         EXPECT_EQ(ask(shipped(), words[w], k), expected[w][k - 1]) << words[w].substr(0, k);
-      if (k <= words[w + 1].size())
+      }
+      if (k <= words[w + 1].size()) {
         EXPECT_EQ(ask(leaning, words[w + 1], k), expected_leaning[w + 1][k - 1]) << words[w + 1].substr(0, k);
+      }
     }
 }
 
