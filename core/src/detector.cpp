@@ -228,6 +228,22 @@ std::u16string u16(std::string_view text) {
   return recent.keep(kPure, text, decode(text));
 }
 
+const KeyBounds& key_bounds(const Shared& shared) {
+  thread_local std::uint64_t owner = 0;
+  thread_local KeyBounds bounds;
+  if (owner != shared.identity.value()) {
+    owner = shared.identity.value();
+    bounds = {};
+    for (const auto& [keys, word] : shared.endings)
+      bounds.endings = std::max(bounds.endings, keys.size());
+    for (const auto& [keys, word] : shared.particles)
+      bounds.particles = std::max(bounds.particles, keys.size());
+    for (const auto& [keys, word] : shared.long_particles)
+      bounds.long_particles = std::max(bounds.long_particles, keys.size());
+  }
+  return bounds;
+}
+
 std::string composed(std::string_view keys) {
   return scorer::reading(keys);
 }

@@ -66,6 +66,15 @@ bool any_of(const Text& text, Test test) {
 // for the reading of the same word many times.
 std::string composed(std::string_view keys);
 
+// The longest key sequences of the lexicon's particle and ending lists, so that long words skip the
+// lookups that cannot match; found once per lexicon and thread.
+struct KeyBounds {
+  std::size_t endings = 0;         // `endings`
+  std::size_t particles = 0;       // `particles`
+  std::size_t long_particles = 0;  // `long_particles`
+};
+const KeyBounds& key_bounds(const Shared& shared);
+
 // Where the capitals of a word are, to tell in constant time of any slice that `Shared::english_head`
 // certainly refuses it: longer than every listed word and without a capital after its first unit.
 class Capitals {

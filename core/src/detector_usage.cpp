@@ -298,13 +298,10 @@ class UsageRules {
   std::optional<Decision> english_then_particle() const {
     std::size_t length = units_.size();
     // Bounds of the lists, so that long words skip the lookups that cannot match.
-    std::size_t longest_technical = 0, longest_particle = 0;
+    std::size_t longest_technical = 0;
     for (std::string_view word : vocabulary::technical_words)
       longest_technical = std::max(longest_technical, word.size());
-    for (const auto& [keys, word] : s_.long_particles)
-      longest_particle = std::max(longest_particle, keys.size());
-    for (const auto& [keys, word] : s_.particles)
-      longest_particle = std::max(longest_particle, keys.size());
+    const std::size_t longest_particle = std::max(key_bounds(s_).long_particles, key_bounds(s_).particles);
     // Where the letters end and where the first real capitals stand, found once for every prefix.
     std::size_t letters = 0;
     while (letters < tail_.size() && ascii_letter(static_cast<unsigned char>(tail_[letters])))
@@ -372,9 +369,7 @@ class UsageRules {
     // The Korean parts are prefixes of the word typed so far: their tests are kept from key to key.
     thread_local memo::Prefixes<std::optional<std::string>> parts;
     parts.follow({s_.identity.value(), d_.scorer().identity(), d_.key_model().identity.value()}, units_);
-    std::size_t longest_ending = 0;
-    for (const auto& [ending_keys, word] : s_.endings)
-      longest_ending = std::max(longest_ending, ending_keys.size());
+    const std::size_t longest_ending = key_bounds(s_).endings;
     for (std::size_t i = length - 3; i >= 4; --i) {
       std::optional<std::optional<std::string>>& known = parts.at(i);
       if (!known)

@@ -63,11 +63,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     return scorer_.score(str(text), str(text_keys), lean(Hint::none));
   };
   // Only the last few keys can be an ending or a particle; longer rests are never looked up.
-  std::size_t longest_ending = 0, longest_particle = 0;
-  for (const auto& [ending_keys, word] : s.endings)
-    longest_ending = std::max(longest_ending, ending_keys.size());
-  for (const auto& [particle_keys, word] : s.particles)
-    longest_particle = std::max(longest_particle, particle_keys.size());
+  const std::size_t longest_ending = key_bounds(s).endings, longest_particle = key_bounds(s).particles;
   // A stray syllable before an ending, after a stem of `length` units.
   auto stray_syllable = [&](std::size_t length) {
     std::string rest = syllables(keys.substr(length)).value_or("");
