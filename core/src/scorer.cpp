@@ -191,7 +191,8 @@ std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) con
       sum += model_->floor - 1.0;
     previous = unit;
   };
-  // A reading holds ASCII and three-byte Hangul; anything else takes the general conversion.
+  // A reading holds ASCII and three-byte Hangul, decoded here; from the first other character (an
+  // overlong form or a surrogate among them) the general conversion takes over.
   std::size_t done = 0;
   while (done < reading.size()) {
     auto byte = [&](std::size_t at) { return static_cast<unsigned char>(reading[at]); };
@@ -199,7 +200,7 @@ std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) con
       add(byte(done++));
     } else if ((byte(done) & 0xF0) == 0xE0 && done + 2 < reading.size() && (byte(done + 1) & 0xC0) == 0x80 &&
                (byte(done + 2) & 0xC0) == 0x80 && ((byte(done) & 0x0F) != 0 || byte(done + 1) >= 0xA0) &&
-               byte(done) != 0xED) {
+               (byte(done) != 0xED || byte(done + 1) < 0xA0)) {
       add(static_cast<char16_t>((byte(done) & 0x0F) << 12 | (byte(done + 1) & 0x3F) << 6 |
                                 (byte(done + 2) & 0x3F)));
       done += 3;
