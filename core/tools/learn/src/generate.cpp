@@ -32,7 +32,7 @@ struct Evidence {
   std::uint64_t examples = 0;
   std::set<std::string_view> documents;
   std::set<std::int64_t> days;
-  std::map<std::string, std::uint32_t> support;
+  std::map<std::string_view, std::uint32_t> support;
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ std::vector<Generated> generate(const split::TrainView& view, const Reader& base
       seen.examples += count;
       seen.documents.insert(doc.id);
       seen.days.insert(day);
-      std::uint32_t& support = seen.support[std::string(doc.source)];
+      std::uint32_t& support = seen.support[doc.source];
       support = saturated(std::uint64_t{support} + count);
     }
   }
@@ -74,7 +74,7 @@ std::vector<Generated> generate(const split::TrainView& view, const Reader& base
         candidate.conflicts.push_back(other);
     }
     candidate.keys = std::move(keys);
-    candidate.support = std::move(seen.support);
+    candidate.support = {seen.support.begin(), seen.support.end()};
     candidate.examples = saturated(seen.examples);
     candidate.documents = saturated(seen.documents.size());
     candidate.days = saturated(seen.days.size());
