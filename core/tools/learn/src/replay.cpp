@@ -159,7 +159,7 @@ Result<Memory> Memory::read(const std::filesystem::path& app_data) {
   std::string digests;
   for (std::string_view part : {std::string_view(memory.dictionary), std::string_view(memory.keep),
                                 std::string_view(memory.convert), std::string_view(memory.subscription),
-                                std::string_view(memory.words ? *memory.words : std::string())})
+                                memory.words ? std::string_view(*memory.words) : std::string_view()})
     digests += fsx::sha(part);
   memory.fingerprint = fsx::sha(digests);
   return memory;
