@@ -4,7 +4,10 @@
 #include <unicode/datefmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "platform/workspace.h"
 
 namespace gareum::app {
 
@@ -48,6 +51,43 @@ std::string DictionaryStorageAdaptor::formatDate(platform::Date date) {
   std::string shown;
   text.toUTF8String(shown);
   return shown;
+}
+
+std::vector<AppWorkspace::RunningApp> PlatformWorkspaceAdaptor::runningApplications() {
+  std::vector<RunningApp> apps;
+  for (const platform::RunningApplication& app : platform::workspace().runningApplications())
+    apps.push_back({app.bundleIdentifier, app.localizedName, true});
+  return apps;
+}
+
+std::string PlatformWorkspaceAdaptor::appName(std::string_view bundle) {
+  for (const platform::RunningApplication& app : platform::workspace().runningApplications(bundle))
+    if (app.localizedName)
+      return *app.localizedName;
+  return installedName(bundle).value_or(std::string(bundle));
+}
+
+std::optional<std::string> PlatformWorkspaceAdaptor::installedName(std::string_view bundle) {
+  std::optional<std::filesystem::path> location = platform::workspace().urlForApplication(bundle);
+  if (!location)
+    return std::nullopt;
+  std::string name = location->filename().string();
+  for (std::size_t at = name.find(".app"); at != std::string::npos; at = name.find(".app"))
+    name.erase(at, 4);
+  return name;
+}
+
+void PlatformWorkspaceAdaptor::openURL(std::string_view url) {
+  platform::workspace().openURL(url);
+}
+
+void PlatformWorkspaceAdaptor::reveal(const std::vector<std::filesystem::path>& files) {
+  std::vector<std::filesystem::path> folders;
+  for (const std::filesystem::path& file : files)
+    if (std::find(folders.begin(), folders.end(), file.parent_path()) == folders.end())
+      folders.push_back(file.parent_path());
+  for (const std::filesystem::path& folder : folders)
+    platform::workspace().openFile(folder);
 }
 
 AppServices::About aboutLines(const OlgaeIdentity& identity) {

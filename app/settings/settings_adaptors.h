@@ -75,6 +75,19 @@ class DictionaryStorageAdaptor : public DictionaryFiles, public DictionaryPlaces
   std::filesystem::path storePath_;
 };
 
+// The pages' workspace over the platform's. The platform reports no activation policy: every running
+// application counts as a regular one. Revealing opens the folders that hold the files.
+class PlatformWorkspaceAdaptor : public AppWorkspace {
+ public:
+  std::vector<RunningApp> runningApplications() override;
+  std::string appName(std::string_view bundle) override;
+  std::optional<std::string> installedName(std::string_view bundle) override;
+  void openURL(std::string_view url) override;
+  void reveal(const std::vector<std::filesystem::path>& files) override;
+  // The terminal host is the application in front already.
+  void activate() override {}
+};
+
 // The about page's lines of an identity: its derived lines, licence and rights joined by " · ", and
 // the links, the repository labelled by its address without the scheme.
 AppServices::About aboutLines(const OlgaeIdentity& identity);

@@ -1,7 +1,11 @@
-// The adaptors' own work: the about page's lines taken from the identity record.
+// The adaptors' own work: the about page's lines taken from the identity record, and application names
+// and file viewing over the platform's workspace.
 #include "settings/settings_adaptors.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "platform/workspace_fake.h"
 
 namespace gareum::app {
 namespace {
@@ -29,6 +33,25 @@ TEST(SettingsAdaptors, AboutLinesComeFromTheIdentity) {
 
   identity.englishName = "가름";
   EXPECT_EQ(aboutLines(identity).displayTitle, "가름");
+}
+
+TEST(SettingsAdaptors, NamesComeFromRunningThenInstalledApplications) {
+  platform::FakeWorkspace workspace;
+  workspace.setInstalled("com.example.Notes", "/Applications/Notes.app");
+  workspace.launch({41, "com.example.Notes", "/Applications/Notes.app", "메모"});
+  workspace.setInstalled("com.example.Editor", "/Applications/Big Editor.app");
+  PlatformWorkspaceAdaptor adaptor;
+  EXPECT_EQ(adaptor.appName("com.example.Notes"), "메모");
+  EXPECT_EQ(adaptor.installedName("com.example.Notes"), "Notes");
+  EXPECT_EQ(adaptor.appName("com.example.Editor"), "Big Editor");
+  EXPECT_EQ(adaptor.appName("com.example.Gone"), "com.example.Gone");
+  EXPECT_EQ(adaptor.installedName("com.example.Gone"), std::nullopt);
+  ASSERT_EQ(adaptor.runningApplications().size(), 1u);
+  EXPECT_EQ(adaptor.runningApplications()[0].name, "메모");
+
+  adaptor.reveal({"/data/keep.txt", "/data/convert.txt"});
+  adaptor.openURL("https://example.org");
+  EXPECT_THAT(workspace.openRequests(), ::testing::ElementsAre("/data", "https://example.org"));
 }
 
 }  // namespace
