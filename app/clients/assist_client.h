@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "clients/tool_watchdog.h"
 #include "json.h"
 #include "platform/main_queue.h"
 #include "platform/processes.h"
@@ -67,7 +68,7 @@ class PersonalAssistClient : public std::enable_shared_from_this<PersonalAssistC
 
   static constexpr double watchdogSeconds = 3.0;
   // How long a tool that ignores the request to terminate keeps its pipe before it is killed.
-  static constexpr double killSeconds = 1.0;
+  static constexpr double killSeconds = kToolKillSeconds;
   static constexpr std::size_t requestLimit = 16'384;
   static constexpr std::size_t replyLimit = 1'048'576;
 

@@ -28,6 +28,7 @@ bool ToolWatchdog::expire() {
   if (!killed_) {
     killed_ = true;
     process_->kill();
+    process_->wait();  // SIGKILL cannot be ignored: reaped at once
   }
   return false;
 }
@@ -47,10 +48,8 @@ ReadResult ToolWatchdog::readSome(std::size_t most) {
 
 void ToolWatchdog::waitForExit() {
   while (!process_->wait(deadline_)) {
-    if (!expire()) {
-      process_->wait();  // SIGKILL cannot be ignored
+    if (!expire())
       return;
-    }
   }
 }
 
