@@ -65,7 +65,8 @@ bool isDayText(std::string_view name) {
   std::tm checked = parts;
   if (std::mktime(&checked) == static_cast<std::time_t>(-1))
     return false;
-  return checked.tm_year == parts.tm_year && checked.tm_mon == parts.tm_mon && checked.tm_mday == parts.tm_mday;
+  return checked.tm_year == parts.tm_year && checked.tm_mon == parts.tm_mon &&
+         checked.tm_mday == parts.tm_mday;
 }
 
 std::int64_t atLeastZero(std::int64_t value) {
@@ -372,7 +373,8 @@ void AdaptiveLearning::settle(std::size_t batchSize, std::vector<Pending> retry)
     if (!allowed || !permitsRecording())
       return;
     std::erase_if(retry, [&](const Pending& item) { return item.generation != generation_; });
-    pending_.insert(pending_.begin(), std::make_move_iterator(retry.begin()), std::make_move_iterator(retry.end()));
+    pending_.insert(pending_.begin(), std::make_move_iterator(retry.begin()),
+                    std::make_move_iterator(retry.end()));
     if (!pending_.empty() && !scheduled_) {
       scheduled_ = true;
       schedule = ++scheduleID_;

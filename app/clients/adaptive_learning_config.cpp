@@ -44,8 +44,8 @@ std::optional<double> internetDate(const json::Value* value) {
     return std::nullopt;
   const std::string text = value->get<std::string>();
   int year, month, day, hour, minute, second, used = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) !=
-          6 ||
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
+                  &used) != 6 ||
       used != 19)
     return std::nullopt;
   std::size_t position = 19;
@@ -65,7 +65,8 @@ std::optional<double> internetDate(const json::Value* value) {
     offset = 0;
   } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':') {
     int zoneHour = 0, zoneMinute = 0, zoneUsed = 0;
-    if (std::sscanf(std::string(zone.substr(1)).c_str(), "%2d:%2d%n", &zoneHour, &zoneMinute, &zoneUsed) != 2 ||
+    if (std::sscanf(std::string(zone.substr(1)).c_str(), "%2d:%2d%n", &zoneHour, &zoneMinute, &zoneUsed) !=
+            2 ||
         zoneUsed != 5)
       return std::nullopt;
     offset = (zoneHour * 3600 + zoneMinute * 60) * (zone[0] == '-' ? -1 : 1);
@@ -94,7 +95,8 @@ std::string dateLabel(double seconds) {
   std::tm parts{};
   ::localtime_r(&time, &parts);
   char text[32];
-  std::snprintf(text, sizeof text, "%d/%d %02d:%02d", parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min);
+  std::snprintf(text, sizeof text, "%d/%d %02d:%02d", parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                parts.tm_min);
   return text;
 }
 
@@ -237,25 +239,27 @@ std::string AdaptiveLearning::statisticsText(const json::Value& latest) {
     const json::Value& typing = objectMember(s, "typing");
     const json::Value& evidence = objectMember(s, "evidence");
     std::optional<double> since = internetDate(member(s, "since"));
-    lines.push_back("최근 " + count(evidence, "window_days") + "일: 입력 " + count(typing, "words") + "단어 · 직접 선택 " +
-                    count(typing, "manual_choices") + "회");
-    lines.push_back("검증된 교정 " + count(evidence, "confirmed_words") + "건 · " + count(evidence, "sessions") +
-                    "세션 · 적용 중인 자동 규칙 " + count(evidence, "active_rules") + "개");
+    lines.push_back("최근 " + count(evidence, "window_days") + "일: 입력 " + count(typing, "words") +
+                    "단어 · 직접 선택 " + count(typing, "manual_choices") + "회");
+    lines.push_back("검증된 교정 " + count(evidence, "confirmed_words") + "건 · " +
+                    count(evidence, "sessions") + "세션 · 적용 중인 자동 규칙 " +
+                    count(evidence, "active_rules") + "개");
     lines.push_back("근거 세션: 학습 " + count(evidence, "train_sessions") + " · 개발 평가 " +
                     count(evidence, "dev_sessions") + " · 최종 평가 " + count(evidence, "final_sessions"));
-    lines.push_back((since ? dateLabel(*since) : std::string("집계 시작")) + " 이후: 점검 " + count(s, "checks") +
-                    "회 · 시험 " + count(s, "trials") + "개 · 반영 " + count(s, "applied") + "회 · 보류 " +
-                    count(s, "held") + "회");
-    lines.push_back("채택 시험에서 개선된 사례 " + count(s, "improved_cases") + "건 · 기각 후보 " + count(s, "rejected") +
-                    "개");
+    lines.push_back((since ? dateLabel(*since) : std::string("집계 시작")) + " 이후: 점검 " +
+                    count(s, "checks") + "회 · 시험 " + count(s, "trials") + "개 · 반영 " +
+                    count(s, "applied") + "회 · 보류 " + count(s, "held") + "회");
+    lines.push_back("채택 시험에서 개선된 사례 " + count(s, "improved_cases") + "건 · 기각 후보 " +
+                    count(s, "rejected") + "개");
     lines.push_back("표시 언어 변경 " + count(typing, "automatic_flips") + "회 · 삭제 후 재입력 " +
                     count(typing, "retypes") + "회 (오류 횟수와 다름)");
   } else {
     lines.emplace_back("상세 통계: 다음 15분 점검부터 집계합니다.");
   }
   const json::Value* advisor = member(latest, "advisor");
-  lines.emplace_back(advisor != nullptr && advisor->is_object() ? "이번 AI 제안: 로컬 검증과 별도로 처리 · 단어 원문 전송 없음"
-                                                                : "이번 AI 제안: 호출하지 않음 · 로컬 근거 확인 단계");
+  lines.emplace_back(advisor != nullptr && advisor->is_object()
+                         ? "이번 AI 제안: 로컬 검증과 별도로 처리 · 단어 원문 전송 없음"
+                         : "이번 AI 제안: 호출하지 않음 · 로컬 근거 확인 단계");
   lines.emplace_back("정확도 향상률: 아직 측정하지 않음");
   std::string text;
   for (const std::string& line : lines)
@@ -310,7 +314,9 @@ void AdaptiveLearning::reload() {
     callChanged();
 }
 
-std::error_code AdaptiveLearning::configure(bool enabled, bool aiEnabled, std::optional<std::string> provider) {
+std::error_code AdaptiveLearning::configure(bool enabled,
+                                            bool aiEnabled,
+                                            std::optional<std::string> provider) {
   std::uint64_t revision;
   {
     std::scoped_lock guard(appendLock_, lock_);
@@ -437,8 +443,9 @@ bool AdaptiveLearning::aiEnabled() {
 std::string AdaptiveLearning::aiProvider() {
   std::lock_guard guard(lock_);
   auto provider = config_.find("ai_provider");
-  return provider != config_.end() && provider->is_string() && provider->get<std::string>() == "codex" ? "codex"
-                                                                                                         : "claude";
+  return provider != config_.end() && provider->is_string() && provider->get<std::string>() == "codex"
+             ? "codex"
+             : "claude";
 }
 
 std::string AdaptiveLearning::status() {
@@ -448,8 +455,8 @@ std::string AdaptiveLearning::status() {
   if (servicePaused_ || pendingPause_)
     return "학습 일시 중지 · 입력 수집과 저장도 멈췄습니다.\n" + latestStatus_;
   if (permitsRecording())
-    return "로컬 수집 켜짐 · 이번 실행 저장 " + std::to_string(stored_) + "건 · 대기 " + std::to_string(pending_.size()) +
-           "건\n" + latestStatus_;
+    return "로컬 수집 켜짐 · 이번 실행 저장 " + std::to_string(stored_) + "건 · 대기 " +
+           std::to_string(pending_.size()) + "건\n" + latestStatus_;
   return "로컬 수집 꺼짐 · 입력 내용을 새로 저장하지 않습니다.\n" + latestStatus_;
 }
 

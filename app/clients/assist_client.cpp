@@ -113,7 +113,8 @@ void PersonalAssistClient::send(std::string command, json::Value fields, Complet
   request.command = std::move(command);
   request.fields = std::move(fields);
   request.completion = std::move(completion);
-  queue_->async([self = shared_from_this(), request = std::move(request)]() mutable { self->serve(request); });
+  queue_->async(
+      [self = shared_from_this(), request = std::move(request)]() mutable { self->serve(request); });
 }
 
 void PersonalAssistClient::close() {
@@ -173,8 +174,8 @@ bool PersonalAssistClient::acceptable(const AssistReply& reply, std::string_view
   if (completions.size() > kMostCompletions)
     return false;
   for (const AssistCompletion& completion : completions) {
-    if (scalars(completion.id) != kIdLength || completion.remainder.empty() || completion.matched_utf16 <= 0 ||
-        scalars(completion.text) > kMostTextScalars)
+    if (scalars(completion.id) != kIdLength || completion.remainder.empty() ||
+        completion.matched_utf16 <= 0 || scalars(completion.text) > kMostTextScalars)
       return false;
   }
   return true;

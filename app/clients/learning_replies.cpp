@@ -23,7 +23,10 @@ std::optional<LearningLastSuccess> LearningLastSuccess::decode(const json::Value
 std::optional<LearningIncomplete> LearningIncomplete::decode(const json::Value& value) {
   LearningIncomplete r;
   ReplyFields f(value);
-  f.required("count", r.count).required("reason", r.reason).optional("at", r.at).required("attention", r.attention);
+  f.required("count", r.count)
+      .required("reason", r.reason)
+      .optional("at", r.at)
+      .required("attention", r.attention);
   return done(f, std::move(r));
 }
 
@@ -119,7 +122,9 @@ std::optional<LearningCandidate> LearningCandidate::decode(const json::Value& va
 std::optional<LearningCandidates> LearningCandidates::decode(const json::Value& value) {
   LearningCandidates r;
   ReplyFields f(value);
-  f.required("candidates", r.candidates).required("registered", r.registered).required("rejected", r.rejected);
+  f.required("candidates", r.candidates)
+      .required("registered", r.registered)
+      .required("rejected", r.rejected);
   return done(f, std::move(r));
 }
 

@@ -11,7 +11,7 @@
 
 namespace gareum::app {
 
-#define GAREUM_LEARNING_RECORD(Name)                          \
+#define GAREUM_LEARNING_RECORD(Name)                           \
   static std::optional<Name> decode(const json::Value& value); \
   bool operator==(const Name&) const = default
 

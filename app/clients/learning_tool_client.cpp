@@ -31,7 +31,8 @@ struct Text {
   std::string_view text;
 };
 
-constexpr std::string_view kConnection = "학습 도구에 연결하지 못했습니다. 학습 도구가 포함된 빌드에서 다시 시도해 주세요.";
+constexpr std::string_view kConnection =
+    "학습 도구에 연결하지 못했습니다. 학습 도구가 포함된 빌드에서 다시 시도해 주세요.";
 constexpr std::string_view kTimeout =
     "학습 도구가 10초 안에 끝나지 않아 멈췄습니다. 진행한 만큼은 저장되어 다음에 이어 갑니다.";
 constexpr std::string_view kGeneral = "학습 도구가 요청을 처리하지 못했습니다.";
@@ -39,7 +40,8 @@ constexpr std::string_view kDictionaryUnsafe = "사전 파일을 안전하게 �
 
 constexpr std::array<Text, 21> kCodeTexts{{
     {"busy", "다른 학습 작업이 진행 중입니다. 잠시 후 다시 시도해 주세요."},
-    {"state_corrupt", "학습 기록 파일을 읽지 못했습니다. 손상된 파일은 지우거나 덮어쓰지 않고 그대로 두었습니다."},
+    {"state_corrupt",
+     "학습 기록 파일을 읽지 못했습니다. 손상된 파일은 지우거나 덮어쓰지 않고 그대로 두었습니다."},
     {"state_unsafe", "학습 기록 폴더나 파일이 바로가기(심볼릭 링크)로 바뀌어 있어 열지 않았습니다."},
     {"state_unavailable", "학습 기록 폴더에 저장하지 못했습니다. 디스크 공간과 권한을 확인해 주세요."},
     {"source_refused", "AI 대화 기록, 가름 자체 데이터, AI 작업 폴더는 학습 자료로 쓸 수 없습니다."},
@@ -54,7 +56,8 @@ constexpr std::array<Text, 21> kCodeTexts{{
     {"not_due", "다시 확인은 처음 답한 뒤 24시간이 지나야 할 수 있습니다."},
     {"full", "확인할 사례가 너무 많습니다. 먼저 쌓인 사례를 확인해 주세요."},
     {"dictionary_changed", "사전 파일이 방금 바뀌어 적용을 멈췄습니다. 다시 시도해 주세요."},
-    {"dictionary_format", "사전 파일 끝에 줄바꿈이 없거나 학습 구역 표시가 깨져 있어 사전을 바꾸지 않았습니다."},
+    {"dictionary_format",
+     "사전 파일 끝에 줄바꿈이 없거나 학습 구역 표시가 깨져 있어 사전을 바꾸지 않았습니다."},
     {"dictionary_unsafe", kDictionaryUnsafe},
     {"dictionary_unavailable", kDictionaryUnsafe},
     {"memory_unreadable", "개인 선택 기록(words.json)이나 사전을 읽지 못해 이번 학습을 멈췄습니다."},

@@ -36,7 +36,9 @@ class LearningClient {
   static constexpr std::size_t outputLimit = 4'194'304;
 
   // Nothing on disk is made or examined.
-  LearningClient(std::filesystem::path executable, std::filesystem::path state, std::filesystem::path appData);
+  LearningClient(std::filesystem::path executable,
+                 std::filesystem::path state,
+                 std::filesystem::path appData);
   // The tool beside the program, with the application data folder and its "Learning" folder.
   static LearningClient bundled();
 

@@ -60,7 +60,8 @@ class ReplyFields {
     if (value.is_number_integer()) {
       std::int64_t number = value.get<std::int64_t>();
       if (number < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-          (number > 0 && static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+          (number > 0 &&
+           static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
         return false;
       out = static_cast<T>(number);
       return true;
@@ -69,7 +70,8 @@ class ReplyFields {
       double number = value.get<double>();
       // Bounds as doubles, both exact powers of two; a value at `above` is already out of range.
       const double below = static_cast<double>(std::numeric_limits<T>::min());
-      const double above = std::is_signed_v<T> ? -below : 2.0 * (static_cast<double>(std::numeric_limits<T>::max() / 2) + 1.0);
+      const double above =
+          std::is_signed_v<T> ? -below : 2.0 * (static_cast<double>(std::numeric_limits<T>::max() / 2) + 1.0);
       if (!std::isfinite(number) || std::trunc(number) != number || number < below || number >= above)
         return false;
       out = static_cast<T>(number);
@@ -99,9 +101,7 @@ class ReplyFields {
     return true;
   }
   template <class T>
-  static bool read(const json::Value& value, T& out)
-    requires std::is_integral_v<T>
-  {
+  static bool read(const json::Value& value, T& out) requires std::is_integral_v<T> {
     return readInteger(value, out);
   }
   template <class T>
@@ -119,8 +119,9 @@ class ReplyFields {
     return true;
   }
   template <class T>
-  static bool read(const json::Value& value, T& out)
-    requires requires { T::decode(value); }
+  static bool read(const json::Value& value, T& out) requires requires {
+    T::decode(value);
+  }
   {
     std::optional<T> decoded = T::decode(value);
     if (!decoded)

@@ -79,7 +79,8 @@ void AdaptiveWordObservation::prepare(Action action,
         ++retypes_;
         deleted_ = false;
       }
-      if (lexical_ && key.size() == 1 && letter(static_cast<unsigned char>(key[0])) && keys_.size() < mostKeys) {
+      if (lexical_ && key.size() == 1 && letter(static_cast<unsigned char>(key[0])) &&
+          keys_.size() < mostKeys) {
         keys_ += key;
       } else {
         lexical_ = false;

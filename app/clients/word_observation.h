@@ -35,7 +35,11 @@ class AdaptiveWordObservation {
   // Before the engine handles a key.
   void prepare(Action action, std::string_view key, bool composing, bool allowed, bool reserved);
   // After the engine's result for that key was applied.
-  void displayed(std::string_view marked, std::string_view commit, bool korean, bool successful, bool verifiedCommit);
+  void displayed(std::string_view marked,
+                 std::string_view commit,
+                 bool korean,
+                 bool successful,
+                 bool verifiedCommit);
 
   // A word is active, still lexical and its language was chosen by hand.
   bool needsCommitVerification() const { return active_ && lexical_ && manual_; }

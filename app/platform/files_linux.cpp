@@ -153,8 +153,8 @@ AppendFile::~AppendFile() {
 
 AppendFile AppendFile::open(const std::filesystem::path& path, mode_t mode) {
   // O_NONBLOCK: a FIFO planted in the file's place must not make the open wait for a reader.
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                       mode));
+  UniqueFd file(::open(path.c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (!file.valid())
     return AppendFile(-1, failure("open file", errno));
   struct stat info {};

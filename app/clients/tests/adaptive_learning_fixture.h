@@ -28,14 +28,19 @@ class RecorderTest : public ::testing::Test {
 
   std::filesystem::path folder() const { return appData.path() / "SessionLearning"; }
   std::filesystem::path config() const { return folder() / "adaptive-config.json"; }
-  std::filesystem::path day(std::string_view name) const { return folder() / "typing" / (std::string(name) + ".jsonl"); }
-
-  void enable() {
-    ASSERT_FALSE(recorder->configure(true, false, std::nullopt));
+  std::filesystem::path day(std::string_view name) const {
+    return folder() / "typing" / (std::string(name) + ".jsonl");
   }
 
+  void enable() { ASSERT_FALSE(recorder->configure(true, false, std::nullopt)); }
+
   static AdaptiveEvidence word(std::int64_t flips = 0, std::int64_t retypes = 0, std::int64_t manual = 0) {
-    return {.kind = "metrics", .keys = {}, .word = {}, .words = 1, .automaticFlips = flips, .retypes = retypes,
+    return {.kind = "metrics",
+            .keys = {},
+            .word = {},
+            .words = 1,
+            .automaticFlips = flips,
+            .retypes = retypes,
             .manualChoices = manual};
   }
   static AdaptiveEvidence choice(std::string keys, std::string chosen) {

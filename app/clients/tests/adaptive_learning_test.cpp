@@ -12,22 +12,28 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSession = "00000000-0000-4000-8000-000000000001";
 
-std::string metricsLine(std::string_view day, int id, int words, int flips = 0, int retypes = 0, int manual = 0,
+std::string metricsLine(std::string_view day,
+                        int id,
+                        int words,
+                        int flips = 0,
+                        int retypes = 0,
+                        int manual = 0,
                         std::string_view session = kSession) {
   char text[320];
-  std::snprintf(text, sizeof text,
-                "{\"automatic_flips\":%d,\"day\":\"%.*s\",\"id\":\"00000000-0000-4000-8000-%012d\",\"kind\":"
-                "\"metrics\",\"manual_choices\":%d,\"retypes\":%d,\"schema\":1,\"session\":\"%.*s\",\"words\":%d}\n",
-                flips, static_cast<int>(day.size()), day.data(), id, manual, retypes,
-                static_cast<int>(session.size()), session.data(), words);
+  std::snprintf(
+      text, sizeof text,
+      "{\"automatic_flips\":%d,\"day\":\"%.*s\",\"id\":\"00000000-0000-4000-8000-%012d\",\"kind\":"
+      "\"metrics\",\"manual_choices\":%d,\"retypes\":%d,\"schema\":1,\"session\":\"%.*s\",\"words\":%d}\n",
+      flips, static_cast<int>(day.size()), day.data(), id, manual, retypes, static_cast<int>(session.size()),
+      session.data(), words);
   return text;
 }
 
 std::string choiceLine(int id, std::string_view keys, std::string_view word) {
-  return "{\"day\":\"2023-11-14\",\"id\":\"00000000-0000-4000-8000-" + std::string(12 - std::to_string(id).size(), '0') +
-         std::to_string(id) + "\",\"keys\":\"" + std::string(keys) +
-         "\",\"kind\":\"manual_choice\",\"schema\":1,\"session\":\"" + std::string(kSession) + "\",\"word\":\"" +
-         std::string(word) + "\"}\n";
+  return "{\"day\":\"2023-11-14\",\"id\":\"00000000-0000-4000-8000-" +
+         std::string(12 - std::to_string(id).size(), '0') + std::to_string(id) + "\",\"keys\":\"" +
+         std::string(keys) + "\",\"kind\":\"manual_choice\",\"schema\":1,\"session\":\"" +
+         std::string(kSession) + "\",\"word\":\"" + std::string(word) + "\"}\n";
 }
 
 platform::FileLock holdDictionaryLock(const fs::path& appData) {
@@ -50,7 +56,8 @@ TEST_F(RecorderTest, WordsOfOneSessionAndDayMergeIntoOneLineWrittenTwoSecondsLat
   // configure used the UUIDs 2 (its temporary file); lines take 3 on.
   for (int i = 0; i < 10; ++i)
     recorder->record(word(1, i % 2, 0));
-  EXPECT_EQ(recorder->status(), "로컬 수집 켜짐 · 이번 실행 저장 0건 · 대기 1건\n자동 시험 결과가 아직 없습니다.");
+  EXPECT_EQ(recorder->status(),
+            "로컬 수집 켜짐 · 이번 실행 저장 0건 · 대기 1건\n자동 시험 결과가 아직 없습니다.");
   queue.advance(AdaptiveLearning::flushDelay - 0.001);
   EXPECT_FALSE(fs::exists(folder() / "typing"));
   queue.advance(0.001);
@@ -72,7 +79,8 @@ TEST_F(RecorderTest, WordsOfOneSessionAndDayMergeIntoOneLineWrittenTwoSecondsLat
                 metricsLine("2023-11-14", 6, 1, 0, 0, 1, "00000000-0000-4000-8000-000000000004"));
   EXPECT_EQ(test::read_file(day("2023-11-15")),
             metricsLine("2023-11-15", 7, 2, 0, 0, 0, "00000000-0000-4000-8000-000000000004"));
-  EXPECT_EQ(recorder->status(), "로컬 수집 켜짐 · 이번 실행 저장 4건 · 대기 0건\n자동 시험 결과가 아직 없습니다.");
+  EXPECT_EQ(recorder->status(),
+            "로컬 수집 켜짐 · 이번 실행 저장 4건 · 대기 0건\n자동 시험 결과가 아직 없습니다.");
 }
 
 TEST_F(RecorderTest, ManualChoicesAreWrittenAsTheyCameAndInvalidRecordsAreDropped) {
@@ -88,20 +96,23 @@ TEST_F(RecorderTest, ManualChoicesAreWrittenAsTheyCameAndInvalidRecordsAreDroppe
   recorder->record(word());
   recorder->record(choice("Gareum", "Gareum"));
   queue.advance(AdaptiveLearning::flushDelay);
-  EXPECT_EQ(test::read_file(day("2023-11-14")), choiceLine(3, "dkssud", "안녕") + metricsLine("2023-11-14", 4, 1) +
-                                                    choiceLine(5, "Gareum", "Gareum"));
+  EXPECT_EQ(
+      test::read_file(day("2023-11-14")),
+      choiceLine(3, "dkssud", "안녕") + metricsLine("2023-11-14", 4, 1) + choiceLine(5, "Gareum", "Gareum"));
 
   recorder->recordingAllowed = [] { return false; };
   recorder->record(word());
   queue.advance(AdaptiveLearning::flushDelay);
-  EXPECT_EQ(recorder->status(), "로컬 수집 켜짐 · 이번 실행 저장 3건 · 대기 0건\n자동 시험 결과가 아직 없습니다.");
+  EXPECT_EQ(recorder->status(),
+            "로컬 수집 켜짐 · 이번 실행 저장 3건 · 대기 0건\n자동 시험 결과가 아직 없습니다.");
 }
 
 TEST_F(RecorderTest, TheQueueHoldsAtMost256Items) {
   enable();
   for (std::size_t i = 0; i < AdaptiveLearning::queueLimit + 1; ++i)
     recorder->record(i % 2 ? word() : choice("rk", "가"));
-  EXPECT_EQ(recorder->status(), "로컬 수집 켜짐 · 이번 실행 저장 0건 · 대기 256건\n자동 시험 결과가 아직 없습니다.");
+  EXPECT_EQ(recorder->status(),
+            "로컬 수집 켜짐 · 이번 실행 저장 0건 · 대기 256건\n자동 시험 결과가 아직 없습니다.");
   queue.advance(AdaptiveLearning::flushDelay);
   std::string written = test::read_file(day("2023-11-14"));
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 256);
@@ -166,16 +177,15 @@ TEST_F(RecorderTest, LinksAndOtherFilesInPlaceOfTheFilesFailTheFlush) {
     void (*plant)(const fs::path& typing, const fs::path& target);
   };
   const Case cases[] = {
-      {"the day folder is a link", [](const fs::path& typing, const fs::path& target) {
-         fs::create_directory_symlink(target, typing);
-       }},
-      {"the day file is a link", [](const fs::path& typing, const fs::path& target) {
+      {"the day folder is a link",
+       [](const fs::path& typing, const fs::path& target) { fs::create_directory_symlink(target, typing); }},
+      {"the day file is a link",
+       [](const fs::path& typing, const fs::path& target) {
          fs::create_directories(typing);
          fs::create_symlink(target / "evidence.jsonl", typing / "2023-11-14.jsonl");
        }},
-      {"the day file is a folder", [](const fs::path& typing, const fs::path&) {
-         fs::create_directories(typing / "2023-11-14.jsonl");
-       }},
+      {"the day file is a folder",
+       [](const fs::path& typing, const fs::path&) { fs::create_directories(typing / "2023-11-14.jsonl"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,8 +23,9 @@ const std::string kId(64, 'a');
 // Answers every request line with its own request id and the tool's process id as undo id; `extra`
 // runs before each answer.
 std::string echoTool(std::string_view extra = "") {
-  return std::string("while read line; do\n"
-                     "  id=$(printf '%s' \"$line\" | sed 's/.*\"request_id\":\"\\([^\"]*\\)\".*/\\1/')\n") +
+  return std::string(
+             "while read line; do\n"
+             "  id=$(printf '%s' \"$line\" | sed 's/.*\"request_id\":\"\\([^\"]*\\)\".*/\\1/')\n") +
          std::string(extra) +
          "\n  printf '{\"schema_version\":1,\"request_id\":\"%s\",\"ok\":true,\"enabled\":true,\"items\":[],"
          "\"error\":\"\",\"undo_id\":\"%s\"}\\n' \"$id\" \"$$\"\n"
@@ -46,13 +47,13 @@ bool reaped(pid_t pid) {
 class AssistClient : public ::testing::Test {
  protected:
   std::shared_ptr<PersonalAssistClient> start(std::string_view body, bool readOnly = false) {
-    return PersonalAssistClient::make(tools.write("gareum-assist", body), tools.folder() / "store.json", readOnly);
+    return PersonalAssistClient::make(tools.write("gareum-assist", body), tools.folder() / "store.json",
+                                      readOnly);
   }
 
   void send(PersonalAssistClient& client, std::string command, json::Value fields = json::Value::object()) {
-    client.send(std::move(command), std::move(fields), [this](const AssistResult& result) {
-      results.push_back(result);
-    });
+    client.send(std::move(command), std::move(fields),
+                [this](const AssistResult& result) { results.push_back(result); });
   }
 
   bool answered(std::size_t count) {
@@ -96,12 +97,14 @@ TEST_F(AssistClient, FramesAreAssembledAndBoundedToOneLine) {
   EXPECT_EQ(PersonalAssistClient::readFrame(reader({})), Frame(AssistError::connection));
 
   const std::string exact(PersonalAssistClient::replyLimit - 1, 'x');
-  EXPECT_EQ(PersonalAssistClient::readFrame(reader({exact.substr(0, 1000), exact.substr(1000), "\n"})), Frame(exact));
+  EXPECT_EQ(PersonalAssistClient::readFrame(reader({exact.substr(0, 1000), exact.substr(1000), "\n"})),
+            Frame(exact));
   EXPECT_EQ(PersonalAssistClient::readFrame(reader({exact, "x\n"})), Frame(AssistError::invalidReply));
 }
 
 TEST_F(AssistClient, RepliesDecodeAndPassTheirChecksOrAreRefused) {
-  const std::string item = R"({"id":")" + kId + R"(","text":"감사합니다","copies":2,"last_copied_day":19000})";
+  const std::string item =
+      R"({"id":")" + kId + R"(","text":"감사합니다","copies":2,"last_copied_day":19000})";
   const std::string completion =
       R"({"id":")" + kId + R"(","text":"감사합니다","remainder":"합니다","matched_utf16":2})";
   auto line = [](const std::string& tail, const std::string& id = "7") {
@@ -123,10 +126,12 @@ TEST_F(AssistClient, RepliesDecodeAndPassTheirChecksOrAreRefused) {
   const std::string plain = R"("error":"","undo_id":"")";
   const Case cases[] = {
       {line(R"("items":[)" + item + "]," + plain), true},
-      {line(R"("items":[],)" + plain + R"(,"completions":)" + repeated(completion, 3) + R"(,"normalized_only":1)"), true},
+      {line(R"("items":[],)" + plain + R"(,"completions":)" + repeated(completion, 3) +
+            R"(,"normalized_only":1)"),
+       true},
       {line(R"("items":[],)" + plain + R"(,"completions":null,"unknown":{"deep":[1]})"), true},
       {line(R"("items":)" + repeated(item, 512) + "," + plain), true},
-      {line(R"("items":[],"error":"")"), false},  // no undo_id
+      {line(R"("items":[],"error":"")"), false},    // no undo_id
       {line(R"("items":[],"undo_id":"")"), false},  // no error
       {line(R"("items":)" + repeated(item, 513) + "," + plain), false},
       {line(R"("items":[)" + replace(item, kId, kId.substr(1)) + "]," + plain), false},
@@ -136,8 +141,11 @@ TEST_F(AssistClient, RepliesDecodeAndPassTheirChecksOrAreRefused) {
       {line(R"("items":[)" + replace(item, ":2,", ":-1,") + "]," + plain), false},
       {line(R"("items":[)" + replace(item, ":2,", ":4294967296,") + "]," + plain), false},
       {line(R"("items":[],)" + plain + R"(,"completions":)" + repeated(completion, 4)), false},
-      {line(R"("items":[],)" + plain + R"(,"completions":[)" + replace(completion, R"("remainder":"합니다")", R"("remainder":"")") + "]"), false},
-      {line(R"("items":[],)" + plain + R"(,"completions":[)" + replace(completion, ":2}", ":0}") + "]"), false},
+      {line(R"("items":[],)" + plain + R"(,"completions":[)" +
+            replace(completion, R"("remainder":"합니다")", R"("remainder":"")") + "]"),
+       false},
+      {line(R"("items":[],)" + plain + R"(,"completions":[)" + replace(completion, ":2}", ":0}") + "]"),
+       false},
       {line(R"("items":[],)" + plain, "8"), false},  // another request's id
       {replace(line(R"("items":[],)" + plain), R"("ok":true)", R"("ok":false)"), true},
       {replace(line(R"("items":[],)" + plain, ""), R"("ok":true)", R"("ok":false)"), true},
@@ -160,11 +168,14 @@ TEST_F(AssistClient, RepliesDecodeAndPassTheirChecksOrAreRefused) {
 }
 
 TEST_F(AssistClient, MessagesForEveryCode) {
-  EXPECT_EQ(PersonalAssistClient::message("full"), "512개까지 저장할 수 있습니다. 사용하지 않는 표현을 삭제해 주세요.");
-  EXPECT_EQ(PersonalAssistClient::message("store_unavailable"),
-            "저장소를 열거나 저장하지 못했습니다. 다른 내 표현 창을 닫고 재시도해 주세요. 손상 파일은 덮어쓰지 "
-            "않습니다.");
-  const std::string general = "추천 서비스에 연결하지 못했습니다. 서비스가 포함된 빌드에서 다시 시도해 주세요.";
+  EXPECT_EQ(PersonalAssistClient::message("full"),
+            "512개까지 저장할 수 있습니다. 사용하지 않는 표현을 삭제해 주세요.");
+  EXPECT_EQ(
+      PersonalAssistClient::message("store_unavailable"),
+      "저장소를 열거나 저장하지 못했습니다. 다른 내 표현 창을 닫고 재시도해 주세요. 손상 파일은 덮어쓰지 "
+      "않습니다.");
+  const std::string general =
+      "추천 서비스에 연결하지 못했습니다. 서비스가 포함된 빌드에서 다시 시도해 주세요.";
   for (std::string_view code : {"connection_failed", "", "read_only", "FULL"})
     EXPECT_EQ(PersonalAssistClient::message(code), general) << code;
 }
@@ -172,8 +183,8 @@ TEST_F(AssistClient, MessagesForEveryCode) {
 TEST_F(AssistClient, RequestsGetCountingIdsAndShareOneToolUntilAFailure) {
   // The first answer of every process carries a wrong id once; the marker makes it once in all.
   std::string marker = (tools.folder() / "marker").string();
-  auto client = start(echoTool("  if [ \"$id\" = 2 ] && [ ! -e '" + marker + "' ]; then : > '" + marker +
-                               "'; id=99; fi"));
+  auto client = start(
+      echoTool("  if [ \"$id\" = 2 ] && [ ! -e '" + marker + "' ]; then : > '" + marker + "'; id=99; fi"));
   json::Value fields = {{"text", "감사합니다"}, {"command", "ignored"}};
   send(*client, "add", fields);
   send(*client, "list");
@@ -217,7 +228,8 @@ TEST_F(AssistClient, ALineOverItsBoundIsNeverWritten) {
 TEST_F(AssistClient, WatchdogEndsASilentToolAtThreeSecondsAndTheNextRequestStartsAgain) {
   std::string marker = (tools.folder() / "marker").string();
   // The first process never answers; later ones do.
-  auto client = start("if [ ! -e '" + marker + "' ]; then : > '" + marker + "'; exec sleep 30; fi\n" + echoTool());
+  auto client =
+      start("if [ ! -e '" + marker + "' ]; then : > '" + marker + "'; exec sleep 30; fi\n" + echoTool());
   double start = platform::uptime();
   send(*client, "list");
   queue.runUntilIdle();
@@ -280,7 +292,8 @@ TEST_F(AssistClient, AReadOnlyClientStartsTheToolWithItsStoreAndFlag) {
   auto client = start("printf '%s\\n' \"$@\" > '" + arguments + "'\n" + echoTool(), true);
   send(*client, "complete", {{"text", "감사"}});
   ASSERT_TRUE(answered(1));
-  EXPECT_EQ(test::read_file(arguments), "--store\n" + (tools.folder() / "store.json").string() + "\n--read-only\n");
+  EXPECT_EQ(test::read_file(arguments),
+            "--store\n" + (tools.folder() / "store.json").string() + "\n--read-only\n");
 }
 
 }  // namespace

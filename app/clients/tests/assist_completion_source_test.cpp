@@ -35,23 +35,30 @@ class AssistCompletion : public ::testing::Test {
 TEST_F(AssistCompletion, RepliesBecomeAnswersAndAReleaseLetsTheToolGo) {
   const std::string starts = (tools.folder() / "starts").string();
   const std::string reply =
-      "printf '{\"schema_version\":1,\"request_id\":\"%s\",\"ok\":%s,\"enabled\":true,\"items\":[],\"error\":\"\","
+      "printf "
+      "'{\"schema_version\":1,\"request_id\":\"%s\",\"ok\":%s,\"enabled\":true,\"items\":[],\"error\":\"\","
       "\"undo_id\":\"\"%s}\\n' \"$id\" ";
   // The first request gets a bare reply, the second one with completions, the third a failure.
-  std::filesystem::path tool = tools.write(
-      "gareum-assist",
-      "echo $$ >> '" + starts + "'; n=0\nwhile read line; do n=$((n+1))\n"
-      "  id=$(printf '%s' \"$line\" | sed 's/.*\"request_id\":\"\\([^\"]*\\)\".*/\\1/')\n"
-      "  case $n in\n"
-      "  1) " + reply + "true '';;\n"
-      "  2) " + reply + "true ',\"completions\":[{\"id\":\"" + std::string(64, 'f') +
-      "\",\"text\":\"감사합니다\",\"remainder\":\"합니다\",\"matched_utf16\":2}],\"normalized_only\":1';;\n"
-      "  *) " + reply + "false '';;\n"
-      "  esac\ndone");
+  std::filesystem::path tool =
+      tools.write("gareum-assist",
+                  "echo $$ >> '" + starts +
+                      "'; n=0\nwhile read line; do n=$((n+1))\n"
+                      "  id=$(printf '%s' \"$line\" | sed 's/.*\"request_id\":\"\\([^\"]*\\)\".*/\\1/')\n"
+                      "  case $n in\n"
+                      "  1) " +
+                      reply +
+                      "true '';;\n"
+                      "  2) " +
+                      reply + "true ',\"completions\":[{\"id\":\"" + std::string(64, 'f') +
+                      "\",\"text\":\"감사합니다\",\"remainder\":\"합니다\",\"matched_utf16\":2}],"
+                      "\"normalized_only\":1';;\n"
+                      "  *) " +
+                      reply +
+                      "false '';;\n"
+                      "  esac\ndone");
   AssistCompletionSource source(tool, tools.folder() / "personal-expressions.json");
   EXPECT_EQ(ask(source, "감사"), answered({}));
-  EXPECT_EQ(ask(source, "감사"),
-            answered({{{std::string(64, 'f'), "감사합니다", "합니다", 2}}, 1}));
+  EXPECT_EQ(ask(source, "감사"), answered({{{std::string(64, 'f'), "감사합니다", "합니다", 2}}, 1}));
   EXPECT_EQ(ask(source, "감사"), kNoAnswer);
   source.release();
   EXPECT_EQ(ask(source, "감사"), answered({}));
@@ -70,7 +77,8 @@ TEST_F(AssistCompletion, TheRealToolCompletesASavedPhraseAndItsSaveIsNoticed) {
   auto writer = PersonalAssistClient::make(tool, store, false);
   std::vector<AssistResult> saved;
   auto save = [&](std::string command, json::Value fields) {
-    writer->send(std::move(command), std::move(fields), [&](const AssistResult& result) { saved.push_back(result); });
+    writer->send(std::move(command), std::move(fields),
+                 [&](const AssistResult& result) { saved.push_back(result); });
     ASSERT_TRUE(queue.runUntil([&, count = saved.size() + 1] { return saved.size() == count; }));
     ASSERT_TRUE(std::holds_alternative<AssistReply>(saved.back()));
     EXPECT_TRUE(std::get<AssistReply>(saved.back()).ok) << std::get<AssistReply>(saved.back()).error;

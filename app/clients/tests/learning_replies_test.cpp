@@ -17,7 +17,9 @@ std::string status(const std::string& from = "", const std::string& to = "") {
   std::string text = R"({"schema_version":1,"ok":true,"status":"active","paused":false,)"
                      R"("last_success":{"daily":1700000000,"weekly":null},)"
                      R"("incomplete":{"count":0,"reason":"","at":null,"attention":false},)"
-                     R"("labels":)" + kSupply + R"(,"promotion":"held:labels_insufficient",)"
+                     R"("labels":)" +
+                     kSupply +
+                     R"(,"promotion":"held:labels_insufficient",)"
                      R"("asset":{"version":3,"entries":12,"verdict":"verified"},"restore_versions":[1,2],)"
                      R"("sources":2,"candidates":{"pending":1,"dev_ok":0,"registered":2,"rejected":0},)"
                      R"("deletion_generation":7,"block_pending":false})";
@@ -61,7 +63,8 @@ TEST(LearningReplies, StatusRulesForMissingNullAndWrongTypes) {
   const Case cases[] = {
       {R"("asset":{"version":3,"entries":12,"verdict":"verified"},)", R"("asset":null,)", true},
       {R"("asset":{"version":3,"entries":12,"verdict":"verified"},)", "", true},
-      {R"("last_success":{"daily":1700000000,"weekly":null},)", R"("last_success":{"daily":null,"weekly":null},)", true},
+      {R"("last_success":{"daily":1700000000,"weekly":null},)",
+       R"("last_success":{"daily":null,"weekly":null},)", true},
       {R"("last_success":{"daily":1700000000,"weekly":null},)", R"("last_success":{},)", true},
       {R"("sources":2)", R"("sources":2.0)", true},  // an integral number is an integer
       {R"("last_success":{"daily":1700000000,"weekly":null},)", "", false},
@@ -90,8 +93,8 @@ TEST(LearningReplies, ListRecordsAndTheirElements) {
   const std::string candidate =
       R"({"id":"c1","kind":"keep","word":"Gareum","examples":3,"documents":2,"days":1,"conflicts":[],)"
       R"("sources":["s1"],"dev_ok":true,"dev_improvements":1,"stale":false})";
-  std::optional<LearningCandidates> candidates =
-      decode<LearningCandidates>(R"({"candidates":[)" + candidate + R"(],"registered":1,"rejected":0,"extra":[1]})");
+  std::optional<LearningCandidates> candidates = decode<LearningCandidates>(
+      R"({"candidates":[)" + candidate + R"(],"registered":1,"rejected":0,"extra":[1]})");
   ASSERT_TRUE(candidates);
   ASSERT_EQ(candidates->candidates.size(), 1u);
   EXPECT_EQ(candidates->candidates[0].sources, std::vector<std::string>{"s1"});
@@ -99,12 +102,14 @@ TEST(LearningReplies, ListRecordsAndTheirElements) {
 
   std::string nullConflicts = candidate;
   nullConflicts.replace(nullConflicts.find("[]"), 2, "null");
-  EXPECT_FALSE(decode<LearningCandidates>(R"({"candidates":[)" + nullConflicts + R"(],"registered":1,"rejected":0})"));
+  EXPECT_FALSE(
+      decode<LearningCandidates>(R"({"candidates":[)" + nullConflicts + R"(],"registered":1,"rejected":0})"));
   EXPECT_FALSE(decode<LearningCandidates>(R"({"candidates":[)" + candidate + R"(],"registered":1})"));
 
   EXPECT_TRUE(decode<LearningSources>(
       R"({"sources":[{"id":"s","path":"/n","kind":"folder","added_at":1,"documents":2,"skipped":0}]})"));
-  EXPECT_FALSE(decode<LearningSources>(R"({"sources":[{"id":"s","path":"/n","kind":"folder","added_at":1}]})"));
+  EXPECT_FALSE(
+      decode<LearningSources>(R"({"sources":[{"id":"s","path":"/n","kind":"folder","added_at":1}]})"));
   EXPECT_FALSE(decode<LearningSources>(R"({"sources":{}})"));
 
   std::optional<LearningPending> pending = decode<LearningPending>(
@@ -124,7 +129,8 @@ TEST(LearningReplies, RunReasonIsOptionalAndNothingAcceptsAnyObject) {
   EXPECT_EQ(decode<LearningRun>(R"({"status":"incomplete","reason":"time_budget","elapsed_ms":8000})"),
             (LearningRun{"incomplete", "time_budget"}));
   EXPECT_EQ(decode<LearningRun>(R"({"status":"completed"})"), (LearningRun{"completed", std::nullopt}));
-  EXPECT_EQ(decode<LearningRun>(R"({"status":"completed","reason":null})"), (LearningRun{"completed", std::nullopt}));
+  EXPECT_EQ(decode<LearningRun>(R"({"status":"completed","reason":null})"),
+            (LearningRun{"completed", std::nullopt}));
   EXPECT_FALSE(decode<LearningRun>(R"({"status":"completed","reason":3})"));
   EXPECT_FALSE(decode<LearningRun>(R"({"reason":"time_budget"})"));
 

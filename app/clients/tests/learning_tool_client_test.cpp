@@ -71,9 +71,10 @@ TEST_F(LearningToolClient, TheBundledClientPassesItsFoldersFirst) {
   EXPECT_EQ(bundled.executable(), "/Applications/Gareum.app/Contents/MacOS/gareum-learn");
 
   std::string arguments = (tools.folder() / "arguments").string();
-  LearningClient learning(tools.write("gareum-learn", "printf '[%s]' \"$@\" > '" + arguments +
-                                                          "'\necho '{\"schema_version\":1,\"ok\":true,\"sources\":[]}'"),
-                          bundled.state(), bundled.appData());
+  LearningClient learning(
+      tools.write("gareum-learn", "printf '[%s]' \"$@\" > '" + arguments +
+                                      "'\necho '{\"schema_version\":1,\"ok\":true,\"sources\":[]}'"),
+      bundled.state(), bundled.appData());
   auto result = run<LearningSources>(learning, {"source", "list"});
   ASSERT_TRUE(result);
   EXPECT_TRUE(std::holds_alternative<LearningSources>(*result));
@@ -110,8 +111,9 @@ TEST_F(LearningToolClient, TheFirstNonEmptyLineIsTheReplyAndItsEnvelopeDecides) 
   }
   // A failure printed by a tool that exits 1 is used like any other reply; a record that lacks a
   // key is an invalid reply.
-  EXPECT_EQ(failure("echo '{\"schema_version\":1,\"ok\":false,\"error\":\"dictionary_unavailable\"}'; exit 1"),
-            LearningError::service("dictionary_unavailable"));
+  EXPECT_EQ(
+      failure("echo '{\"schema_version\":1,\"ok\":false,\"error\":\"dictionary_unavailable\"}'; exit 1"),
+      LearningError::service("dictionary_unavailable"));
   LearningClient learning = client("echo '{\"schema_version\":1,\"ok\":true,\"status\":\"completed\"}'");
   auto run = this->run<LearningRun>(learning, {"run"});
   ASSERT_TRUE(run);
@@ -126,7 +128,8 @@ TEST_F(LearningToolClient, OutputIsReadWholeUpToFourMebibytes) {
   // The reply line, then padding up to the cap exactly, or one byte past it.
   auto tool = [&](std::size_t total) {
     std::size_t padding = total - (std::string("{\"schema_version\":1,\"ok\":true}\n").size());
-    return "printf '%s\\n' \"" + reply + "\"; head -c " + std::to_string(padding) + " /dev/zero; exec sleep 30";
+    return "printf '%s\\n' \"" + reply + "\"; head -c " + std::to_string(padding) +
+           " /dev/zero; exec sleep 30";
   };
   EXPECT_EQ(failure(tool(LearningClient::outputLimit + 1)), kInvalid);
   std::string exact = tool(LearningClient::outputLimit);
@@ -146,8 +149,8 @@ TEST_F(LearningToolClient, TheWatchdogStopsTheToolAtTenSecondsAndKillsItASecondL
   std::string pidFile = (tools.folder() / "pid").string();
   for (bool ignores : {false, true}) {
     SCOPED_TRACE(ignores);
-    LearningClient learning = client(std::string(ignores ? "trap '' TERM; " : "") + "echo $$ > '" + pidFile +
-                                     "'; exec sleep 30");
+    LearningClient learning =
+        client(std::string(ignores ? "trap '' TERM; " : "") + "echo $$ > '" + pidFile + "'; exec sleep 30");
     std::optional<LearningResult<LearningNothing>> result;
     learning.send<LearningNothing>({"pause"}, [&](const auto& got) { result = got; });
     queue.runUntilIdle();
@@ -170,8 +173,9 @@ TEST_F(LearningToolClient, TheWatchdogStopsTheToolAtTenSecondsAndKillsItASecondL
 
 TEST_F(LearningToolClient, CommandsRunOneAfterAnotherAndAnswerInOrder) {
   std::string log = (tools.folder() / "log").string();
-  LearningClient learning = client("for a; do last=$a; done; echo \"start $last\" >> '" + log +
-                                   "'; sleep 0.05; echo end >> '" + log + "'; echo '{\"schema_version\":1,\"ok\":true}'");
+  LearningClient learning =
+      client("for a; do last=$a; done; echo \"start $last\" >> '" + log + "'; sleep 0.05; echo end >> '" +
+             log + "'; echo '{\"schema_version\":1,\"ok\":true}'");
   std::vector<int> order;
   learning.send<LearningNothing>({"pause"}, [&](const auto&) { order.push_back(1); });
   learning.send<LearningNothing>({"resume"}, [&](const auto&) { order.push_back(2); });
@@ -181,7 +185,8 @@ TEST_F(LearningToolClient, CommandsRunOneAfterAnotherAndAnswerInOrder) {
 }
 
 TEST_F(LearningToolClient, TextsForFailuresCodesAndReasons) {
-  const std::string connection = "학습 도구에 연결하지 못했습니다. 학습 도구가 포함된 빌드에서 다시 시도해 주세요.";
+  const std::string connection =
+      "학습 도구에 연결하지 못했습니다. 학습 도구가 포함된 빌드에서 다시 시도해 주세요.";
   EXPECT_EQ(LearningClient::message(kConnection), connection);
   EXPECT_EQ(LearningClient::message(kInvalid), connection);
   EXPECT_EQ(LearningClient::message(kTimeout),

@@ -12,7 +12,12 @@ namespace {
 using Action = AdaptiveWordObservation::Action;
 
 AdaptiveEvidence metrics(std::int64_t flips, std::int64_t retypes, std::int64_t manual) {
-  return {.kind = "metrics", .keys = {}, .word = {}, .words = 1, .automaticFlips = flips, .retypes = retypes,
+  return {.kind = "metrics",
+          .keys = {},
+          .word = {},
+          .words = 1,
+          .automaticFlips = flips,
+          .retypes = retypes,
           .manualChoices = manual};
 }
 
@@ -24,7 +29,11 @@ AdaptiveEvidence choice(std::string keys, std::string word) {
 class Typist {
  public:
   // One key with the marked text the engine shows after it.
-  void key(Action action, std::string_view key, std::string_view marked, bool korean = true, bool reserved = false) {
+  void key(Action action,
+           std::string_view key,
+           std::string_view marked,
+           bool korean = true,
+           bool reserved = false) {
     observation.prepare(action, key, composing_, true, reserved);
     observation.displayed(marked, "", korean, true, false);
     composing_ = !marked.empty();
@@ -43,7 +52,8 @@ class Typist {
   }
 
   std::vector<AdaptiveEvidence> emitted;
-  AdaptiveWordObservation observation{[this](const AdaptiveEvidence& evidence) { emitted.push_back(evidence); }};
+  AdaptiveWordObservation observation{
+      [this](const AdaptiveEvidence& evidence) { emitted.push_back(evidence); }};
 
  private:
   bool composing_ = false;
@@ -77,19 +87,58 @@ TEST(WordObservation, ThingsThatKeepAManualWordFromBeingAChoice) {
     std::vector<AdaptiveEvidence> emitted;
   };
   const Case cases[] = {
-      {"a digit key", [](Typist& t) { t.letters("dk", true); t.key(Action::text, "1", "아1"); t.commit("아1"); },
+      {"a digit key",
+       [](Typist& t) {
+         t.letters("dk", true);
+         t.key(Action::text, "1", "아1");
+         t.commit("아1");
+       },
        {metrics(0, 0, 1)}},
-      {"a 65th letter", [](Typist& t) { t.letters(std::string(65, 'a'), true); t.commit(std::string(65, 'a')); },
+      {"a 65th letter",
+       [](Typist& t) {
+         t.letters(std::string(65, 'a'), true);
+         t.commit(std::string(65, 'a'));
+       },
        {metrics(0, 0, 1)}},
-      {"an unverified commit", [](Typist& t) { t.letters("rk", true); t.commit("가", false); }, {metrics(0, 0, 1)}},
-      {"a commit of white space", [](Typist& t) { t.letters("rk", true); t.commit(" \n"); }, {metrics(0, 0, 1)}},
-      {"a commit that is no valid word", [](Typist& t) { t.letters("a", true); t.commit("a"); }, {metrics(0, 0, 1)}},
+      {"an unverified commit",
+       [](Typist& t) {
+         t.letters("rk", true);
+         t.commit("가", false);
+       },
+       {metrics(0, 0, 1)}},
+      {"a commit of white space",
+       [](Typist& t) {
+         t.letters("rk", true);
+         t.commit(" \n");
+       },
+       {metrics(0, 0, 1)}},
+      {"a commit that is no valid word",
+       [](Typist& t) {
+         t.letters("a", true);
+         t.commit("a");
+       },
+       {metrics(0, 0, 1)}},
       {"a semicolon that went into the text",
-       [](Typist& t) { t.letters("rk", true); t.key(Action::semicolon, ";", "가;"); t.commit("가;"); },
+       [](Typist& t) {
+         t.letters("rk", true);
+         t.key(Action::semicolon, ";", "가;");
+         t.commit("가;");
+       },
        {metrics(0, 0, 0)}},
       {"a backspace clears the hand choice too",
-       [](Typist& t) { t.letters("rkr", true); t.backspace(); t.letters("k"); t.commit("가가"); }, {metrics(0, 1, 0)}},
-      {"an escape drops the word", [](Typist& t) { t.letters("rk", true); t.key(Action::cancel, "", ""); t.commit("가"); },
+       [](Typist& t) {
+         t.letters("rkr", true);
+         t.backspace();
+         t.letters("k");
+         t.commit("가가");
+       },
+       {metrics(0, 1, 0)}},
+      {"an escape drops the word",
+       [](Typist& t) {
+         t.letters("rk", true);
+         t.key(Action::cancel, "", "");
+         t.commit("가");
+       },
        {}},
   };
   for (const Case& c : cases) {
