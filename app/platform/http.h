@@ -38,6 +38,8 @@ struct HttpRequest {
   // The largest body accepted; the transfer stops as soon as more arrives.
   std::optional<std::size_t> maxBodyBytes;
   HttpRedirects redirects;
+  // A PEM file of the certificates that https peers are checked against, instead of the system's.
+  std::optional<std::string> caFile;
 };
 
 enum class HttpError {

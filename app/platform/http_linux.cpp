@@ -133,6 +133,11 @@ class Transfer {
         break;
     }
 
+    if (request_.caFile) {
+      curl_easy_setopt(easy_, CURLOPT_CAINFO, request_.caFile->c_str());
+      curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);  // the system's folder of certificates is not read
+    }
+
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.idleTimeout));
     if (request_.totalTimeout)
       curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));

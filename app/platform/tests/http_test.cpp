@@ -1,8 +1,4 @@
 // HTTP: the libcurl client against a small server of the test's own on 127.0.0.1, and the fake.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +14,7 @@
 #include "platform/http_fake.h"
 #include "platform/main_queue.h"
 #include "platform/main_queue_fake.h"
+#include "platform/tests/loopback_listener.h"
 #include "unique_fd.h"
 
 namespace gareum::platform {
@@ -34,29 +31,19 @@ class LoopbackServer {
  public:
   using Respond = std::function<void(int socket, const std::string& path, const LoopbackServer& server)>;
 
-  explicit LoopbackServer(Respond respond)
-      : respond_(std::move(respond)), stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::listen(listener_.get(), 8), 0);
-    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+  explicit LoopbackServer(Respond respond) : respond_(std::move(respond)) {
+    EXPECT_NE(listener_.port(), 0);
     thread_ = std::thread([this] { serve(); });
   }
 
   ~LoopbackServer() {
-    std::uint64_t one = 1;
-    EXPECT_EQ(::write(stop_.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    listener_.stop();
     thread_.join();
   }
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   std::string url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    return "http://127.0.0.1:" + std::to_string(port()) + std::string(path);
   }
 
   // Every request received: its head and its body.
@@ -66,10 +53,7 @@ class LoopbackServer {
   }
 
   // Blocks a handler until the server stops.
-  void holdUntilStopped() const {
-    pollfd entry{stop_.get(), POLLIN, 0};
-    ::poll(&entry, 1, -1);
-  }
+  void holdUntilStopped() const { listener_.holdUntilStopped(); }
 
   static void answer(int socket,
                      std::string_view status,
@@ -92,20 +76,13 @@ class LoopbackServer {
   }
 
  private:
-  bool stopped() const {
-    pollfd entry{stop_.get(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-  }
+  bool stopped() const { return listener_.stopped(); }
 
   void serve() {
     while (true) {
-      pollfd entries[2] = {{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
-      ::poll(entries, 2, -1);
-      if (entries[1].revents != 0)
-        return;
-      UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      UniqueFd connection = listener_.accept();
       if (!connection.valid())
-        continue;
+        return;
       std::string request;
       std::size_t end;
       while ((end = request.find("\r\n\r\n")) == std::string::npos && !stopped()) {
@@ -138,9 +115,7 @@ class LoopbackServer {
   }
 
   Respond respond_;
-  UniqueFd stop_;
-  UniqueFd listener_;
-  int port_ = 0;
+  gareum::test::LoopbackListener listener_;
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
   std::thread thread_;

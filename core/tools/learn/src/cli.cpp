@@ -35,6 +35,26 @@ constexpr std::array<std::string_view, 4> kPrivateSubfolders = {"observations", 
 constexpr std::uint64_t kMebibyte = 1'048'576;
 constexpr std::uint64_t kMemoryCapMib = 512;
 
+std::optional<std::string> optional_option(const Args& args, std::string_view name) {
+  const std::string* value = args.option(name);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+// A handler of one required "--id".
+template <Result<Value> (ops::Learner::*handler)(std::string_view)>
+Result<Value> with_id(ops::Learner& learner, const Args& args) {
+  const std::string* id = args.option("--id");
+  if (id == nullptr)
+    return codes::invalid_request;
+  return (learner.*handler)(*id);
+}
+
+ops::LabelRequest label_request(const Args& args) {
+  return {optional_option(args, "--expected"), optional_option(args, "--case"),
+          optional_option(args, "--keys"),     optional_option(args, "--session"),
+          optional_option(args, "--day"),      optional_option(args, "--context").value_or("")};
+}
+
 // One command: its words, and the conversion of its options ahead of the handler.
 struct Command {
   std::array<std::string_view, 2> words;
@@ -52,8 +72,50 @@ constexpr Command kCommands[] = {
        return learner.source_add(*path);
      }},
     {{"source", "list"}, 2, [](ops::Learner& learner, const Args&) { return learner.source_list(); }},
+    {{"source", "forget"}, 2, with_id<&ops::Learner::source_forget>},
+    {{"candidates", "list"}, 2, [](ops::Learner& learner, const Args&) { return learner.candidates_list(); }},
+    {{"candidates", "register"}, 2, with_id<&ops::Learner::candidates_register>},
+    {{"candidates", "unregister"}, 2, with_id<&ops::Learner::candidates_unregister>},
+    {{"candidates", "reject"}, 2, with_id<&ops::Learner::candidates_reject>},
+    {{"labels", "add"},
+     2,
+     [](ops::Learner& learner, const Args& args) -> Result<Value> {
+       if (args.option("--expected") == nullptr)
+         return codes::invalid_request;
+       return learner.labels_add(label_request(args));
+     }},
+    {{"labels", "queue"},
+     2,
+     [](ops::Learner& learner, const Args& args) -> Result<Value> {
+       if (!args.option("--keys") || !args.option("--session") || !args.option("--day"))
+         return codes::invalid_request;
+       return learner.labels_queue(label_request(args));
+     }},
+    {{"labels", "forget"},
+     2,
+     [](ops::Learner& learner, const Args& args) {
+       return learner.labels_forget(optional_option(args, "--id"), args.flag("--all"));
+     }},
+    {{"labels", "pending"}, 2, [](ops::Learner& learner, const Args&) { return learner.labels_pending(); }},
+    {{"labels", "recheck"},
+     2,
+     [](ops::Learner& learner, const Args& args) {
+       return learner.labels_recheck(optional_option(args, "--id"), optional_option(args, "--expected"));
+     }},
     {{"pause"}, 1, [](ops::Learner& learner, const Args&) { return learner.set_paused(true); }},
     {{"resume"}, 1, [](ops::Learner& learner, const Args&) { return learner.set_paused(false); }},
+    {{"status"}, 1, [](ops::Learner& learner, const Args&) { return learner.status(); }},
+    {{"restore"},
+     1,
+     [](ops::Learner& learner, const Args& args) -> Result<Value> {
+       std::optional<std::uint64_t> version;
+       if (const std::string* given = args.option("--version")) {
+         version = version_number(*given);
+         if (!version)
+           return codes::invalid_request;
+       }
+       return learner.restore(version);
+     }},
 };
 
 const Command* find_command(const std::vector<std::string>& words) {

@@ -32,6 +32,18 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes, m
 // The bytes of a regular file of at most `limit` bytes; nothing when the file does not exist.
 Result<std::optional<std::string>> read(const std::filesystem::path& path, std::uint64_t limit);
 
+// A private file of at most kStateFileLimit bytes, parsed by `parse` (bytes to Result<T>);
+// `missing` when the file does not exist.
+template <class T, class Parse>
+Result<T> read_parsed(const std::filesystem::path& path, T missing, Parse parse) {
+  auto bytes = read(path, kStateFileLimit);
+  if (!bytes)
+    return bytes.code();
+  if (!*bytes)
+    return missing;
+  return parse(**bytes);
+}
+
 // Deletes a file; a missing one counts as deleted.
 Status remove(const std::filesystem::path& path);
 

@@ -6,6 +6,14 @@
 #include "sources.h"
 
 namespace gareum_learn::ops {
+namespace {
+
+template <class T>
+Value or_null(const std::optional<T>& value) {
+  return value ? Value(*value) : Value(nullptr);
+}
+
+}  // namespace
 
 Value ok(Value payload) {
   payload["schema_version"] = 1;
@@ -25,7 +33,11 @@ std::optional<Code> Budget::exceeded() const {
 }
 
 Learner::Learner(Paths paths, std::int64_t now, clock::Meter& meter)
-    : paths_(std::move(paths)), store_(paths_.state), now_(now), meter_(meter) {}
+    : paths_(std::move(paths)),
+      store_(paths_.state),
+      eval_(paths_.state / "eval"),
+      now_(now),
+      meter_(meter) {}
 
 Status Learner::hold_lock(std::int64_t wait_ns) {
   auto held = fsx::lock(paths_.state, wait_ns, meter_);
@@ -118,6 +130,64 @@ Result<Value> Learner::source_list() {
                       {"skipped", docs->size() - documents}});
   }
   return ok({{"sources", std::move(listed)}});
+}
+
+Result<Value> Learner::status() {
+  auto work = read_labels(false);
+  if (!work)
+    return work.code();
+  const state::State& state = work->state;
+  const eval::Labels& labels = work->labels;
+  auto candidates = store_.candidates();
+  if (!candidates)
+    return candidates.code();
+  Value asset_info = nullptr;
+  if (state.active_version) {
+    auto active = store_.asset(*state.active_version);
+    if (!active)
+      return active.code();
+    if (*active) {
+      asset_info = {{"entries", (*active)->entries.size()},
+                    {"verdict", (*active)->verdict},
+                    {"version", (*active)->version}};
+    }
+  }
+  Value restore_versions = Value::array();
+  for (std::uint64_t version : state.good_versions) {
+    if (version != state.active_version)
+      restore_versions.push_back(version);
+  }
+  std::uint64_t pending = 0;
+  std::uint64_t dev_ok = 0;
+  std::uint64_t registered = 0;
+  for (const state::Candidate& candidate : *candidates) {
+    bool waiting = candidate.status == "pending";
+    pending += waiting;
+    dev_ok += waiting && candidate.dev.ok && !candidate.stale;
+    registered += candidate.status == "registered";
+  }
+  const state::Incomplete& incomplete = state.incomplete;
+  return ok({{"asset", std::move(asset_info)},
+             {"block_pending", state.block_pending},
+             {"candidates",
+              {{"dev_ok", dev_ok},
+               {"pending", pending},
+               {"registered", registered},
+               {"rejected", state.rejected.size()}}},
+             {"deletion_generation", state.deletion_generation},
+             {"incomplete",
+              {{"at", or_null(incomplete.at)},
+               {"attention", incomplete.count >= 3},
+               {"count", incomplete.count},
+               {"reason", incomplete.reason}}},
+             {"labels", eval::to_json(eval::supply(labels, now_))},
+             {"last_success",
+              {{"daily", or_null(state.last_success.daily)}, {"weekly", or_null(state.last_success.weekly)}}},
+             {"paused", state.paused},
+             {"promotion", state.promotion},
+             {"restore_versions", std::move(restore_versions)},
+             {"sources", state.sources.size()},
+             {"status", state.paused ? "paused" : "active"}});
 }
 
 }  // namespace gareum_learn::ops

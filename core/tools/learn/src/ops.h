@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "asset.h"
 #include "clock.h"
+#include "eval.h"
 #include "fsx.h"
 #include "paths.h"
 #include "result.h"
@@ -50,6 +53,23 @@ struct CollectStats {
   std::uint32_t links = 0;
 };
 
+// The options of "labels add" and "labels queue"; absent when not given.
+struct LabelRequest {
+  std::optional<std::string> expected;
+  std::optional<std::string> case_id;
+  std::optional<std::string> keys;
+  std::optional<std::string> session;
+  std::optional<std::string> day;
+  std::string context;
+};
+
+// The state and the candidate file as a candidate command reads them, and the candidate it acts on.
+struct Decision {
+  state::State state;
+  std::vector<state::Candidate> candidates;
+  std::size_t index = 0;
+};
+
 class Learner {
  public:
   // `now`: seconds since 1970-01-01 UTC, the one wall-clock time the invocation stores or compares.
@@ -57,6 +77,7 @@ class Learner {
 
   const Paths& paths() const { return paths_; }
   const state::Store& store() const { return store_; }
+  const eval::Area& eval() const { return eval_; }
   std::int64_t now() const { return now_; }
 
   // "pause" and "resume".
@@ -64,6 +85,54 @@ class Learner {
   // "source add" and "source list".
   Result<Value> source_add(std::string_view path);
   Result<Value> source_list();
+
+  // "source forget": withdraws the source and everything learned from it. An id that is already
+  // forgotten finishes the clean-up that an earlier, failed forget left behind.
+  Result<Value> source_forget(std::string_view id);
+
+  // "candidates list", "register", "unregister" and "reject".
+  Result<Value> candidates_list();
+  Result<Value> candidates_register(std::string_view id);
+  Result<Value> candidates_unregister(std::string_view id);
+  Result<Value> candidates_reject(std::string_view id);
+
+  // The label commands.
+  Result<Value> labels_add(const LabelRequest& request);
+  Result<Value> labels_queue(const LabelRequest& request);
+  Result<Value> labels_forget(const std::optional<std::string>& id, bool all);
+  Result<Value> labels_pending();
+  Result<Value> labels_recheck(const std::optional<std::string>& id,
+                               const std::optional<std::string>& expected);
+
+  // "status" and "restore".
+  Result<Value> status();
+  Result<Value> restore(std::optional<std::uint64_t> version);
+
+  // The day number of a YYYY-MM-DD text from 30 days before the local today to the day after it.
+  std::optional<std::int64_t> check_day(std::string_view day) const;
+
+  // The entries, each with only those of its sources that are registered and not forgotten; an
+  // entry left without sources is dropped.
+  static std::vector<asset::Entry> allowed(const state::State& state,
+                                           const std::vector<asset::Entry>& entries);
+
+  // Rewrites the learning block from the allowed entries of the active version and keeps
+  // "block_pending" in the state (saved when it changes). The status word, a static text, is
+  // "written", "unchanged" or the block writer's code; only an unreadable asset or a failed state
+  // write fail the call. Runs under the run lock.
+  Result<std::string_view> sync_block(state::State& state);
+
+  // Withdraws removed labels from the sealed test sets (whose evidence becomes `seal_mark`) and
+  // from the verdicts of the active and good versions judged on those seals (`verdict_mark`);
+  // returns how many verdicts changed.
+  Result<std::uint64_t> drop_evidence(const std::vector<std::string>& label_ids,
+                                      std::string_view seal_mark,
+                                      std::string_view verdict_mark,
+                                      const state::State& state);
+
+  // The versions with a file in "assets" that are neither active nor good.
+  static std::vector<std::uint64_t> old_assets(const std::filesystem::path& state_folder,
+                                               const state::State& state);
 
   // Reads the new and changed documents of the sources into their observation files, saving as
   // it goes; a budget stop leaves the rest for the next collection.
@@ -73,8 +142,22 @@ class Learner {
   // Takes the run lock, held until this object ends (after the reply has been written).
   Status hold_lock(std::int64_t wait_ns);
 
+  // The state and candidate file under the run lock, and the first candidate with the id and the
+  // status the command acts on.
+  Result<Decision> decide(std::string_view id, std::string_view status);
+
+  // The state and the label file, read under the run lock when `locked`.
+  struct LabelWork {
+    state::State state;
+    eval::Labels labels;
+  };
+  Result<LabelWork> read_labels(bool locked);
+  // The state first, then the label file: a raised counter is never lost to a failed label write.
+  Status save_counted(const LabelWork& work);
+
   Paths paths_;
   state::Store store_;
+  eval::Area eval_;
   std::int64_t now_;
   clock::Meter& meter_;
   std::optional<fsx::RunLock> lock_;

@@ -154,6 +154,18 @@ std::optional<std::vector<const Node*>> fields(const Node& node, std::span<const
   return found;
 }
 
+std::optional<std::vector<const Node*>> fields_or_values(const Node& node,
+                                                         std::span<const std::string_view> names) {
+  if (node.kind != Node::Kind::array)
+    return fields(node, names);
+  if (node.items.size() > names.size())
+    return std::nullopt;
+  std::vector<const Node*> found(names.size(), nullptr);
+  for (std::size_t i = 0; i < node.items.size(); ++i)
+    found[i] = &node.items[i];
+  return found;
+}
+
 bool read(const Node& node, bool& out) {
   if (node.kind != Node::Kind::boolean)
     return false;
@@ -206,11 +218,38 @@ void append_bool(std::string& out, bool value) {
   out += value ? "true" : "false";
 }
 
+void append_optional(std::string& out, const std::optional<Int128>& value) {
+  if (value)
+    append_integer(out, *value);
+  else
+    out += "null";
+}
+
+void append_strings(std::string& out, const std::vector<std::string>& texts) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      out.push_back(',');
+    append_string(out, texts[i]);
+  }
+  out.push_back(']');
+}
+
 void append_key(std::string& out, std::string_view name, bool first) {
   if (!first)
     out.push_back(',');
   append_string(out, name);
   out.push_back(':');
+}
+
+void append_text_member(std::string& out, std::string_view name, std::string_view value, bool first) {
+  append_key(out, name, first);
+  append_string(out, value);
+}
+
+void append_integer_member(std::string& out, std::string_view name, Int128 value, bool first) {
+  append_key(out, name, first);
+  append_integer(out, value);
 }
 
 }  // namespace gareum_learn::record

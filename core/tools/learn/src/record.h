@@ -30,6 +30,11 @@ std::optional<Node> parse(std::string_view text);
 // other names are skipped. Nothing when the node is no object or a named member is repeated.
 std::optional<std::vector<const Node*>> fields(const Node& node, std::span<const std::string_view> names);
 
+// The same for a record given either as an object or as an array of its values in the order of
+// `names` (missing trailing values absent).
+std::optional<std::vector<const Node*>> fields_or_values(const Node& node,
+                                                         std::span<const std::string_view> names);
+
 // Exact-type readers: false for another type, a fraction or a value out of range.
 bool read(const Node& node, bool& out);
 bool read(const Node& node, std::string& out);
@@ -72,7 +77,14 @@ bool read(const Node* node, T& out) {
 void append_string(std::string& out, std::string_view text);
 void append_integer(std::string& out, Int128 value);
 void append_bool(std::string& out, bool value);
+// An integer, or null.
+void append_optional(std::string& out, const std::optional<Int128>& value);
+// An array of strings.
+void append_strings(std::string& out, const std::vector<std::string>& texts);
 // Appends "name": with a comma before it unless it opens the object.
 void append_key(std::string& out, std::string_view name, bool first = false);
+// Appends "name":value the same way.
+void append_text_member(std::string& out, std::string_view name, std::string_view value, bool first = false);
+void append_integer_member(std::string& out, std::string_view name, Int128 value, bool first = false);
 
 }  // namespace gareum_learn::record

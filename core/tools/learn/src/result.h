@@ -31,6 +31,14 @@ inline constexpr Code source_too_large{"source_too_large"};
 inline constexpr Code too_many_sources{"too_many_sources"};
 inline constexpr Code time_budget{"time_budget"};
 inline constexpr Code memory_budget{"memory_budget"};
+inline constexpr Code full{"full"};
+inline constexpr Code not_due{"not_due"};
+inline constexpr Code dictionary_busy{"dictionary_busy"};
+inline constexpr Code dictionary_unsafe{"dictionary_unsafe"};
+inline constexpr Code dictionary_unavailable{"dictionary_unavailable"};
+inline constexpr Code dictionary_format{"dictionary_format"};
+inline constexpr Code dictionary_changed{"dictionary_changed"};
+inline constexpr Code invalid_entry{"invalid_entry"};
 }  // namespace codes
 
 // A value or the code that stands in its place.

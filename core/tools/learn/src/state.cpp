@@ -4,6 +4,7 @@
 #include <array>
 
 #include "fsx.h"
+#include "text.h"
 
 namespace gareum_learn::state {
 namespace {
@@ -23,6 +24,10 @@ constexpr Names<4> kSourceFields = {"id", "path", "kind", "added_at"};
 constexpr Names<2> kLastSuccessFields = {"daily", "weekly"};
 constexpr Names<3> kIncompleteFields = {"count", "reason", "at"};
 constexpr Names<2> kJudgedFields = {"candidate", "labels"};
+constexpr Names<13> kCandidateFields = {"id",       "kind",      "word",   "keys",      "status",
+                                        "examples", "documents", "days",   "conflicts", "support",
+                                        "dev",      "stale",     "updated"};
+constexpr Names<4> kDevFields = {"improvements", "regressions", "guard_regressions", "ok"};
 constexpr Names<10> kDocFields = {"id",          "size",    "mtime_ns", "inode",   "time",
                                   "observed_at", "content", "skipped",  "expired", "words"};
 
@@ -50,11 +55,12 @@ bool read(const Node& node, Judged& out) {
   return found && read((*found)[0], out.candidate) && read((*found)[1], out.labels);
 }
 
-bool read_words(const Node& node, std::map<std::string, std::uint32_t>& out) {
+// A map of names to counts; a repeated name keeps its last count.
+bool read_counts(const Node& node, std::map<std::string, std::uint32_t>& out) {
   if (node.kind != Node::Kind::object)
     return false;
   for (std::size_t i = 0; i < node.names.size(); ++i) {
-    if (!read(node.items[i], out[node.names[i]]))  // a repeated word keeps its last count
+    if (!read(node.items[i], out[node.names[i]]))
       return false;
   }
   return true;
@@ -62,41 +68,38 @@ bool read_words(const Node& node, std::map<std::string, std::uint32_t>& out) {
 
 // A record as an object, or as an array of its values in field order.
 bool read(const Node& node, Doc& out) {
-  std::vector<const Node*> found(kDocFields.size(), nullptr);
-  if (node.kind == Node::Kind::array) {
-    if (node.items.size() > kDocFields.size())
-      return false;
-    for (std::size_t i = 0; i < node.items.size(); ++i)
-      found[i] = &node.items[i];
-  } else if (auto members = record::fields(node, kDocFields)) {
-    found = std::move(*members);
-  } else {
+  auto members = record::fields_or_values(node, kDocFields);
+  if (!members)
     return false;
-  }
+  const std::vector<const Node*>& found = *members;
   return read(found[0], out.id) && read(found[1], out.size) && read(found[2], out.mtime_ns) &&
          read(found[3], out.inode) && read(found[4], out.time) && read(found[5], out.observed_at) &&
          read(found[6], out.content) && read(found[7], out.skipped) && read(found[8], out.expired) &&
-         (found[9] == nullptr || read_words(*found[9], out.words));
+         (found[9] == nullptr || read_counts(*found[9], out.words));
+}
+
+bool read(const Node& node, Dev& out) {
+  auto found = record::fields(node, kDevFields);
+  return found && read((*found)[0], out.improvements) && read((*found)[1], out.regressions) &&
+         read((*found)[2], out.guard_regressions) && read((*found)[3], out.ok);
+}
+
+bool read(const Node& node, Candidate& out) {
+  auto found = record::fields(node, kCandidateFields);
+  if (!found)
+    return false;
+  const std::vector<const Node*>& f = *found;
+  return read(f[0], out.id) && read(f[1], out.kind) && read(f[2], out.word) && read(f[3], out.keys) &&
+         read(f[4], out.status) && read(f[5], out.examples) && read(f[6], out.documents) &&
+         read(f[7], out.days) && read(f[8], out.conflicts) &&
+         (f[9] == nullptr || read_counts(*f[9], out.support)) && read(f[10], out.dev) &&
+         read(f[11], out.stale) && read(f[12], out.updated);
 }
 
 namespace {
 
-void append_optional(std::string& out, const std::optional<std::int64_t>& value) {
-  if (value)
-    record::append_integer(out, *value);
-  else
-    out += "null";
-}
-
-void append_strings(std::string& out, const std::vector<std::string>& texts) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0)
-      out.push_back(',');
-    record::append_string(out, texts[i]);
-  }
-  out.push_back(']');
-}
+using record::append_optional;
+using record::append_strings;
 
 void append(std::string& out, const Source& source) {
   record::append_key(out, "id", true);
@@ -107,6 +110,45 @@ void append(std::string& out, const Source& source) {
   record::append_string(out, source.kind);
   record::append_key(out, "added_at");
   record::append_integer(out, source.added_at);
+}
+
+void append_counts(std::string& out, const std::map<std::string, std::uint32_t>& counts) {
+  out.push_back('{');
+  bool first = true;
+  for (const auto& [name, count] : counts) {
+    record::append_key(out, name, first);
+    record::append_integer(out, count);
+    first = false;
+  }
+  out.push_back('}');
+}
+
+void append(std::string& out, const Candidate& candidate) {
+  const std::pair<std::string_view, const std::string*> texts[] = {{"id", &candidate.id},
+                                                                   {"kind", &candidate.kind},
+                                                                   {"word", &candidate.word},
+                                                                   {"keys", &candidate.keys},
+                                                                   {"status", &candidate.status}};
+  for (const auto& [name, text] : texts)
+    record::append_text_member(out, name, *text, name == "id");
+  record::append_integer_member(out, "examples", candidate.examples);
+  record::append_integer_member(out, "documents", candidate.documents);
+  record::append_integer_member(out, "days", candidate.days);
+  record::append_key(out, "conflicts");
+  record::append_strings(out, candidate.conflicts);
+  record::append_key(out, "support");
+  append_counts(out, candidate.support);
+  record::append_key(out, "dev");
+  out.push_back('{');
+  record::append_integer_member(out, "improvements", candidate.dev.improvements, true);
+  record::append_integer_member(out, "regressions", candidate.dev.regressions);
+  record::append_integer_member(out, "guard_regressions", candidate.dev.guard_regressions);
+  record::append_key(out, "ok");
+  record::append_bool(out, candidate.dev.ok);
+  out.push_back('}');
+  record::append_key(out, "stale");
+  record::append_bool(out, candidate.stale);
+  record::append_integer_member(out, "updated", candidate.updated);
 }
 
 void append(std::string& out, const Doc& doc) {
@@ -129,17 +171,39 @@ void append(std::string& out, const Doc& doc) {
   record::append_key(out, "expired");
   record::append_bool(out, doc.expired);
   record::append_key(out, "words");
-  out.push_back('{');
-  bool first = true;
-  for (const auto& [word, count] : doc.words) {
-    record::append_key(out, word, first);
-    record::append_integer(out, count);
-    first = false;
+  append_counts(out, doc.words);
+}
+
+// "[", each record as an object, "]".
+template <class Record>
+std::string serialize_list(const std::vector<Record>& records) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out += i > 0 ? ",{" : "{";
+    append(out, records[i]);
+    out.push_back('}');
   }
-  out.push_back('}');
+  out.push_back(']');
+  return out;
+}
+
+template <class Record>
+Result<std::vector<Record>> parse_list(std::string_view bytes) {
+  std::optional<Node> node = record::parse(bytes);
+  std::vector<Record> records;
+  if (!node || !read(*node, records))
+    return codes::state_corrupt;
+  return records;
 }
 
 }  // namespace
+
+std::set<std::uint64_t> kept_versions(const State& state) {
+  std::set<std::uint64_t> versions(state.good_versions.begin(), state.good_versions.end());
+  if (state.active_version)
+    versions.insert(*state.active_version);
+  return versions;
+}
 
 State new_state() {
   State state;
@@ -213,10 +277,7 @@ std::string serialize(const State& state) {
   record::append_key(out, "promotion");
   record::append_string(out, state.promotion);
   record::append_key(out, "active_version");
-  if (state.active_version)
-    record::append_integer(out, *state.active_version);
-  else
-    out += "null";
+  append_optional(out, state.active_version);
   record::append_key(out, "good_versions");
   out.push_back('[');
   for (std::size_t i = 0; i < state.good_versions.size(); ++i) {
@@ -268,22 +329,27 @@ std::size_t expire(std::vector<Doc>& docs, std::int64_t now) {
 }
 
 Result<std::vector<Doc>> parse_observations(std::string_view bytes) {
-  std::optional<Node> node = record::parse(bytes);
-  std::vector<Doc> docs;
-  if (!node || !read(*node, docs))
-    return codes::state_corrupt;
-  return docs;
+  return parse_list<Doc>(bytes);
 }
 
 std::string serialize(const std::vector<Doc>& docs) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < docs.size(); ++i) {
-    out += i > 0 ? ",{" : "{";
-    append(out, docs[i]);
-    out.push_back('}');
-  }
-  out.push_back(']');
-  return out;
+  return serialize_list(docs);
+}
+
+Result<std::vector<Candidate>> parse_candidates(std::string_view bytes) {
+  return parse_list<Candidate>(bytes);
+}
+
+std::string serialize(const std::vector<Candidate>& candidates) {
+  return serialize_list(candidates);
+}
+
+std::string word_digest(std::string_view kind, std::string_view word) {
+  return fsx::sha(std::string(kind).append("\t").append(word));
+}
+
+std::string keys_digest(std::string_view keys) {
+  return fsx::sha(text::lower(keys));
 }
 
 bool valid_source_id(std::string_view id) {
@@ -297,12 +363,7 @@ bool valid_source_id(std::string_view id) {
 }
 
 Result<State> Store::state() const {
-  auto bytes = fsx::read(folder_ / "state.json", fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return new_state();
-  return parse_state(**bytes);
+  return fsx::read_parsed(folder_ / "state.json", new_state(), parse_state);
 }
 
 Status Store::save_state(const State& state) const {
@@ -319,12 +380,7 @@ Result<std::vector<Doc>> Store::observations(std::string_view id) const {
   auto path = observation_path(id);
   if (!path)
     return codes::state_corrupt;
-  auto bytes = fsx::read(*path, fsx::kStateFileLimit);
-  if (!bytes)
-    return bytes.code();
-  if (!*bytes)
-    return std::vector<Doc>();
-  return parse_observations(**bytes);
+  return fsx::read_parsed(*path, std::vector<Doc>(), parse_observations);
 }
 
 Status Store::save_observations(std::string_view id, const std::vector<Doc>& docs) const {
@@ -332,6 +388,28 @@ Status Store::save_observations(std::string_view id, const std::vector<Doc>& doc
   if (!path)
     return codes::state_corrupt;
   return fsx::write_atomic(*path, serialize(docs), 0600);
+}
+
+Result<std::vector<Candidate>> Store::candidates() const {
+  return fsx::read_parsed(folder_ / "candidates.json", std::vector<Candidate>(), parse_candidates);
+}
+
+Status Store::save_candidates(const std::vector<Candidate>& candidates) const {
+  return fsx::write_atomic(folder_ / "candidates.json", serialize(candidates), 0600);
+}
+
+Result<std::optional<asset::Asset>> Store::asset(std::uint64_t version) const {
+  return fsx::read_parsed(asset::asset_path(folder_, version), std::optional<asset::Asset>(),
+                          [](std::string_view bytes) -> Result<std::optional<asset::Asset>> {
+                            auto parsed = asset::parse_asset(bytes);
+                            if (!parsed)
+                              return parsed.code();
+                            return std::optional<asset::Asset>(std::move(*parsed));
+                          });
+}
+
+Status Store::save_asset(const asset::Asset& stored) const {
+  return fsx::write_atomic(asset::asset_path(folder_, stored.version), asset::serialize(stored), 0600);
 }
 
 }  // namespace gareum_learn::state

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "asset.h"
 #include "record.h"
 #include "result.h"
 
@@ -63,6 +65,9 @@ struct State {
   bool block_pending = false;
 };
 
+// The active asset version and every good one, each once, in ascending order.
+std::set<std::uint64_t> kept_versions(const State& state);
+
 // The state of a folder without "state.json".
 State new_state();
 // The record in the bytes of "state.json", upgraded from schema 0; "state_corrupt" when they are
@@ -93,6 +98,39 @@ std::size_t expire(std::vector<Doc>& docs, std::int64_t now);
 Result<std::vector<Doc>> parse_observations(std::string_view bytes);
 std::string serialize(const std::vector<Doc>& docs);
 
+// The outcome of a candidate's development check.
+struct Dev {
+  std::uint32_t improvements = 0;
+  std::uint32_t regressions = 0;
+  std::uint32_t guard_regressions = 0;
+  bool ok = false;
+};
+
+// One proposed dictionary word, fields in the order they are written.
+struct Candidate {
+  std::string id;    // "c-" and the first 16 digits of the word digest
+  std::string kind;  // "keep" or "convert"
+  std::string word;
+  std::string keys;
+  std::string status;  // "pending" or "registered"
+  std::uint32_t examples = 0;
+  std::uint32_t documents = 0;
+  std::uint32_t days = 0;
+  std::vector<std::string> conflicts;
+  std::map<std::string, std::uint32_t> support;  // source id to examples
+  Dev dev;
+  bool stale = false;
+  std::int64_t updated = 0;
+};
+
+Result<std::vector<Candidate>> parse_candidates(std::string_view bytes);
+std::string serialize(const std::vector<Candidate>& candidates);
+
+// The digests that record the user's decisions: of kind, TAB and word (rejections), and of the
+// lower-cased keys (registrations).
+std::string word_digest(std::string_view kind, std::string_view word);
+std::string keys_digest(std::string_view keys);
+
 // "s-" and 16 lower-case hexadecimal digits: the only source ids that may become part of a path.
 bool valid_source_id(std::string_view id);
 
@@ -112,6 +150,15 @@ class Store {
   // A missing file gives no records; a malformed id is "state_corrupt".
   Result<std::vector<Doc>> observations(std::string_view id) const;
   Status save_observations(std::string_view id, const std::vector<Doc>& docs) const;
+
+  // "candidates.json"; a missing file gives no candidates.
+  Result<std::vector<Candidate>> candidates() const;
+  Status save_candidates(const std::vector<Candidate>& candidates) const;
+
+  // assets/asset-<version>.json; nothing when the file does not exist. A rewrite goes to the
+  // file of the asset's own version.
+  Result<std::optional<asset::Asset>> asset(std::uint64_t version) const;
+  Status save_asset(const asset::Asset& stored) const;
 
  private:
   std::filesystem::path folder_;

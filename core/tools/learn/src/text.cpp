@@ -78,17 +78,6 @@ std::u32string_view trim(std::u32string_view text) {
   return text;
 }
 
-// Full lower-case mapping; ASCII text takes the short way.
-std::string lower(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return gareum::unicode::ascii_lower(text);
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 // Precomposes each leading consonant and vowel of conjoining jamo, with a trailing consonant after them.
 std::u32string compose_jamo(std::u32string_view text) {
   std::u32string out;
@@ -175,6 +164,17 @@ bool transcript_line(std::string_view line) {
 }
 
 }  // namespace
+
+// ASCII text takes the short way.
+std::string lower(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return gareum::unicode::ascii_lower(text);
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
 
 WordKind kind(std::string_view word) {
   std::u32string chars = gareum::unicode::to_utf32(word);

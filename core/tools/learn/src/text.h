@@ -9,6 +9,9 @@
 
 namespace gareum_learn::text {
 
+// The full Unicode lower-case mapping.
+std::string lower(std::string_view text);
+
 enum class WordKind { English = 0, Korean = 1, Other = 2 };
 
 // English: 3 to 24 ASCII letters; Korean: 2 to 24 Hangul syllables typed with at least 5 keys;

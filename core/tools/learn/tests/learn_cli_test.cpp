@@ -298,5 +298,48 @@ TEST(CliProcess, SourcesUseTheTestClockAndTheTemporaryFolder) {
   EXPECT_GE(reply["sources"][1]["added_at"].get<std::int64_t>(), before);
 }
 
+std::string failure(std::string_view code) {
+  return "{\"error\":\"" + std::string(code) + "\",\"ok\":false,\"schema_version\":1}\n";
+}
+
+TEST(CliProcess, TheCommandsConvertTheirOptionsBeforeTheyRun) {
+  Machine machine;
+  std::vector<std::string> env = machine.environment;
+  env.push_back("GAREUM_LEARN_TEST_NOW=1704067200");  // 2024-01-01, in any zone within a day of UTC
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"restore", "--version", "vv12"}, failure("not_found")},
+      {{"restore", "--version", "v"}, kInvalid},
+      {{"restore", "--version", "-1"}, kInvalid},
+      {{"candidates", "register"}, kInvalid},
+      {{"source", "forget", "--all"}, kInvalid},
+      {{"source", "forget", "--id", "--all"}, failure("not_found")},
+      {{"labels", "add", "--case", "e-1"}, kInvalid},
+      {{"labels", "queue", "--keys", "dkssud", "--session", "s"}, kInvalid},
+      {{"labels", "forget"}, kInvalid},
+      {{"labels", "recheck", "--id", "g-1"}, kInvalid},
+      {{"labels", "queue", "--keys", "dkssud", "--session", "s", "--day", "2024-01-01", "--context", "앞"},
+       "{\"id\":\"e-1\",\"ok\":true,\"schema_version\":1}\n"},
+      {{"labels", "add", "--case", "e-1", "--expected", "ko"},
+       "{\"id\":\"g-1\",\"ok\":true,\"recheck\":\"none\",\"recheck_due_at\":null,\"schema_version\":1}\n"},
+      {{"labels", "pending"},
+       "{\"cases\":[],\"ok\":true,\"recheck\":[],\"schema_version\":1,\"supply\":{\"days\":1,\"eligible\":1,"
+       "\"en\":0,\"g_total\":1,\"keep\":0,\"ko\":1,\"minimums_met\":false,\"mismatched\":0,\"pending_cases\":"
+       "0,"
+       "\"recheck_due\":0,\"recheck_pending\":0,\"sessions\":1,\"unknown\":0}}\n"},
+      {{"labels", "forget", "--all"},
+       "{\"labels_removed\":1,\"ok\":true,\"schema_version\":1,\"verdicts_affected\":0}\n"},
+      {{"candidates", "list"},
+       "{\"candidates\":[],\"ok\":true,\"registered\":0,\"rejected\":0,\"schema_version\":1}\n"},
+  };
+  for (const auto& [arguments, out] : cases) {
+    auto result = machine.learn_with(arguments, env);
+    EXPECT_EQ(result.out, out) << arguments[0] << " " << arguments[1];
+    EXPECT_EQ(result.status, out.find("\"ok\":true") != std::string::npos ? 0 : 1) << arguments[0];
+  }
+  auto status = nlohmann::json::parse(machine.learn({"status"}).out);
+  EXPECT_EQ(status["labels"]["g_total"], 0);
+  EXPECT_EQ(status["status"], "active");
+}
+
 }  // namespace
 }  // namespace gareum_learn::cli

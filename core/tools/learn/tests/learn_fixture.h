@@ -1,6 +1,12 @@
-// Shared pieces of the learning tool's tests: a virtual clock and memory reading, and a private
-// state folder laid out as the command line prepares it.
+// Shared pieces of the learning tool's tests: a virtual clock and memory reading, a private state
+// folder laid out as the command line prepares it, a lock held by another process, and a write
+// made to fail.
 #pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +20,7 @@
 #include "ops.h"
 #include "paths.h"
 #include "test_support.h"
+#include "unique_fd.h"
 
 namespace gareum_learn::testing {
 
@@ -58,6 +65,69 @@ struct Home {
 
   ops::Learner learner(std::int64_t now = 1'700'000'000) { return ops::Learner(paths, now, meter); }
   std::filesystem::path operator/(std::string_view name) const { return root / name; }
+};
+
+// Another process holding the exclusive flock on a file until this object ends.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::filesystem::path& path) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0)
+      return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      char answer = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &answer, 1);
+      char ignored;
+      while (::read(release[0], &ignored, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_.reset(release[1]);
+    char answer = 'n';
+    held_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    release_.reset();
+    if (pid_ > 0)
+      ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  gareum::UniqueFd release_;
+  bool held_ = false;
+};
+
+// Makes every atomic write of `target` by this process fail, by putting a folder where its
+// temporary file goes, until this object ends.
+class WriteBlocker {
+ public:
+  explicit WriteBlocker(const std::filesystem::path& target)
+      : blocker_(target.parent_path() /
+                 ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp")) {
+    std::filesystem::create_directory(blocker_);
+  }
+  ~WriteBlocker() {
+    std::error_code ignored;
+    std::filesystem::remove(blocker_, ignored);
+  }
+  WriteBlocker(const WriteBlocker&) = delete;
+  WriteBlocker& operator=(const WriteBlocker&) = delete;
+
+ private:
+  std::filesystem::path blocker_;
 };
 
 }  // namespace gareum_learn::testing

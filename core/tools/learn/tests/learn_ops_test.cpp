@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eval.h"
 #include "learn_fixture.h"
 #include "ops.h"
 #include "state.h"
@@ -201,6 +202,85 @@ TEST(Sources, ListCountsDocumentsAndSkippedRecords) {
 
   write_file(home.paths.state / "observations" / (id + ".json"), "[");
   EXPECT_EQ(home.learner().source_list().code(), codes::state_corrupt);
+}
+
+TEST(Status, AFreshFolderReportsNothingYetAndWritesNothing) {
+  Home home;
+  auto status = home.learner().status();
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(
+      status->dump(),
+      R"({"asset":null,"block_pending":false,"candidates":{"dev_ok":0,"pending":0,"registered":0,"rejected":0},)"
+      R"("deletion_generation":0,"incomplete":{"at":null,"attention":false,"count":0,"reason":""},)"
+      R"("labels":{"days":0,"eligible":0,"en":0,"g_total":0,"keep":0,"ko":0,"minimums_met":false,)"
+      R"("mismatched":0,"pending_cases":0,"recheck_due":0,"recheck_pending":0,"sessions":0,"unknown":0},)"
+      R"("last_success":{"daily":null,"weekly":null},"ok":true,"paused":false,"promotion":"none",)"
+      R"("restore_versions":[],"schema_version":1,"sources":0,"status":"active"})");
+  EXPECT_FALSE(fs::exists(home.paths.state / "state.json"));
+}
+
+TEST(Status, ReportsEveryFileItReads) {
+  Home home;
+  state::State state = state::new_state();
+  state.paused = true;
+  state.sources = {{"s-0123456789abcdef", "/a", "dir", 0}};
+  state.deletion_generation = 4;
+  state.last_success = {-10, 20};
+  state.incomplete = {3, "time_budget", 30};
+  state.promotion = "v5";
+  state.active_version = 5;
+  state.good_versions = {5, 4};
+  state.rejected = {"x", "y"};
+  state.block_pending = true;
+  ASSERT_TRUE(home.learner().store().save_state(state).ok());
+  state::Candidate pending;
+  pending.status = "pending";
+  pending.dev.ok = true;
+  state::Candidate stale = pending;
+  stale.stale = true;
+  state::Candidate registered = pending;
+  registered.status = "registered";
+  ASSERT_TRUE(home.learner().store().save_candidates({pending, stale, registered, pending}).ok());
+  ASSERT_TRUE(home.learner()
+                  .store()
+                  .save_asset({5, 0, 0, {{"keep", "a", {}}, {"keep", "b", {}}}, "reverify", 1})
+                  .ok());
+  eval::Labels labels;
+  labels.cases.resize(2);
+  labels.labels = {{"g-1", "a", "", "ko", "s", 3, 0, "none"}};
+  ASSERT_TRUE(home.learner().eval().save_labels(labels).ok());
+
+  auto status = home.learner().status();
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(
+      status->dump(),
+      R"({"asset":{"entries":2,"verdict":"reverify","version":5},"block_pending":true,)"
+      R"("candidates":{"dev_ok":2,"pending":3,"registered":1,"rejected":2},"deletion_generation":4,)"
+      R"("incomplete":{"at":30,"attention":true,"count":3,"reason":"time_budget"},)"
+      R"("labels":{"days":1,"eligible":1,"en":0,"g_total":1,"keep":0,"ko":1,"minimums_met":false,)"
+      R"("mismatched":0,"pending_cases":2,"recheck_due":0,"recheck_pending":0,"sessions":1,"unknown":0},)"
+      R"("last_success":{"daily":-10,"weekly":20},"ok":true,"paused":true,"promotion":"v5",)"
+      R"("restore_versions":[4],"schema_version":1,"sources":1,"status":"paused"})");
+
+  state.incomplete.count = 2;
+  state.active_version = 4;  // its file is missing
+  ASSERT_TRUE(home.learner().store().save_state(state).ok());
+  status = home.learner().status();
+  ASSERT_TRUE(status.ok());
+  EXPECT_TRUE((*status)["asset"].is_null());
+  EXPECT_EQ((*status)["restore_versions"].dump(), "[5]");
+  EXPECT_EQ((*status)["incomplete"]["attention"], false);
+
+  state.active_version.reset();
+  ASSERT_TRUE(home.learner().store().save_state(state).ok());
+  EXPECT_EQ((*home.learner().status())["restore_versions"].dump(), "[5,4]");
+
+  // Any damaged file fails the whole command.
+  write_file(home.paths.state / "candidates.json", "{");
+  EXPECT_EQ(home.learner().status().code(), codes::state_corrupt);
+  write_file(home.paths.state / "eval/labels.json", "[]");
+  fs::remove(home.paths.state / "candidates.json");
+  EXPECT_EQ(home.learner().status().code(), codes::state_corrupt);
 }
 
 }  // namespace

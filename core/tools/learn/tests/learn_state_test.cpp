@@ -226,5 +226,50 @@ TEST(Observations, OnlySourceIdsBecomePaths) {
   EXPECT_EQ(gareum::test::mode_of(home.paths.state / "observations/s-0123456789abcdef.json"), 0600u);
 }
 
+TEST(Candidates, TheFileIsWrittenInFieldOrderAndReadLeniently) {
+  Candidate candidate{
+      "c-0123456789abcdef",     "convert",       "한글", "gksrmf", "pending", 4, 3, 2, {"항글", "\"x\""},
+      {{"s-b", 1}, {"s-a", 3}}, {5, 1, 0, true}, true,   -7};
+  const std::string bytes =
+      R"([{"id":"c-0123456789abcdef","kind":"convert","word":"한글","keys":"gksrmf","status":"pending",)"
+      R"("examples":4,"documents":3,"days":2,"conflicts":["항글","\"x\""],"support":{"s-a":3,"s-b":1},)"
+      R"("dev":{"improvements":5,"regressions":1,"guard_regressions":0,"ok":true},"stale":true,"updated":-7}])";
+  EXPECT_EQ(serialize(std::vector<Candidate>{candidate}), bytes);
+  auto reread = parse_candidates(bytes);
+  ASSERT_TRUE(reread.ok());
+  EXPECT_EQ(serialize(*reread), bytes);
+
+  auto sparse = parse_candidates(R"( [{"id":"c-1","future":[1,{}],"support":{"s-a":1,"s-a":2}}] )");
+  ASSERT_TRUE(sparse.ok());
+  EXPECT_EQ(serialize(*sparse),
+            R"([{"id":"c-1","kind":"","word":"","keys":"","status":"","examples":0,"documents":0,"days":0,)"
+            R"("conflicts":[],"support":{"s-a":2},"dev":{"improvements":0,"regressions":0,)"
+            R"("guard_regressions":0,"ok":false},"stale":false,"updated":0}])");
+
+  for (const char* refused : {"", "  ", "{}", "[] x", R"([{"examples":-1}])", R"([{"days":4294967296}])",
+                              R"([{"id":"a","id":"b"}])", R"([{"dev":{"ok":1}}])", R"([{"support":[]}])",
+                              R"([{"conflicts":[1]}])", "[[]]"})
+    EXPECT_EQ(parse_candidates(refused).code(), codes::state_corrupt) << refused;
+}
+
+TEST(Candidates, DigestsAreOfKindTabWordAndOfTheLowerCasedKeys) {
+  EXPECT_EQ(word_digest("convert", "한글"), fsx::sha("convert\t한글"));
+  EXPECT_EQ(keys_digest("GksRmf"), fsx::sha("gksrmf"));
+  EXPECT_EQ(keys_digest("ÀB"), fsx::sha("àb"));
+}
+
+TEST(Candidates, TheStoreReadsNoFileAsNoCandidates) {
+  testing::Home home;
+  Store store(home.paths.state);
+  auto none = store.candidates();
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+  ASSERT_TRUE(store.save_candidates({}).ok());
+  EXPECT_EQ(read_file(home.paths.state / "candidates.json"), "[]");
+  EXPECT_EQ(gareum::test::mode_of(home.paths.state / "candidates.json"), 0600u);
+  write_file(home.paths.state / "candidates.json", "[{");
+  EXPECT_EQ(store.candidates().code(), codes::state_corrupt);
+}
+
 }  // namespace
 }  // namespace gareum_learn::state

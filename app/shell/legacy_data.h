@@ -1,0 +1,46 @@
+// The one-time migration from the earlier input method Dorudez: its data folder and settings copied
+// once without overwriting anything, then followed while the user leaves the copies alone.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/defaults.h"
+#include "platform/logger.h"
+
+namespace gareum::app {
+
+class LegacyData {
+ public:
+  LegacyData() = delete;
+
+  using Digests = std::map<std::string, std::string, std::less<>>;
+
+  static constexpr std::string_view oldName = "Dorudez";
+  static constexpr std::string_view oldBundleID = "com.dorudez.inputmethod.Dorudez";
+  static constexpr std::string_view marker = ".migrated-from-dorudez";
+
+  // Migrates from the user's application-support folder into Settings::defaults(), and logs what it
+  // copied. For the serving start only: the engine of a running copy must not be saving meanwhile.
+  static std::vector<std::string> migrateAtLaunch(const platform::Logger& log);
+  // The first run copies what is missing and writes the marker; once the marker exists, follow mode.
+  // Answers the names copied, then "defaults.<key>" for each setting copied.
+  static std::vector<std::string> migrate(const std::filesystem::path& support,
+                                          platform::Defaults& defaults,
+                                          const std::optional<platform::PropertyDictionary>& oldSettings);
+  // Copies again each file of the marker that the earlier input method changed and the user did not.
+  // The learning file and the dictionary are copied under their locks; a busy one waits for a later launch.
+  static std::vector<std::string> follow(const std::filesystem::path& old,
+                                         const std::filesystem::path& current,
+                                         const std::filesystem::path& markerFile);
+  // Puts a copy of `source` at `target` through a ".migrating-<UUID>" item beside it.
+  static bool replace(const std::filesystem::path& target, const std::filesystem::path& source);
+  // The marker's text: "<name>\t<sha-256>" lines by name, joined by line feeds.
+  static void write(const Digests& digests, const std::filesystem::path& markerFile);
+};
+
+}  // namespace gareum::app
