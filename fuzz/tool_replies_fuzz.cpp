@@ -1,8 +1,7 @@
 // The application's readers of the tools' replies: personal-expressions reply lines and the learning
 // tool's envelope and records.
-#include "clients/assist_client.h"
+#include "clients/assist_replies.h"
 #include "clients/learning_replies.h"
-#include "clients/learning_tool_client.h"
 #include "fuzz.h"
 
 namespace {
@@ -19,8 +18,8 @@ void decode(const gareum::json::Value& value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text = gareum::fuzz::text_of(data, size);
   if (std::optional<AssistReply> reply = AssistReply::decode(text))
-    PersonalAssistClient::acceptable(*reply, reply->request_id);
-  LearningClient::Envelope envelope = LearningClient::envelope(text);
+    acceptableReply(*reply, reply->request_id);
+  LearningEnvelope envelope = readLearningEnvelope(text);
   if (const gareum::json::Value* value = std::get_if<gareum::json::Value>(&envelope)) {
     gareum::fuzz::require(value->is_object(), "an accepted envelope is an object");
     decode<LearningStatus>(*value);

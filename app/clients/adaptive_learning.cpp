@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "clients/data_folder.h"
+#include "clients/dictionary_storage.h"
 #include "platform/files.h"
 #include "platform/process_info.h"
 
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-constexpr std::string_view kDictionaryLock = ".dictionary.lock";
 
 std::tm localDate(double seconds) {
   std::time_t time = static_cast<std::time_t>(seconds);
@@ -101,28 +101,24 @@ std::optional<std::string> evidenceLine(const AdaptiveEvidence& evidence,
   }
 }
 
-enum class LockOutcome { locked, busy, failed };
+enum class Locked { ran, busy, failed };
 
-// The shared dictionary lock of the application data folder, taken without waiting; held while the
-// returned lock lives.
-std::pair<LockOutcome, std::optional<platform::FileLock>> tryDictionaryLock(const fs::path& appData) {
-  const fs::path path = appData / kDictionaryLock;
-  platform::FileLock held = platform::FileLock::acquire(path, platform::FileLock::Kind::exclusive,
-                                                        platform::FileLock::Wait::fail, kFileMode);
-  switch (held.outcome()) {
-    case platform::FileLock::Outcome::busy:
-      return {LockOutcome::busy, std::nullopt};
-    case platform::FileLock::Outcome::failed:
-      return {LockOutcome::failed, std::nullopt};
-    case platform::FileLock::Outcome::locked:
-      break;
-  }
-  // The lock file was opened without following a link and is a regular file.
-  std::error_code error;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, error);
-  if (error)
-    return {LockOutcome::failed, std::nullopt};
-  return {LockOutcome::locked, std::move(held)};
+// Runs `body` under the shared dictionary lock of the application data folder, never waiting for
+// it; the lock file must take mode 0600.
+Locked underDictionaryLock(const fs::path& appData, const std::function<void()>& body) {
+  using Storage = DictionaryStorage;
+  std::optional<Storage::Error> error =
+      Storage::withDictionaryLock(appData, [&]() -> std::optional<Storage::Error> {
+        std::error_code failed;
+        fs::permissions(appData / Storage::lockName, fs::perms::owner_read | fs::perms::owner_write, failed);
+        if (failed)
+          return Storage::Failure::dictionaryUnavailable;
+        body();
+        return std::nullopt;
+      });
+  if (!error)
+    return Locked::ran;
+  return error->is(Storage::Failure::dictionaryBusy) ? Locked::busy : Locked::failed;
 }
 
 }  // namespace
@@ -307,16 +303,14 @@ bool AdaptiveLearning::flushBatch(const std::vector<Pending>& batch, std::vector
   for (const Pending& item : batch) {
     if (!stillWanted(item.generation))
       continue;
-    std::pair<LockOutcome, std::optional<platform::FileLock>> dictionary;
     if (item.evidence.kind == "manual_choice") {
-      dictionary = tryDictionaryLock(folder_.parent_path());
-      LockOutcome locked = dictionary.first;
-      if (locked == LockOutcome::failed)
-        return false;
-      if (locked == LockOutcome::busy) {
+      bool appended = false;
+      Locked locked = underDictionaryLock(folder_.parent_path(), [&] { appended = append(item, days); });
+      if (locked == Locked::busy)
         retry.push_back(item);
-        continue;
-      }
+      else if (locked == Locked::failed || !appended)
+        return false;
+      continue;
     }
     if (!append(item, days))
       return false;
@@ -325,22 +319,20 @@ bool AdaptiveLearning::flushBatch(const std::vector<Pending>& batch, std::vector
 }
 
 bool AdaptiveLearning::prune(const fs::path& days) {
-  auto [locked, dictionary] = tryDictionaryLock(folder_.parent_path());
-  if (locked == LockOutcome::failed)
-    return false;
-  if (locked == LockOutcome::busy)
-    return true;  // another time
   const std::string cutoff = dayBefore(now_(), retentionDays - 1);
-  std::error_code error;
-  for (fs::directory_iterator entry(days, error), end; !error && entry != end; entry.increment(error)) {
-    const fs::path& path = entry->path();
-    const std::string stem = path.stem().string();
-    if (path.extension() != ".jsonl" || !isDayText(stem) || stem >= cutoff)
-      continue;
-    if (!fs::remove(path, error))
-      return false;
-  }
-  return !error;
+  bool pruned = true;
+  Locked locked = underDictionaryLock(folder_.parent_path(), [&] {
+    std::error_code error;
+    for (fs::directory_iterator entry(days, error), end; !error && entry != end; entry.increment(error)) {
+      const fs::path& path = entry->path();
+      const std::string stem = path.stem().string();
+      if (path.extension() == ".jsonl" && isDayText(stem) && stem < cutoff)
+        fs::remove(path, error);
+    }
+    pruned = !error;
+  });
+  // A busy lock skips pruning this time.
+  return locked == Locked::busy || (locked == Locked::ran && pruned);
 }
 
 bool AdaptiveLearning::append(const Pending& item, const fs::path& days) {

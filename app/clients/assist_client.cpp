@@ -4,9 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "clients/reply_fields.h"
 #include "clients/tool_watchdog.h"
-#include "unicode.h"
 
 namespace gareum::app {
 namespace {
@@ -14,16 +12,7 @@ namespace {
 using platform::ChildProcess;
 using platform::ReadOutcome;
 
-constexpr std::size_t kMostItems = 512;
-constexpr std::size_t kMostCompletions = 3;
-constexpr std::size_t kIdLength = 64;
-constexpr std::size_t kMostTextScalars = 256;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kMostDepth = 512;
-
-std::size_t scalars(std::string_view text) {
-  return unicode::to_utf32(text).size();
-}
 
 struct CodeText {
   std::string_view code;
@@ -44,44 +33,6 @@ constexpr std::string_view kConnectionMessage =
     "추천 서비스에 연결하지 못했습니다. 서비스가 포함된 빌드에서 다시 시도해 주세요.";
 
 }  // namespace
-
-std::optional<AssistItem> AssistItem::decode(const json::Value& value) {
-  AssistItem item;
-  ReplyFields fields(value);
-  fields.required("id", item.id)
-      .required("text", item.text)
-      .required("copies", item.copies)
-      .required("last_copied_day", item.last_copied_day);
-  return fields.ok() ? std::optional(item) : std::nullopt;
-}
-
-std::optional<AssistCompletion> AssistCompletion::decode(const json::Value& value) {
-  AssistCompletion completion;
-  ReplyFields fields(value);
-  fields.required("id", completion.id)
-      .required("text", completion.text)
-      .required("remainder", completion.remainder)
-      .required("matched_utf16", completion.matched_utf16);
-  return fields.ok() ? std::optional(completion) : std::nullopt;
-}
-
-std::optional<AssistReply> AssistReply::decode(std::string_view line) {
-  std::optional<json::Value> value = json::parse(line, kMostDepth);
-  if (!value)
-    return std::nullopt;
-  AssistReply reply;
-  ReplyFields fields(*value);
-  fields.required("schema_version", reply.schema_version)
-      .required("request_id", reply.request_id)
-      .required("ok", reply.ok)
-      .required("enabled", reply.enabled)
-      .required("items", reply.items)
-      .required("error", reply.error)
-      .required("undo_id", reply.undo_id)
-      .optional("completions", reply.completions)
-      .optional("normalized_only", reply.normalized_only);
-  return fields.ok() ? std::optional(std::move(reply)) : std::nullopt;
-}
 
 std::shared_ptr<PersonalAssistClient> PersonalAssistClient::make(std::filesystem::path executable,
                                                                  std::filesystem::path store,
@@ -158,29 +109,6 @@ void PersonalAssistClient::dropProcess(const std::shared_ptr<ChildProcess>& proc
     stopTool(process);
 }
 
-bool PersonalAssistClient::acceptable(const AssistReply& reply, std::string_view requestId) {
-  if (reply.schema_version != 1)
-    return false;
-  if (reply.request_id != requestId && !(reply.request_id.empty() && !reply.ok))
-    return false;
-  if (reply.items.size() > kMostItems)
-    return false;
-  for (const AssistItem& item : reply.items) {
-    if (scalars(item.id) != kIdLength || item.text.empty() || scalars(item.text) > kMostTextScalars)
-      return false;
-  }
-  const std::vector<AssistCompletion> none;
-  const std::vector<AssistCompletion>& completions = reply.completions ? *reply.completions : none;
-  if (completions.size() > kMostCompletions)
-    return false;
-  for (const AssistCompletion& completion : completions) {
-    if (scalars(completion.id) != kIdLength || completion.remainder.empty() ||
-        completion.matched_utf16 <= 0 || scalars(completion.text) > kMostTextScalars)
-      return false;
-  }
-  return true;
-}
-
 void PersonalAssistClient::serve(Request& request) {
   {
     std::lock_guard lock(lifetime_);
@@ -208,7 +136,7 @@ void PersonalAssistClient::serve(Request& request) {
       });
       if (const std::string* bytes = std::get_if<std::string>(&frame)) {
         reply = AssistReply::decode(*bytes);
-        if (reply && !acceptable(*reply, request.id))
+        if (reply && !acceptableReply(*reply, request.id))
           reply.reset();
       }
     }

@@ -13,52 +13,13 @@
 #include <variant>
 #include <vector>
 
+#include "clients/assist_replies.h"
 #include "clients/tool_watchdog.h"
 #include "json.h"
 #include "platform/main_queue.h"
 #include "platform/processes.h"
 
 namespace gareum::app {
-
-enum class AssistError { connection, invalidReply };
-
-struct AssistItem {
-  std::string id;
-  std::string text;
-  std::uint32_t copies = 0;
-  std::uint64_t last_copied_day = 0;
-
-  static std::optional<AssistItem> decode(const json::Value& value);
-  bool operator==(const AssistItem&) const = default;
-};
-
-struct AssistCompletion {
-  std::string id;
-  std::string text;
-  std::string remainder;
-  std::int64_t matched_utf16 = 0;
-
-  static std::optional<AssistCompletion> decode(const json::Value& value);
-  bool operator==(const AssistCompletion&) const = default;
-};
-
-struct AssistReply {
-  std::int64_t schema_version = 0;
-  std::string request_id;
-  bool ok = false;
-  bool enabled = false;
-  std::vector<AssistItem> items;
-  std::string error;
-  std::string undo_id;
-  std::optional<std::vector<AssistCompletion>> completions;
-  std::optional<std::int64_t> normalized_only;
-
-  // The reply line's record; nothing when it is not JSON or a member breaks its type.
-  static std::optional<AssistReply> decode(std::string_view line);
-  bool operator==(const AssistReply&) const = default;
-};
-
-using AssistResult = std::variant<AssistReply, AssistError>;
 
 class PersonalAssistClient : public std::enable_shared_from_this<PersonalAssistClient> {
  public:
@@ -89,9 +50,6 @@ class PersonalAssistClient : public std::enable_shared_from_this<PersonalAssistC
   static std::variant<std::string, AssistError> readFrame(const Reader& read);
   // The Korean text for a tool error code; "connection_failed" and unknown codes give the general one.
   static std::string message(std::string_view code);
-
-  // The checks a decoded reply must pass for the request `requestId`.
-  static bool acceptable(const AssistReply& reply, std::string_view requestId);
 
  private:
   PersonalAssistClient(std::filesystem::path executable, std::filesystem::path store, bool readOnly);

@@ -6,6 +6,8 @@
 namespace gareum::app {
 namespace {
 
+constexpr std::size_t kMostDepth = 512;
+
 template <class Record>
 std::optional<Record> done(const ReplyFields& fields, Record record) {
   return fields.ok() ? std::optional<Record>(std::move(record)) : std::nullopt;
@@ -159,6 +161,33 @@ std::optional<LearningRun> LearningRun::decode(const json::Value& value) {
 std::optional<LearningNothing> LearningNothing::decode(const json::Value& value) {
   ReplyFields f(value);
   return done(f, LearningNothing{});
+}
+
+LearningEnvelope readLearningEnvelope(std::string_view output) {
+  const LearningError invalid{LearningError::Kind::invalidReply, {}};
+  std::string_view reply;
+  for (std::size_t start = 0; start <= output.size() && reply.empty();) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string_view::npos)
+      end = output.size();
+    reply = output.substr(start, end - start);
+    start = end + 1;
+  }
+  if (reply.empty())
+    return invalid;
+  std::optional<json::Value> value = json::parse(reply, kMostDepth);
+  if (!value)
+    return invalid;
+  std::int64_t schemaVersion = 0;
+  bool ok = false;
+  std::optional<std::string> error;
+  ReplyFields fields(*value);
+  fields.required("schema_version", schemaVersion).required("ok", ok).optional("error", error);
+  if (!fields.ok() || schemaVersion != 1)
+    return invalid;
+  if (!ok)
+    return LearningError::service(error.value_or(""));
+  return std::move(*value);
 }
 
 }  // namespace gareum::app

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "json.h"
@@ -152,5 +154,26 @@ struct LearningNothing {
 };
 
 #undef GAREUM_LEARNING_RECORD
+
+struct LearningError {
+  enum class Kind { service, connection, invalidReply, timeout };
+  Kind kind = Kind::connection;
+  std::string code;  // the tool's failure code, for `service`
+
+  static LearningError service(std::string code) { return {Kind::service, std::move(code)}; }
+  bool operator==(const LearningError& other) const {
+    return kind == other.kind && (kind != Kind::service || code == other.code);
+  }
+};
+
+template <class Record>
+using LearningResult = std::variant<Record, LearningError>;
+
+// The reply object of a command whose envelope was accepted, or the failure.
+using LearningEnvelope = std::variant<json::Value, LearningError>;
+
+// The tool's output checked as far as the envelope: the first line that is not empty, a JSON
+// object of schema version 1 whose "ok" is true.
+LearningEnvelope readLearningEnvelope(std::string_view output);
 
 }  // namespace gareum::app

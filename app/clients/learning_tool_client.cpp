@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "clients/data_folder.h"
-#include "clients/reply_fields.h"
 #include "clients/tool_watchdog.h"
 #include "platform/bundle.h"
 #include "platform/processes.h"
@@ -16,7 +15,6 @@ namespace {
 using platform::ReadOutcome;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kMostDepth = 512;
 
 // A path as the tool takes it: absolute, without a trailing separator.
 std::string plainPath(const std::filesystem::path& path) {
@@ -86,7 +84,7 @@ std::optional<std::string> lookUp(const std::array<Text, N>& table, std::string_
 }
 
 // One run of the tool: its envelope, or the failure that came first.
-LearningClient::Envelope runTool(const platform::SpawnOptions& options) {
+LearningEnvelope runTool(const platform::SpawnOptions& options) {
   std::shared_ptr<platform::ChildProcess> process = platform::ChildProcess::spawn(options).child;
   if (!process)
     return LearningError{LearningError::Kind::connection, {}};
@@ -117,7 +115,7 @@ LearningClient::Envelope runTool(const platform::SpawnOptions& options) {
     stopTool(process);
   if (failure)
     return *failure;
-  return LearningClient::envelope(output);
+  return readLearningEnvelope(output);
 }
 
 }  // namespace
@@ -135,7 +133,8 @@ LearningClient LearningClient::bundled() {
   return LearningClient(platform::mainBundle().toolPath("gareum-learn"), appData / "Learning", appData);
 }
 
-void LearningClient::run(std::vector<std::string> words, std::function<platform::Task(Envelope)> finish) {
+void LearningClient::run(std::vector<std::string> words,
+                         std::function<platform::Task(LearningEnvelope)> finish) {
   platform::SpawnOptions options;
   options.executable = executable_;
   options.arguments = {"--state", plainPath(state_), "--app-data", plainPath(appData_)};
@@ -150,33 +149,6 @@ void LearningClient::run(std::vector<std::string> words, std::function<platform:
     std::call_once(brokenPipes, platform::ignoreBrokenPipes);
     platform::mainQueue().async(finish(runTool(options)));
   });
-}
-
-LearningClient::Envelope LearningClient::envelope(std::string_view output) {
-  const LearningError invalid{LearningError::Kind::invalidReply, {}};
-  std::string_view reply;
-  for (std::size_t start = 0; start <= output.size() && reply.empty();) {
-    std::size_t end = output.find('\n', start);
-    if (end == std::string_view::npos)
-      end = output.size();
-    reply = output.substr(start, end - start);
-    start = end + 1;
-  }
-  if (reply.empty())
-    return invalid;
-  std::optional<json::Value> value = json::parse(reply, kMostDepth);
-  if (!value)
-    return invalid;
-  std::int64_t schemaVersion = 0;
-  bool ok = false;
-  std::optional<std::string> error;
-  ReplyFields fields(*value);
-  fields.required("schema_version", schemaVersion).required("ok", ok).optional("error", error);
-  if (!fields.ok() || schemaVersion != 1)
-    return invalid;
-  if (!ok)
-    return LearningError::service(error.value_or(""));
-  return std::move(*value);
 }
 
 std::string LearningClient::message(const LearningError& error) {

@@ -11,24 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "clients/learning_replies.h"
 #include "json.h"
 #include "platform/main_queue.h"
 
 namespace gareum::app {
-
-struct LearningError {
-  enum class Kind { service, connection, invalidReply, timeout };
-  Kind kind = Kind::connection;
-  std::string code;  // the tool's failure code, for `service`
-
-  static LearningError service(std::string code) { return {Kind::service, std::move(code)}; }
-  bool operator==(const LearningError& other) const {
-    return kind == other.kind && (kind != Kind::service || code == other.code);
-  }
-};
-
-template <class Record>
-using LearningResult = std::variant<Record, LearningError>;
 
 class LearningClient {
  public:
@@ -47,7 +34,7 @@ class LearningClient {
   // queue; completions of one client come in the order of the calls.
   template <class Record>
   void send(std::vector<std::string> words, std::function<void(const LearningResult<Record>&)> completion) {
-    run(std::move(words), [completion = std::move(completion)](Envelope envelope) -> platform::Task {
+    run(std::move(words), [completion = std::move(completion)](LearningEnvelope envelope) -> platform::Task {
       LearningResult<Record> result = LearningError{};
       if (const LearningError* error = std::get_if<LearningError>(&envelope)) {
         result = *error;
@@ -68,13 +55,8 @@ class LearningClient {
   const std::filesystem::path& state() const { return state_; }
   const std::filesystem::path& appData() const { return appData_; }
 
-  // The reply object of a command whose envelope was accepted, or the failure.
-  using Envelope = std::variant<json::Value, LearningError>;
-  // The output as the tool wrote it, checked as far as the envelope.
-  static Envelope envelope(std::string_view output);
-
  private:
-  void run(std::vector<std::string> words, std::function<platform::Task(Envelope)> finish);
+  void run(std::vector<std::string> words, std::function<platform::Task(LearningEnvelope)> finish);
 
   std::filesystem::path executable_;
   std::filesystem::path state_;

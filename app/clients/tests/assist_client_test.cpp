@@ -158,7 +158,7 @@ TEST_F(AssistClient, RepliesDecodeAndPassTheirChecksOrAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 300));
     std::optional<AssistReply> decoded = AssistReply::decode(c.line);
-    EXPECT_EQ(decoded && PersonalAssistClient::acceptable(*decoded, "7"), c.accepted);
+    EXPECT_EQ(decoded && acceptableReply(*decoded, "7"), c.accepted);
   }
   std::optional<AssistReply> decoded = AssistReply::decode(line(R"("items":[)" + item + "]," + plain));
   ASSERT_TRUE(decoded);

@@ -103,7 +103,7 @@ TEST_F(LearningToolClient, TheFirstNonEmptyLineIsTheReplyAndItsEnvelopeDecides) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    LearningClient::Envelope envelope = LearningClient::envelope(c.output);
+    LearningEnvelope envelope = readLearningEnvelope(c.output);
     if (c.error)
       EXPECT_EQ(std::get<LearningError>(envelope), *c.error);
     else
