@@ -74,8 +74,8 @@ class AdaptiveLearning : public std::enable_shared_from_this<AdaptiveLearning> {
   static std::string outcome(std::string_view status, std::string_view reason);
 
   const std::filesystem::path& folder() const { return folder_; }
-  // What the recorder's files hold at the moment a test looks: called with the name of the step
-  // ("flush", "reload", "configure") right after that step read the configuration file.
+  // For tests of the revision protocol: called with the step's name ("flush", "reload",
+  // "configure") right after it read the configuration file and before it installs or writes.
   std::function<void(std::string_view step)> afterConfigRead;
 
  private:

@@ -368,12 +368,14 @@ std::error_code AdaptiveLearning::configure(bool enabled,
   }
 
   std::unique_lock appending(appendLock_);
+  bool overtaken;
   {
     std::lock_guard guard(lock_);
-    if (configRevision_ != revision || configWrite_ != revision) {
-      appending.unlock();
-      return fail(errorOf(EAGAIN));
-    }
+    overtaken = configRevision_ != revision || configWrite_ != revision;
+  }
+  if (overtaken) {
+    appending.unlock();
+    return fail(errorOf(EAGAIN));
   }
   std::error_code error = secureDirectory(folder_);
   if (!error)

@@ -1,5 +1,5 @@
 // The client of the personal-expressions tool: one long-running gareum-assist per client, JSON
-// request and reply lines on a serial queue, its reply records and the Korean texts of its codes.
+// request and reply lines on a serial queue, and the Korean texts of its error codes.
 #pragma once
 
 #include <cstdint>

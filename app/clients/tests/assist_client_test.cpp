@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "clients/assist_client.h"
+#include "fake_tool_support.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
 
@@ -23,25 +24,10 @@ const std::string kId(64, 'a');
 // Answers every request line with its own request id and the tool's process id as undo id; `extra`
 // runs before each answer.
 std::string echoTool(std::string_view extra = "") {
-  return std::string(
-             "while read line; do\n"
-             "  id=$(printf '%s' \"$line\" | sed 's/.*\"request_id\":\"\\([^\"]*\\)\".*/\\1/')\n") +
-         std::string(extra) +
+  return std::string("while read line; do\n") + kTakeRequestId + std::string(extra) +
          "\n  printf '{\"schema_version\":1,\"request_id\":\"%s\",\"ok\":true,\"enabled\":true,\"items\":[],"
          "\"error\":\"\",\"undo_id\":\"%s\"}\\n' \"$id\" \"$$\"\n"
          "done";
-}
-
-// Waits boundedly in real time until `pid` is no longer a child of this process.
-bool reaped(pid_t pid) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < limit) {
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 class AssistClient : public ::testing::Test {

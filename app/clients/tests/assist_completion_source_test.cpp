@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clients/assist_completion_source.h"
+#include "fake_tool_support.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
 
@@ -39,23 +40,20 @@ TEST_F(AssistCompletion, RepliesBecomeAnswersAndAReleaseLetsTheToolGo) {
       "'{\"schema_version\":1,\"request_id\":\"%s\",\"ok\":%s,\"enabled\":true,\"items\":[],\"error\":\"\","
       "\"undo_id\":\"\"%s}\\n' \"$id\" ";
   // The first request gets a bare reply, the second one with completions, the third a failure.
-  std::filesystem::path tool =
-      tools.write("gareum-assist",
-                  "echo $$ >> '" + starts +
-                      "'; n=0\nwhile read line; do n=$((n+1))\n"
-                      "  id=$(printf '%s' \"$line\" | sed 's/.*\"request_id\":\"\\([^\"]*\\)\".*/\\1/')\n"
-                      "  case $n in\n"
-                      "  1) " +
-                      reply +
-                      "true '';;\n"
-                      "  2) " +
-                      reply + "true ',\"completions\":[{\"id\":\"" + std::string(64, 'f') +
-                      "\",\"text\":\"감사합니다\",\"remainder\":\"합니다\",\"matched_utf16\":2}],"
-                      "\"normalized_only\":1';;\n"
-                      "  *) " +
-                      reply +
-                      "false '';;\n"
-                      "  esac\ndone");
+  std::filesystem::path tool = tools.write(
+      "gareum-assist", "echo $$ >> '" + starts + "'; n=0\nwhile read line; do n=$((n+1))\n" + kTakeRequestId +
+                           "  case $n in\n"
+                           "  1) " +
+                           reply +
+                           "true '';;\n"
+                           "  2) " +
+                           reply + "true ',\"completions\":[{\"id\":\"" + std::string(64, 'f') +
+                           "\",\"text\":\"감사합니다\",\"remainder\":\"합니다\",\"matched_utf16\":2}],"
+                           "\"normalized_only\":1';;\n"
+                           "  *) " +
+                           reply +
+                           "false '';;\n"
+                           "  esac\ndone");
   AssistCompletionSource source(tool, tools.folder() / "personal-expressions.json");
   EXPECT_EQ(ask(source, "감사"), answered({}));
   EXPECT_EQ(ask(source, "감사"), answered({{{std::string(64, 'f'), "감사합니다", "합니다", 2}}, 1}));

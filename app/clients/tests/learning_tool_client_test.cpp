@@ -7,8 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "clients/adaptive_learning.h"
 #include "clients/learning_replies.h"
 #include "clients/learning_tool_client.h"
+#include "fake_tool_support.h"
 #include "platform/bundle_fake.h"
 #include "platform/main_queue_fake.h"
 #include "platform/process_info_fake.h"
@@ -23,17 +25,6 @@ using Kind = LearningError::Kind;
 const LearningError kInvalid{Kind::invalidReply, {}};
 const LearningError kConnection{Kind::connection, {}};
 const LearningError kTimeout{Kind::timeout, {}};
-
-bool reaped(pid_t pid) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < limit) {
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 class LearningToolClient : public ::testing::Test {
  protected:
@@ -204,7 +195,7 @@ TEST_F(LearningToolClient, TextsForFailuresCodesAndReasons) {
   EXPECT_FALSE(LearningError::service("a") == LearningError::service("b"));
 }
 
-TEST_F(LearningToolClient, TheRealToolListsSourcesAndPauses) {
+TEST_F(LearningToolClient, TheRealToolsRepliesDecode) {
   test::TempFolder home("gareum-learn-home");
   const std::filesystem::path appData = home / "Library/Application Support/Gareum";
   std::filesystem::create_directories(appData);
@@ -217,6 +208,28 @@ TEST_F(LearningToolClient, TheRealToolListsSourcesAndPauses) {
   ASSERT_TRUE(paused);
   EXPECT_TRUE(std::holds_alternative<LearningNothing>(*paused));
   EXPECT_NE(test::read_file(appData / "Learning/state.json").find("\"paused\":true"), std::string::npos);
+  // The evidence recorder reads the tool's pause from its state file.
+  auto recorder = AdaptiveLearning::make(appData / "SessionLearning");
+  ASSERT_FALSE(recorder->configure(true, false, std::nullopt));
+  recorder->reload();
+  EXPECT_FALSE(recorder->collecting());
+
+  auto status = run<LearningStatus>(learning, {"status"});
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(std::holds_alternative<LearningStatus>(*status));
+  EXPECT_TRUE(std::get<LearningStatus>(*status).paused);
+  EXPECT_EQ(std::get<LearningStatus>(*status).sources, 0);
+  auto candidates = run<LearningCandidates>(learning, {"candidates", "list"});
+  ASSERT_TRUE(candidates);
+  EXPECT_TRUE(std::holds_alternative<LearningCandidates>(*candidates));
+  auto pending = run<LearningPending>(learning, {"labels", "pending"});
+  ASSERT_TRUE(pending);
+  EXPECT_TRUE(std::holds_alternative<LearningPending>(*pending));
+  auto resumed = run<LearningNothing>(learning, {"resume"});
+  ASSERT_TRUE(resumed);
+  EXPECT_TRUE(std::holds_alternative<LearningNothing>(*resumed));
+  recorder->reload();
+  EXPECT_TRUE(recorder->collecting());
   auto refused = run<LearningNothing>(learning, {"source", "add", "--path", (home / "missing").string()});
   ASSERT_TRUE(refused);
   EXPECT_EQ(std::get<LearningError>(*refused), LearningError::service("source_missing"));
