@@ -120,14 +120,8 @@ void AdaptiveWordObservation::displayed(std::string_view marked,
   }
   std::string word = trimmed(commit);
   if (manual_ && lexical_ && verifiedCommit && valid(keys_, word))
-    emit_({.kind = "manual_choice", .keys = keys_, .word = word});
-  emit_({.kind = "metrics",
-         .keys = std::nullopt,
-         .word = std::nullopt,
-         .words = 1,
-         .automaticFlips = flips_,
-         .retypes = retypes_,
-         .manualChoices = manual_ ? 1 : 0});
+    emit_(AdaptiveEvidence::manualChoice(keys_, word));
+  emit_(AdaptiveEvidence::metrics(1, flips_, retypes_, manual_ ? 1 : 0));
   discard();
 }
 

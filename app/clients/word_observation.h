@@ -19,6 +19,27 @@ struct AdaptiveEvidence {
   std::int64_t retypes = 0;
   std::int64_t manualChoices = 0;
 
+  // The two shapes of records: the metrics of words, and a word whose language was chosen by hand.
+  static AdaptiveEvidence metrics(std::int64_t words,
+                                  std::int64_t flips,
+                                  std::int64_t retypes,
+                                  std::int64_t manual) {
+    AdaptiveEvidence evidence;
+    evidence.kind = "metrics";
+    evidence.words = words;
+    evidence.automaticFlips = flips;
+    evidence.retypes = retypes;
+    evidence.manualChoices = manual;
+    return evidence;
+  }
+  static AdaptiveEvidence manualChoice(std::string keys, std::string word) {
+    AdaptiveEvidence evidence;
+    evidence.kind = "manual_choice";
+    evidence.keys = std::move(keys);
+    evidence.word = std::move(word);
+    return evidence;
+  }
+
   bool operator==(const AdaptiveEvidence&) const = default;
 };
 

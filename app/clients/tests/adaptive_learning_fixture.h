@@ -35,16 +35,10 @@ class RecorderTest : public ::testing::Test {
   void enable() { ASSERT_FALSE(recorder->configure(true, false, std::nullopt)); }
 
   static AdaptiveEvidence word(std::int64_t flips = 0, std::int64_t retypes = 0, std::int64_t manual = 0) {
-    return {.kind = "metrics",
-            .keys = {},
-            .word = {},
-            .words = 1,
-            .automaticFlips = flips,
-            .retypes = retypes,
-            .manualChoices = manual};
+    return AdaptiveEvidence::metrics(1, flips, retypes, manual);
   }
   static AdaptiveEvidence choice(std::string keys, std::string chosen) {
-    return {.kind = "manual_choice", .keys = std::move(keys), .word = std::move(chosen)};
+    return AdaptiveEvidence::manualChoice(std::move(keys), std::move(chosen));
   }
 
   test::TempFolder appData{"gareum-evidence"};

@@ -12,17 +12,11 @@ namespace {
 using Action = AdaptiveWordObservation::Action;
 
 AdaptiveEvidence metrics(std::int64_t flips, std::int64_t retypes, std::int64_t manual) {
-  return {.kind = "metrics",
-          .keys = {},
-          .word = {},
-          .words = 1,
-          .automaticFlips = flips,
-          .retypes = retypes,
-          .manualChoices = manual};
+  return AdaptiveEvidence::metrics(1, flips, retypes, manual);
 }
 
 AdaptiveEvidence choice(std::string keys, std::string word) {
-  return {.kind = "manual_choice", .keys = std::move(keys), .word = std::move(word)};
+  return AdaptiveEvidence::manualChoice(std::move(keys), std::move(word));
 }
 
 // Drives an observation as the key-handling core does, one key at a time.
