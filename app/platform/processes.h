@@ -113,6 +113,11 @@ class ChildProcess {
 
   // Whether the child has not ended yet; reaps it when it has.
   bool running();
+  // Whether the child has ended, without reaping it: an ended child that was not reaped keeps its
+  // process id, and so its process group id, from being used again.
+  bool ended();
+  // Waits until the child has ended or the deadline passes, without reaping it; whether it ended.
+  bool awaitEnd(std::optional<double> deadline);
   // Waits until the child ends and reaps it; nothing when the deadline passes first.
   std::optional<ExitStatus> wait(std::optional<double> deadline = std::nullopt);
 

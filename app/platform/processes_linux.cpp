@@ -385,6 +385,22 @@ bool ChildProcess::running() {
   return !status_ && !reap(false);
 }
 
+bool ChildProcess::ended() {
+  std::lock_guard lock(mutex_);
+  if (status_)
+    return true;
+  pollfd entry{processDescriptor_, POLLIN, 0};
+  while (::poll(&entry, 1, 0) < 0) {
+    if (errno != EINTR)
+      return false;
+  }
+  return (entry.revents & POLLIN) != 0;
+}
+
+bool ChildProcess::awaitEnd(std::optional<double> deadline) {
+  return ended() || (mainQueue().waitFor(processDescriptor_, Readiness::readable, deadline) && ended());
+}
+
 std::optional<ExitStatus> ChildProcess::wait(std::optional<double> deadline) {
   while (true) {
     {

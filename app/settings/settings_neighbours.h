@@ -113,7 +113,7 @@ class UserDictionaryService {
   virtual DictionaryInfo info() = 0;
   virtual void load(EngineProtocol& engine) = 0;
   // Downloads the subscription and reports its outcome line on the main queue; while a download
-  // runs, returns without ever calling `completion`.
+  // runs, a second request is answered at once with the current status line.
   virtual void fetch(std::function<void(const std::string&)> completion) = 0;
   // The personal correction file, written from its template first when it does not exist.
   virtual std::filesystem::path openLocal() = 0;

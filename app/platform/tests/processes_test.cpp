@@ -150,6 +150,20 @@ TEST_F(Processes, DeadlinesEndWaitsOnAChildThatSleeps) {
   EXPECT_FALSE(child->kill());
 }
 
+TEST_F(Processes, EndedChildrenStayUnreapedUntilAsked) {
+  std::shared_ptr<ChildProcess> child = script("read line; exit 4", Stream::pipe);
+  ASSERT_TRUE(child);
+  EXPECT_FALSE(child->ended());
+  EXPECT_FALSE(child->awaitEnd(uptime() + 0.05));
+  child->closeInput();
+  EXPECT_TRUE(child->awaitEnd(uptime() + kLongWait));
+  EXPECT_TRUE(child->ended());
+  EXPECT_EQ(stateOf(child->pid()), "Z");  // its process id is still taken
+  EXPECT_EQ(child->wait(uptime() + kLongWait), (ExitStatus{4, 0}));
+  EXPECT_TRUE(child->ended());
+  EXPECT_EQ(stateOf(child->pid()), "");
+}
+
 TEST_F(Processes, GroupSignalsReachEveryProcessOfTheGroup) {
   SpawnOptions options;
   // The member sleeps; the leader then ignores SIGTERM and sleeps too once the member is gone.
