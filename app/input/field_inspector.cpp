@@ -182,10 +182,8 @@ std::string addressesAbove(const AXElementRef& element) {
 }
 
 std::optional<std::string> classesOf(platform::AXElement& element) {
-  AXValue value;
-  if (element.copyAttributeValue(attribute::domClassList, value) != platform::ax_error::success)
-    return std::nullopt;
-  const auto* list = value.get<std::vector<AXValue>>();
+  std::optional<std::vector<AXValue>> list =
+      attributeAs<std::vector<AXValue>>(element, attribute::domClassList);
   if (!list)
     return std::nullopt;
   std::vector<std::string> classes;
