@@ -2,6 +2,7 @@
 // accessibility, the typing-assist preflight and the checked selection writer.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 
 #include "input/field_inspector.h"
@@ -160,6 +161,33 @@ TEST_F(FieldInspectorTest, LooksAgainWhenTheFocusIsNotYetOnAText) {
   FieldInspector::check([&](FieldKind kind) { answer = kind; });
   queue_.runUntilIdle();
   EXPECT_EQ(answer, FieldKind::standard);
+}
+
+TEST(FieldInspector, ProbesOffTheMainQueueAndRepliesOnIt) {
+  platform::FakeMainQueue queue({.workers = platform::FakeMainQueue::Workers::threads});
+  platform::FakeAccessibility accessibility;
+  platform::FakeWorkspace workspace;
+  FieldInspector::reset();
+  workspace.launch({kPid, kApp, std::nullopt, "TextEdit"});
+  auto field = accessibility.focusField(kPid, {{{"AXSubrole", "AXSecureTextField"}}, "", {0, 0}, nullptr});
+  std::thread::id reader;
+  field->define("AXRole", [&reader] {
+    reader = std::this_thread::get_id();
+    return std::optional<AXValue>("AXButton");  // not yet a text: looked at again 0.15 s later
+  });
+  std::optional<FieldKind> answer;
+  std::thread::id replied;
+  FieldInspector::check([&](FieldKind kind) {
+    answer = kind;
+    replied = std::this_thread::get_id();
+  });
+  queue.runUntilIdle();
+  EXPECT_FALSE(answer);
+  queue.advance(0.15);
+  EXPECT_EQ(answer, FieldKind::secure);
+  EXPECT_NE(reader, std::this_thread::get_id());
+  EXPECT_EQ(replied, std::this_thread::get_id());
+  FieldInspector::reset();
 }
 
 TEST_F(FieldInspectorTest, NoReplyWithoutPermissionOrAfterTheApplicationChanged) {
