@@ -13,8 +13,8 @@ void stopTool(const std::shared_ptr<platform::ChildProcess>& process) {
   if (!process || !process->terminate())
     return;
   platform::mainQueue().globalQueue().after(kToolKillSeconds, [process] {
-    if (process->running())
-      process->kill();
+    if (process->running() && process->kill())
+      process->wait();  // SIGKILL cannot be ignored: reaped at once, even while others hold the child
   });
 }
 
