@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "input/input_sources.h"
 #include "platform/workspace.h"
 
 namespace gareum::app {
@@ -61,10 +62,7 @@ std::vector<AppWorkspace::RunningApp> PlatformWorkspaceAdaptor::runningApplicati
 }
 
 std::string PlatformWorkspaceAdaptor::appName(std::string_view bundle) {
-  for (const platform::RunningApplication& app : platform::workspace().runningApplications(bundle))
-    if (app.localizedName)
-      return *app.localizedName;
-  return installedName(bundle).value_or(std::string(bundle));
+  return InputSources::appName(bundle);
 }
 
 std::optional<std::string> PlatformWorkspaceAdaptor::installedName(std::string_view bundle) {
