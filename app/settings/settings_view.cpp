@@ -60,6 +60,17 @@ std::unique_ptr<ui::Node> boldLabel(std::string text, ui::TextStyle style) {
 
 }  // namespace
 
+ActivationWatch::ActivationWatch(std::function<void()> became)
+    : token_(platform::defaultNotificationCenter().addObserver(
+          std::string(platform::notice::applicationDidBecomeActive),
+          [became = std::move(became)](const std::string&, const platform::PropertyDictionary&) {
+            became();
+          })) {}
+
+ActivationWatch::~ActivationWatch() {
+  platform::defaultNotificationCenter().removeObserver(token_);
+}
+
 SettingsPage::SettingsPage(SettingsModel& model,
                            PageNeighbours& pages,
                            const std::function<Parts(KeyRecording&)>& build)

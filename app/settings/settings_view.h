@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/notifications.h"
 #include "settings/key_recorder.h"
 #include "settings/settings_blocks.h"
 #include "settings/settings_page_neighbours.h"
@@ -51,6 +52,18 @@ class PageSlot {
   double width_;
   std::unique_ptr<SectionHost> host_;
   SettingsPage* page_ = nullptr;
+};
+
+// Runs `became` each time the application becomes active, for as long as it lives.
+class ActivationWatch {
+ public:
+  explicit ActivationWatch(std::function<void()> became);
+  ~ActivationWatch();
+  ActivationWatch(const ActivationWatch&) = delete;
+  ActivationWatch& operator=(const ActivationWatch&) = delete;
+
+ private:
+  platform::NotificationCenter::Token token_;
 };
 
 class SettingsView {
@@ -113,6 +126,7 @@ class SettingsView {
   bool chromeScheduled_ = false;
   ChangeSignal::Token token_;
   std::shared_ptr<SettingsView*> self_;
+  ActivationWatch activation_{[this] { applicationDidBecomeActive(); }};
 };
 
 // The first-run guide: the switch keys, then the layout and candidates, then what to check.
@@ -151,6 +165,7 @@ class SetupView {
   ui::Node* navigation_ = nullptr;
   std::unique_ptr<PageSlot> slot_;
   std::shared_ptr<SetupView*> self_;
+  ActivationWatch activation_{[this] { applicationDidBecomeActive(); }};
 };
 
 }  // namespace gareum::app

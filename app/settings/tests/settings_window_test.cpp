@@ -121,7 +121,11 @@ TEST_F(SettingsWindowTest, SearchFiltersTheSidebarMovesTheSelectionAndOpensAdvan
 
   // Coming back to the application refreshes the model once.
   take();
-  all.applicationDidBecomeActive();
+  platform::defaultNotificationCenter().post(platform::notice::applicationDidBecomeActive);
+  settle();
+  EXPECT_THAT(take(), ElementsAre("shell.updateCapsMonitor"));
+  platform::defaultNotificationCenter().post(platform::notice::applicationDidBecomeActive);
+  settle();
   EXPECT_THAT(take(), ElementsAre("shell.updateCapsMonitor"));
 }
 
@@ -239,7 +243,7 @@ TEST_F(SettingsWindowTest, SetupWalksThreeStepsAndFinishesOnce) {
 
   // Back from the system settings with a conflict: the check line turns into the warning.
   fake.check.shiftSpaceTaken = true;
-  setup.applicationDidBecomeActive();
+  platform::defaultNotificationCenter().post(platform::notice::applicationDidBecomeActive);
   settle();
   EXPECT_NE(ui::findText(*window, "1단계의 주황색 안내를 처리해야 그 전환 키가 동작합니다."), nullptr);
 
