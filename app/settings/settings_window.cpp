@@ -2,14 +2,10 @@
 // the rendering of every page off screen.
 #include "settings/settings_window.h"
 
-#include <unistd.h>
-
 #include <ostream>
 #include <system_error>
 
 #include "platform/main_queue.h"
-#include "ui/controls.h"
-#include "ui/dump.h"
 #include "ui/render.h"
 
 namespace gareum::app {
@@ -159,80 +155,6 @@ std::vector<std::string> SettingsWindow::render(const std::filesystem::path& fol
     }
   }
   return written;
-}
-
-namespace {
-
-void showTree(std::ostream& out) {
-  if (ui::Node* window = SettingsWindow::window())
-    out << ui::dump(*window) << std::flush;
-}
-
-// The lines of a terminal's input, one at a time; the end closes the settings window.
-class LineReader {
- public:
-  LineReader(int input, std::ostream& out) : input_(input), out_(out) {}
-
-  void start() {
-    watch_ = platform::mainQueue().watchReadable(input_, [this] { readable(); });
-  }
-  void stop() { watch_.cancel(); }
-
- private:
-  void readable() {
-    char chunk[512];
-    ssize_t got = ::read(input_, chunk, sizeof chunk);
-    if (got <= 0) {
-      stop();
-      SettingsWindow::close();
-      return;
-    }
-    pending_.append(chunk, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-      clickAndShow(line);
-    }
-  }
-
-  void clickAndShow(const std::string& name) {
-    ui::Node* window = SettingsWindow::window();
-    if (window == nullptr || name.empty())
-      return;
-    ui::Node* control = ui::find(*window, name);
-    if (control == nullptr)
-      control = ui::findText(*window, name);
-    if (control == nullptr || !ui::click(*control)) {
-      out_ << "no control to click: " << name << '\n';
-      return;
-    }
-    platform::mainQueue().async([this] { showTree(out_); });
-  }
-
-  int input_;
-  std::ostream& out_;
-  std::string pending_;
-  platform::WorkItem watch_;
-};
-
-}  // namespace
-
-int runSettingsWindow(std::optional<std::string_view> tab, int input, std::ostream& out) {
-  SettingsWindow::open(tab);
-  platform::MainQueue& queue = platform::mainQueue();
-  ui::Node* window = SettingsWindow::window();
-  window->window().willClose = [&queue] { queue.async([&queue] { queue.stop(); }); };
-  LineReader reader(input, out);
-  queue.async([&] {
-    showTree(out);
-    reader.start();
-  });
-  queue.run();
-  reader.stop();
-  window->window().willClose = {};
-  return 0;
 }
 
 int renderSettingsPages(const std::filesystem::path& folder, double height, std::ostream& out) {

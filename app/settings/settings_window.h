@@ -56,12 +56,6 @@ class SettingsWindow {
                                          std::vector<Picture>* pictures = nullptr);
 };
 
-// The command line's settings window on a terminal: opens the page named by `tab` (else the first),
-// writes the window's tree to `out`, and then reads lines from `input`: each names a control to click
-// by its identifier or its text, after which the tree is written again. The end of `input` closes the
-// window; the window closing ends the run. 0.
-int runSettingsWindow(std::optional<std::string_view> tab, int input, std::ostream& out);
-
 // The command line's rendering: every page into the folder, each written path on a line of `out`;
 // 0 when both pictures of every page were written, else 1.
 int renderSettingsPages(const std::filesystem::path& folder, double height, std::ostream& out);

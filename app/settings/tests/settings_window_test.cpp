@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 
@@ -181,28 +179,6 @@ TEST_F(SettingsWindowTest, OneWindowTakesNewContentAndANewModelAtEveryShow) {
   EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::dictionary);
   SettingsWindow::open(std::nullopt);
   EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::switchKeys);
-}
-
-TEST_F(SettingsWindowTest, TheTerminalShowsTheTreeClicksNamedControlsAndEndsWithItsInput) {
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
-  const std::string lines = "tab-about\n없는 단추\n";
-  ASSERT_EQ(::write(pipe[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  ::close(pipe[1]);
-  std::ostringstream out;
-  EXPECT_EQ(runSettingsWindow("ai", pipe[0], out), 0);
-  ::close(pipe[0]);
-
-  // The AI page first, the about page after the click; a name that matches nothing is said so.
-  const std::string shown = out.str();
-  const std::size_t ai = shown.find("label #heading \"AI 글쓰기\"");
-  const std::size_t about = shown.find("label #heading \"정보\"");
-  ASSERT_NE(ai, std::string::npos);
-  ASSERT_NE(about, std::string::npos);
-  EXPECT_LT(ai, about);
-  EXPECT_THAT(shown, HasSubstr("\nno control to click: 없는 단추\n"));
-  // The end of the input closed the window.
-  EXPECT_FALSE(SettingsWindow::window()->window().shown);
 }
 
 TEST_F(SettingsWindowTest, SetupWalksThreeStepsAndFinishesOnce) {
