@@ -181,6 +181,21 @@ TEST_F(SettingsWindowTest, OneWindowTakesNewContentAndANewModelAtEveryShow) {
   EXPECT_EQ(SettingsWindow::view()->current(), SettingsTab::switchKeys);
 }
 
+TEST_F(SettingsWindowTest, AClosedWindowTakesNoKeyOfItsRecorder) {
+  SettingsWindow::open("keys");
+  settle();
+  ui::Node& window = *SettingsWindow::window();
+  ASSERT_TRUE(ui::click(*ui::find(window, KeyRecorder::identifier(Command::recent) + "-button")));
+  settle();
+  ASSERT_EQ(platform::eventMonitors().installedMonitors(), 1u);
+  SettingsWindow::close();
+  // F5 reaches the application, not the hidden row.
+  EXPECT_FALSE(platform::eventMonitors().deliverKeyDown({96, 0}));
+  settle();
+  EXPECT_EQ(platform::eventMonitors().installedMonitors(), 0u);
+  EXPECT_FALSE(Settings::bindings().contains(Command::recent));
+}
+
 TEST_F(SettingsWindowTest, SetupWalksThreeStepsAndFinishesOnce) {
   int finished = 0;
   SetupView setup(model(), *neighbours_, [&finished] { ++finished; });
