@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/permission.h"
 #include "input/input_sources.h"
 #include "platform/workspace.h"
 
@@ -52,6 +53,31 @@ std::string DictionaryStorageAdaptor::formatDate(platform::Date date) {
   std::string shown;
   text.toUTF8String(shown);
   return shown;
+}
+
+void InputSideAdaptor::setMode(InputMode mode) {
+  if (core_.setMode)
+    core_.setMode(mode);
+}
+
+void InputSideAdaptor::setKeyboard(KeyboardKind keyboard) {
+  if (core_.setKeyboard)
+    core_.setKeyboard(keyboard);
+}
+
+InputSide::CapsAccess InputSideAdaptor::capsAccess() {
+  switch (OlgaePermission(OlgaePermission::inputMonitoring).status()) {
+    case OlgaePermission::Status::granted:
+      return CapsAccess::granted;
+    case OlgaePermission::Status::denied:
+      return CapsAccess::denied;
+    default:
+      return CapsAccess::unknown;
+  }
+}
+
+bool InputSideAdaptor::accessibilityTrusted() {
+  return OlgaePermission(OlgaePermission::accessibility).status() == OlgaePermission::Status::granted;
 }
 
 std::vector<AppWorkspace::RunningApp> PlatformWorkspaceAdaptor::runningApplications() {

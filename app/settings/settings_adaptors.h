@@ -75,6 +75,31 @@ class DictionaryStorageAdaptor : public DictionaryFiles, public DictionaryPlaces
   std::filesystem::path storePath_;
 };
 
+// The key-handling side over the input sources, the privacy checks and System Settings; the core's
+// mode and layout changes and the Caps Lock watch are the hooks the composition root hands in.
+class InputSideAdaptor : public InputSide {
+ public:
+  struct Core {
+    std::function<void(InputMode)> setMode;
+    std::function<void(KeyboardKind)> setKeyboard;
+    std::function<bool()> capsMonitored;
+    std::function<bool()> requestCapsAccess;
+  };
+
+  explicit InputSideAdaptor(Core core) : core_(std::move(core)) {}
+  void setMode(InputMode mode) override;
+  void setKeyboard(KeyboardKind keyboard) override;
+  bool capsMonitored() override { return core_.capsMonitored && core_.capsMonitored(); }
+  SystemCheck systemCheck() override { return SystemCheck::current(); }
+  CapsAccess capsAccess() override;
+  bool requestCapsAccess() override { return core_.requestCapsAccess && core_.requestCapsAccess(); }
+  bool accessibilityTrusted() override;
+  void openSystemSettings(std::string_view anchor) override { SystemSettings::open(anchor); }
+
+ private:
+  Core core_;
+};
+
 // The pages' workspace over the platform's. The platform reports no activation policy: every running
 // application counts as a regular one. Revealing opens the folders that hold the files.
 class PlatformWorkspaceAdaptor : public AppWorkspace {

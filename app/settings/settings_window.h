@@ -50,7 +50,8 @@ class SettingsWindow {
   };
   // Every page twice, as it opens and with every advanced group open, into `folder` (made first), 880
   // points wide and `height` tall: "settings-<tab>.png" and "settings-<tab>-all.png". The paths written,
-  // in page order; a picture that cannot be written is left out.
+  // in page order; a picture that cannot be written is left out. Each picture runs the main queue for
+  // half a second first, so this is called where the main queue is not running yet.
   static std::vector<std::string> render(const std::filesystem::path& folder,
                                          double height,
                                          std::vector<Picture>* pictures = nullptr);

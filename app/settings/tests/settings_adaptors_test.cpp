@@ -1,10 +1,12 @@
-// The adaptors' own work: the about page's lines taken from the identity record, and application names
-// and file viewing over the platform's workspace.
+// The adaptors' own work: the about page's lines taken from the identity record, application names
+// and file viewing over the platform's workspace, and the key-handling side's checks and hooks.
 #include "settings/settings_adaptors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/input_sources_fake.h"
+#include "platform/permissions_fake.h"
 #include "platform/workspace_fake.h"
 
 namespace gareum::app {
@@ -52,6 +54,49 @@ TEST(SettingsAdaptors, NamesComeFromRunningThenInstalledApplications) {
   adaptor.reveal({"/data/keep.txt", "/data/convert.txt"});
   adaptor.openURL("https://example.org");
   EXPECT_THAT(workspace.openRequests(), ::testing::ElementsAre("/data", "https://example.org"));
+}
+
+TEST(SettingsAdaptors, TheInputSideReadsTheSystemAndCallsTheCore) {
+  platform::FakePrivacyChecks privacy;
+  platform::FakeInputSources sources;
+  platform::FakeWorkspace workspace;
+  std::optional<InputMode> mode;
+  std::optional<KeyboardKind> keyboard;
+  InputSideAdaptor::Core core{[&](InputMode chosen) { mode = chosen; },
+                              [&](KeyboardKind chosen) { keyboard = chosen; }, [] { return true; },
+                              [] { return false; }};
+  InputSideAdaptor input(core);
+
+  struct Case {
+    long listen;
+    InputSide::CapsAccess access;
+  } cases[] = {{platform::PrivacyChecks::listenGranted, InputSide::CapsAccess::granted},
+               {platform::PrivacyChecks::listenDenied, InputSide::CapsAccess::denied},
+               {platform::PrivacyChecks::listenUnknown, InputSide::CapsAccess::unknown}};
+  for (const Case& each : cases) {
+    privacy.listen_ = each.listen;
+    EXPECT_EQ(input.capsAccess(), each.access) << each.listen;
+  }
+  EXPECT_FALSE(input.accessibilityTrusted());
+  privacy.accessibility_ = true;
+  EXPECT_TRUE(input.accessibilityTrusted());
+  EXPECT_EQ(input.systemCheck(), InputSide::SystemCheck{});
+
+  input.setMode(InputMode::english);
+  input.setKeyboard(KeyboardKind::sebeolsikFinal);
+  EXPECT_TRUE(input.capsMonitored());
+  EXPECT_FALSE(input.requestCapsAccess());
+  EXPECT_EQ(mode, InputMode::english);
+  EXPECT_EQ(keyboard, KeyboardKind::sebeolsikFinal);
+  input.openSystemSettings(InputSide::keyboardPane);
+  EXPECT_THAT(workspace.openRequests(),
+              ::testing::ElementsAre("x-apple.systempreferences:com.apple.Keyboard-Settings.extension"));
+
+  // Hooks the root leaves out do nothing.
+  InputSideAdaptor bare({});
+  bare.setMode(InputMode::korean);
+  EXPECT_FALSE(bare.capsMonitored());
+  EXPECT_FALSE(bare.requestCapsAccess());
 }
 
 }  // namespace
