@@ -14,24 +14,26 @@
 
 namespace gareum::app {
 
+namespace {
+
+// Long enough for the queued work of a click to run before the tree is written again.
+constexpr double kSettle = 0.1;
+
+}  // namespace
+
 int TerminalSettings::run(std::optional<std::string_view> tab) {
   SettingsWindow::open(tab);
   platform::MainQueue& queue = platform::mainQueue();
   ui::Node& window = *SettingsWindow::window();
   window.window().willClose = [&queue] { queue.async([&queue] { queue.stop(); }); };
-  platform::WorkItem watch;
-  queue.async([&] {
+  queue.async([this, &queue] {
     showTree();
-    watch = queue.watchReadable(input_, [&] {
-      readable();
-      if (ended_) {
-        watch.cancel();
-        SettingsWindow::close();
-      }
-    });
+    watch_ = queue.watchReadable(input_, [this] { readable(); });
   });
   queue.run();
-  watch.cancel();
+  // Nothing of this run is left to run later.
+  watch_.cancel();
+  next_.cancel();
   window.window().willClose = {};
   return 0;
 }
@@ -116,9 +118,28 @@ bool TerminalSettings::readMore() {
 }
 
 void TerminalSettings::readable() {
-  readMore();
-  while (std::optional<std::string> next = line(false))
-    click(*next);
+  if (!readMore())
+    watch_.cancel();
+  if (!stepping_) {
+    stepping_ = true;
+    next_ = platform::mainQueue().after(0, [this] { step(); });
+  }
+}
+
+void TerminalSettings::step() {
+  std::optional<std::string> next = line(false);
+  if (!next) {
+    stepping_ = false;
+    if (ended_)
+      SettingsWindow::close();
+    return;
+  }
+  click(*next);
+  // What the click set off (a page change, redrawing) runs first; then the tree and the next line.
+  next_ = platform::mainQueue().after(kSettle, [this] {
+    showTree();
+    step();
+  });
 }
 
 void TerminalSettings::click(const std::string& name) {
@@ -128,12 +149,8 @@ void TerminalSettings::click(const std::string& name) {
   ui::Node* control = ui::find(*window, name);
   if (control == nullptr)
     control = ui::findText(*window, name);
-  if (control == nullptr || !ui::click(*control)) {
+  if (control == nullptr || !ui::click(*control))
     out_ << "no control to click: " << name << '\n' << std::flush;
-    return;
-  }
-  // After the redrawing the click asked for.
-  platform::mainQueue().async([this] { showTree(); });
 }
 
 void TerminalSettings::showTree() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/main_queue.h"
 #include "settings/settings_neighbours.h"
 
 namespace gareum::app {
@@ -39,6 +40,8 @@ class TerminalSettings : public SettingsWindowServices {
   std::optional<std::string> line(bool wait);
   bool readMore();
   void readable();
+  // Clicks the next whole line's control, or closes the window at the end of the input.
+  void step();
   void click(const std::string& name);
   std::optional<std::filesystem::path> path(const ui::FilePanel& panel, std::string_view kind);
   void showTree();
@@ -47,6 +50,9 @@ class TerminalSettings : public SettingsWindowServices {
   std::ostream& out_;
   std::string pending_;
   bool ended_ = false;
+  bool stepping_ = false;
+  platform::WorkItem watch_;
+  platform::WorkItem next_;
 };
 
 }  // namespace gareum::app

@@ -65,13 +65,19 @@ class TerminalSettingsTest : public SettingsPageTest {
 };
 
 TEST_F(TerminalSettingsTest, ShowsTheTreeClicksNamedControlsAndEndsWithTheInput) {
-  const std::string shown = run("ai", "tab-about\n없는 단추\n");
+  // Each line acts on what the one before it brought on screen.
+  const std::string shown = run("ai", "tab-about\n없는 단추\n버전 정보 복사");
   const std::size_t ai = shown.find("label #heading \"AI 글쓰기\"");
   const std::size_t about = shown.find("label #heading \"정보\"");
+  const std::size_t missing = shown.find("no control to click: 없는 단추\n");
+  const std::size_t copied = shown.find("label \"버전 정보를 복사했습니다\"");
   ASSERT_NE(ai, std::string::npos);
   ASSERT_NE(about, std::string::npos);
+  ASSERT_NE(missing, std::string::npos);
+  ASSERT_NE(copied, std::string::npos);
   EXPECT_LT(ai, about);
-  EXPECT_THAT(shown, HasSubstr("\nno control to click: 없는 단추\n"));
+  EXPECT_LT(about, missing);
+  EXPECT_LT(missing, copied);
   EXPECT_FALSE(SettingsWindow::window()->window().shown);
 }
 
