@@ -1,6 +1,6 @@
 // Notification centres: the distributed one (screen lock and unlock, the selected input source), the
-// workspace's (sleep and wake, the active application) and the application's own (it became active). Notices
-// are posted by the host and by tests; observers run on the main queue.
+// workspace's (sleep and wake, the active application) and the application's own (it became active).
+// Notices are posted by the host and by tests; observers run on the main queue.
 #pragma once
 
 #include <cstdint>
