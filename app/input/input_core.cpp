@@ -222,22 +222,20 @@ void InputCore::activate(const Client& client, bool capsLocked) {
   if (app != activeApp) {
     activeApp = app;
     viReturn.reset();
-    std::optional<InputMode> mode;
-    std::optional<InputMode> profileMode = profile ? profile->inputMode() : std::nullopt;
-    if (!Settings::autoLock()) {
-      if (Settings::perAppMode()) {
-        Settings::TextMap modes = Settings::appModes();
-        if (auto entry = modes.find(app); entry != modes.end())
-          mode = AppProfile::modeNamed(entry->second);
-      }
-      if (!mode)
-        mode = profileMode ? *profileMode : Settings::mode();
-    } else {
-      mode = profileMode ? *profileMode : InputMode::auto_;
+    InputMode fallback = InputMode::auto_;
+    if (profile && profile->inputMode())
+      fallback = *profile->inputMode();
+    else if (!Settings::autoLock())
+      fallback = Settings::mode();
+    InputMode mode = fallback;
+    if (!Settings::autoLock() && Settings::perAppMode()) {
+      Settings::TextMap modes = Settings::appModes();
+      if (auto entry = modes.find(app); entry != modes.end())
+        mode = AppProfile::modeNamed(entry->second).value_or(fallback);
     }
-    if (*mode != engine.mode()) {
+    if (mode != engine.mode()) {
       restoringMode = true;
-      apply(engine.setMode(*mode), client, "other", false);
+      apply(engine.setMode(mode), client, "other", false);
       restoringMode = false;
     }
   }
@@ -424,7 +422,8 @@ void InputCore::fieldChanged(FieldKind kind) {
     return;
   if (knownFields.size() > 15)
     knownFields.clear();
-  knownFields[activeField->client->identity()] = KnownField{activeField->client, activeField->app, kind};
+  knownFields.insert_or_assign(activeField->client->identity(),
+                              KnownField{activeField->client, activeField->app, kind});
   if (markedText)
     promoteMarked(*markedText, textView(activeField->client));
 }
