@@ -32,7 +32,11 @@ class AdaptiveWordObservation {
   // Before the engine handles a key: starts, extends, ends or discards the observed word.
   void prepare(Action action, std::string_view key, bool composing, bool allowed, bool reserved);
   // After the result was applied: a finished word whose commit was verified is handed on.
-  void displayed(std::string_view marked, std::string_view commit, bool korean, bool successful, bool verifiedCommit);
+  void displayed(std::string_view marked,
+                 std::string_view commit,
+                 bool korean,
+                 bool successful,
+                 bool verifiedCommit);
   void discard();
   bool matchesKeys(std::string_view keys) const { return !keys_.empty() && keys_ == keys; }
   // A word is active and its commit still needs to be seen in the document.

@@ -10,7 +10,7 @@ namespace gareum::app {
 
 namespace {
 
-constexpr std::uint64_t kBounds[Diagnostics::bucketCount - 1] = {10,   20,   50,    100,   200,   500,
+constexpr std::uint64_t kBounds[Diagnostics::bucketCount - 1] = {10,   20,   50,   100,   200,   500,
                                                                  1000, 2000, 5000, 10000, 20000, 50000};
 
 std::string_view appKey(std::string_view app) {

@@ -27,12 +27,18 @@ class Diagnostics {
   // An empty application identifier counts under "?".
   void key(std::string_view app);
   void passed(std::string_view reason, std::string_view app);
-  void secureKey() { ++secure_keys_; changed_ = true; }
+  void secureKey() {
+    ++secure_keys_;
+    changed_ = true;
+  }
   void commit(std::string_view kind) { add(commits_, kind); }
   void decision(std::string_view confidence, bool korean);
   void correction(std::string_view name) { add(corrections_, name); }
   void event(std::string_view name, std::string_view app);
-  void failure() { ++failures_; changed_ = true; }
+  void failure() {
+    ++failures_;
+    changed_ = true;
+  }
   void source(std::int64_t state);
   void latency(std::uint64_t nanoseconds, std::uint64_t waiting);
 

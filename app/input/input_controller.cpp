@@ -55,7 +55,8 @@ std::uint64_t GareumInputController::recognizedEvents(const std::shared_ptr<plat
   return eventMask;
 }
 
-bool GareumInputController::handle(const platform::Event* event, const std::shared_ptr<platform::Sender>& sender) {
+bool GareumInputController::handle(const platform::Event* event,
+                                   const std::shared_ptr<platform::Sender>& sender) {
   if (!event)
     return false;
   std::shared_ptr<IMKClient> client = IMKClient::make(sender);

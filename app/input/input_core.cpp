@@ -204,8 +204,9 @@ void InputCore::activate(const Client& client, bool capsLocked) {
   if (listed(AppProfile::xtermHosts(), app) && Settings::inlineComposition() == "all" &&
       !accessibilityTrusted() && untrustedNotice.insert(app).second) {
     if (std::shared_ptr<Feedback> panel = feedback.lock())
-      panel->showNotice("손쉬운 사용 허용이 없어 이 앱의 터미널은 밑줄로 칩니다 · 시스템 설정에서 가름을 다시 허용",
-                        caretOf(client), false);
+      panel->showNotice(
+          "손쉬운 사용 허용이 없어 이 앱의 터미널은 밑줄로 칩니다 · 시스템 설정에서 가름을 다시 허용",
+          caretOf(client), false);
   }
 
   std::optional<AppProfile> profile = Settings::profile(app);
@@ -213,8 +214,8 @@ void InputCore::activate(const Client& client, bool capsLocked) {
   engine.setStrict(profile ? profile->strict : false);
   engine.setActiveApp(app);
 
-  if (!app.empty() && probedHosts.insert(app).second && !lateReaders.count(app) && !promptReaders.count(app) &&
-      hostProbe(app)) {
+  if (!app.empty() && probedHosts.insert(app).second && !lateReaders.count(app) &&
+      !promptReaders.count(app) && hostProbe(app)) {
     lateReaders.insert(app);
     diagnostics.event("lateReader:bundle", app);
   }
@@ -423,7 +424,7 @@ void InputCore::fieldChanged(FieldKind kind) {
   if (knownFields.size() > 15)
     knownFields.clear();
   knownFields.insert_or_assign(activeField->client->identity(),
-                              KnownField{activeField->client, activeField->app, kind});
+                               KnownField{activeField->client, activeField->app, kind});
   if (markedText)
     promoteMarked(*markedText, textView(activeField->client));
 }

@@ -61,7 +61,11 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
 
   // --- Keys.
   // One key-down event; true when the key is consumed.
-  bool keyDown(std::uint16_t keyCode, Modifiers modifiers, bool isRepeat, bool injected, const Client& client);
+  bool keyDown(std::uint16_t keyCode,
+               Modifiers modifiers,
+               bool isRepeat,
+               bool injected,
+               const Client& client);
   // A flags-changed event; true when consumed.
   bool flagsChanged(std::uint16_t keyCode, Modifiers modifiers, double time, const Client& client);
   // A completion-undo record exists and is younger than its lifetime.

@@ -78,7 +78,8 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
       if (match && match->range.location < length(*before)) {
         std::u16string matched = text.substr(match->range.location, match->range.length);
         if (!unspacedWords.count(matched))
-          return SpanReplacement{matched, text.substr(match->range.end()) + u" ", match->with, std::nullopt, false};
+          return SpanReplacement{matched, text.substr(match->range.end()) + u" ", match->with, std::nullopt,
+                                 false};
       }
     }
   }
@@ -233,7 +234,8 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
             markedSeen = false;
             if (replacingMarked) {
               Range range{marked->location, length(committed)};
-              finishedWord = Inline{range, committed, std::nullopt, {marked->location, marked->end()}, {}, {}, {}, {}};
+              finishedWord =
+                  Inline{range, committed, std::nullopt, {marked->location, marked->end()}, {}, {}, {}, {}};
               if (nativeEditPending)
                 nativeCommit = NativeCommit{view->identity(), range, committed};
             }
@@ -269,7 +271,8 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
         if (!result.failed) {
           adaptiveApplied = !privateInput();
           if (!privateInput() && !committed.empty() &&
-              (listed(AppProfile::keyTerminals(), view->bundleIdentifier()) || field == FieldKind::terminal)) {
+              (listed(AppProfile::keyTerminals(), view->bundleIdentifier()) ||
+               field == FieldKind::terminal)) {
             terminalCaretText = support::lastCharacters(terminalCaretText + committed, 40);
             terminalCaretTime = spacingClock();
           }
@@ -311,8 +314,8 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
 
         show(result, view);
 
-        if (!result.failed && !privateInput() && !isExcluded(view) && !committed.empty() && path != "escape" &&
-            ruleAtEntry && support::trimmed(committed) == utf16(ruleAtEntry->word))
+        if (!result.failed && !privateInput() && !isExcluded(view) && !committed.empty() &&
+            path != "escape" && ruleAtEntry && support::trimmed(committed) == utf16(ruleAtEntry->word))
           dictionaryUsed(ruleAtEntry->word, ruleAtEntry->korean);
       }
 
@@ -456,8 +459,14 @@ bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
   nativeEditSelection.reset();
   std::set<std::int64_t> stale = {range->location, range->end()};
   stale.erase(range->location + length(promoted));
-  inline_ = Inline{Range{range->location, length(promoted)}, promoted, utf16(previous), stale, following,
-                   {utf16(previous)}, {}, std::nullopt};
+  inline_ = Inline{Range{range->location, length(promoted)},
+                   promoted,
+                   utf16(previous),
+                   stale,
+                   following,
+                   {utf16(previous)},
+                   {},
+                   std::nullopt};
   diagnostics.event("markedToInline", app);
   return true;
 }

@@ -18,7 +18,8 @@ void InputCore::setState(const Client& client, const std::function<KeyResult()>&
 }
 
 void InputCore::setPaused(bool paused, const Client& client) {
-  setState(client, [&] { return engine.setPaused(paused); }, true);
+  setState(
+      client, [&] { return engine.setPaused(paused); }, true);
 }
 
 void InputCore::setMode(InputMode mode, const Client& client) {
@@ -36,7 +37,8 @@ void InputCore::setMode(InputMode mode, const Client& client) {
 }
 
 void InputCore::setKeyboard(KeyboardKind kind, const Client& client) {
-  setState(client, [&] { return engine.setKeyboard(kind); }, false);
+  setState(
+      client, [&] { return engine.setKeyboard(kind); }, false);
 }
 
 bool InputCore::switchLanguage(const Client& client) {
@@ -56,7 +58,8 @@ bool InputCore::switchLanguage(const Client& client) {
     }
   }
   bool composing = engine.isComposing();
-  if (!composing && !privateInput() && !support::listed(AppProfile::keyTerminals(), client->bundleIdentifier()) &&
+  if (!composing && !privateInput() &&
+      !support::listed(AppProfile::keyTerminals(), client->bundleIdentifier()) &&
       field != FieldKind::terminal)
     readCaretText(client);
   bool reservedBefore = engine.reserved().has_value();

@@ -103,8 +103,10 @@ void InputCore::replaceSpan(const SpanReplacement& span, const Client& client, i
     if (!after || after->length != 0 || after->location != start + length(corrected))
       return;
     Range range{start, length(corrected)};
-    core->spacedCommit = SpacedCommit{identity, epoch, range, original, corrected, span.matched, core->spacingClock()};
-    core->rememberTypingEdit(original, corrected, range, span.usage ? "어법 교정" : "자동 교정", client, true);
+    core->spacedCommit =
+        SpacedCommit{identity, epoch, range, original, corrected, span.matched, core->spacingClock()};
+    core->rememberTypingEdit(original, corrected, range, span.usage ? "어법 교정" : "자동 교정", client,
+                             true);
   };
   if (span.now)
     tryOnce();
@@ -112,7 +114,9 @@ void InputCore::replaceSpan(const SpanReplacement& span, const Client& client, i
     later(attempt == 0 ? 0 : 0.04, tryOnce);
 }
 
-void InputCore::rememberSpacing(const std::u16string& original, const std::u16string& corrected, const Client& client) {
+void InputCore::rememberSpacing(const std::u16string& original,
+                                const std::u16string& corrected,
+                                const Client& client) {
   std::int64_t count = length(corrected);
   std::optional<Range> selection = client->selectedRange();
   if (!selection || selection->length != 0 || selection->location < count)
@@ -120,8 +124,10 @@ void InputCore::rememberSpacing(const std::u16string& original, const std::u16st
   Range range{selection->location - count, count};
   if (client->text(range) != corrected)
     return;
-  spacedCommit = SpacedCommit{client->identity(), proofreadingEpoch, range, original, corrected,
-                              original.substr(0, original.empty() ? 0 : original.size() - 1), spacingClock()};
+  spacedCommit = SpacedCommit{
+      client->identity(), proofreadingEpoch, range,
+      original,           corrected,         original.substr(0, original.empty() ? 0 : original.size() - 1),
+      spacingClock()};
   rememberTypingEdit(original, corrected, range, "자동 교정", client, true);
 }
 
@@ -183,7 +189,8 @@ void InputCore::lookBack(const std::u16string& old,
     rememberTypingEdit(before, after, range, "앞 단어 보정", client, true);
     std::optional<Range> now = client->selectedRange();
     if (now && now->length == 0 && now->location == range.end())
-      lookedBack = SpacedCommit{client->identity(), proofreadingEpoch, range, before, after, old, spacingClock()};
+      lookedBack =
+          SpacedCommit{client->identity(), proofreadingEpoch, range, before, after, old, spacingClock()};
     return;
   }
   if (path != "space" || attempt > 2)

@@ -10,7 +10,8 @@ using support::listed;
 
 namespace {
 
-const Modifiers kFourModifiers = Modifiers::shift | Modifiers::control | Modifiers::option | Modifiers::command;
+const Modifiers kFourModifiers =
+    Modifiers::shift | Modifiers::control | Modifiers::option | Modifiers::command;
 const Modifiers kThreeModifiers = Modifiers::control | Modifiers::option | Modifiers::command;
 
 // Keys that end the typing-undo history when no command is bound to them.
@@ -79,7 +80,8 @@ bool InputCore::keyDown(std::uint16_t keyCode,
                         bool isRepeat,
                         bool injected,
                         const Client& client) {
-  const bool shiftTab = keyCode == 48 && !isRepeat && !injected && (modifiers & kFourModifiers) == Modifiers::shift;
+  const bool shiftTab =
+      keyCode == 48 && !isRepeat && !injected && (modifiers & kFourModifiers) == Modifiers::shift;
 
   bool capsLocked = modifiers.contains(Modifiers::capsLock);
   if (!activeField)
@@ -134,7 +136,10 @@ bool InputCore::keyDown(std::uint16_t keyCode,
 
   if (shiftTab) {
     bool fresh = completionUndo && completionClock() - completionUndo->time <= CompletionUndo::lifetime;
-    diagnostics.event(!completionUndo ? "shiftTabNoRecord" : fresh ? "shiftTabWithRecord" : "shiftTabExpired", app);
+    diagnostics.event(!completionUndo ? "shiftTabNoRecord"
+                      : fresh         ? "shiftTabWithRecord"
+                                      : "shiftTabExpired",
+                      app);
     if (fresh) {
       for (TapKey key : TapKey::allCases())
         if (ModifierTap& tap = taps[key]; tap.inProgress())
@@ -145,12 +150,14 @@ bool InputCore::keyDown(std::uint16_t keyCode,
   }
 
   const bool shift = modifiers.contains(Modifiers::shift), control = modifiers.contains(Modifiers::control),
-             option = modifiers.contains(Modifiers::option), commandKey = modifiers.contains(Modifiers::command);
+             option = modifiers.contains(Modifiers::option),
+             commandKey = modifiers.contains(Modifiers::command);
   const Settings::Bindings bindings = Settings::bindings();
   std::optional<Command> command = KeyMap::command(keyCode, shift, control, option, commandKey, bindings);
   endCompletion(command != Command::undoCompletion);
 
-  const bool plainSpace = keyCode == KeyMap::space && !isRepeat && !injected && !modifiers.intersects(kThreeModifiers);
+  const bool plainSpace =
+      keyCode == KeyMap::space && !isRepeat && !injected && !modifiers.intersects(kThreeModifiers);
   ++keySerial;
   for (auto& [key, tap] : taps)
     if (tap.inProgress())
@@ -191,8 +198,9 @@ bool InputCore::keyDown(std::uint16_t keyCode,
         return true;
       setPaused(!engine.paused(), view);
       if (std::shared_ptr<Feedback> panel = feedback.lock())
-        panel->showNotice(engine.paused() ? "일시정지 — 그대로 입력합니다 (F12로 다시 켜기)" : "다시 판별합니다",
-                          caretOf(view), false);
+        panel->showNotice(
+            engine.paused() ? "일시정지 — 그대로 입력합니다 (F12로 다시 켜기)" : "다시 판별합니다",
+            caretOf(view), false);
       return true;
     }
     return keyPath(keyCode, modifiers, isRepeat, injected, view, command, excluded);
@@ -234,7 +242,8 @@ bool InputCore::keyPath(std::uint16_t keyCode,
       return *answer;
 
   const bool shift = modifiers.contains(Modifiers::shift), control = modifiers.contains(Modifiers::control),
-             option = modifiers.contains(Modifiers::option), commandKey = modifiers.contains(Modifiers::command);
+             option = modifiers.contains(Modifiers::option),
+             commandKey = modifiers.contains(Modifiers::command);
   const bool noModifier = !modifiers.intersects(kFourModifiers);
   if ((keyCode == 53 && noModifier) || (keyCode == 33 && control && !option && !commandKey)) {
     if (viApplies(app)) {
@@ -257,8 +266,9 @@ bool InputCore::keyPath(std::uint16_t keyCode,
     return true;
   }
 
-  KeyAction action = KeyMap::action(keyCode, shift, modifiers.contains(Modifiers::capsLock), commandKey, control,
-                                    option, isRepeat, Settings::shiftSpace(), Settings::optionKey(), shiftSpace);
+  KeyAction action =
+      KeyMap::action(keyCode, shift, modifiers.contains(Modifiers::capsLock), commandKey, control, option,
+                     isRepeat, Settings::shiftSpace(), Settings::optionKey(), shiftSpace);
   if (std::optional<bool> answer = pairedKey(action, isRepeat, view))
     return *answer;
   if (passesTerminalKey(action, view)) {
@@ -268,7 +278,10 @@ bool InputCore::keyPath(std::uint16_t keyCode,
   return dispatch(action, view);
 }
 
-std::optional<bool> InputCore::boundCommand(Command command, bool isRepeat, Modifiers modifiers, const Client& view) {
+std::optional<bool> InputCore::boundCommand(Command command,
+                                            bool isRepeat,
+                                            Modifiers modifiers,
+                                            const Client& view) {
   auto acts = [&] { shiftSpace.keyDown(false); };
   switch (command) {
     case Command::candidate:

@@ -74,9 +74,11 @@ bool InputCore::run(KeyKind kind, const std::string& raw, const std::string& key
 
   AdaptiveWordObservation::Action action = observedAction(kind);
   bool composing = engine.isComposing();
-  if (kind == KeyKind::text && raw == ";" && Settings::semicolon() && engine.mode() == InputMode::auto_ && composing)
+  if (kind == KeyKind::text && raw == ";" && Settings::semicolon() && engine.mode() == InputMode::auto_ &&
+      composing)
     action = AdaptiveWordObservation::Action::semicolon;
-  adaptiveObservation().prepare(action, key, composing, adaptiveAllowed(client), engine.reserved().has_value());
+  adaptiveObservation().prepare(action, key, composing, adaptiveAllowed(client),
+                                engine.reserved().has_value());
 
   if (inline_ && kind == KeyKind::escape) {
     apply(engine.handle(KeyKind::other, "", ""), client, "escape", true);
@@ -160,7 +162,8 @@ bool InputCore::run(KeyKind kind, const std::string& raw, const std::string& key
           nativeEditPending = true;
           nativeCommit.reset();
           nativeEditSelection.reset();
-          std::optional<Range> selection = kind == KeyKind::backspace ? client->selectedRange() : std::nullopt;
+          std::optional<Range> selection =
+              kind == KeyKind::backspace ? client->selectedRange() : std::nullopt;
           nativeFollowing = selection ? followingText(selection->end(), client) : std::nullopt;
         }
         break;
@@ -194,7 +197,10 @@ bool InputCore::run(KeyKind kind, const std::string& raw, const std::string& key
   return false;
 }
 
-void InputCore::observeAfter(const KeyResult& result, const Client& client, std::uint64_t serial, std::uint64_t focus) {
+void InputCore::observeAfter(const KeyResult& result,
+                             const Client& client,
+                             std::uint64_t serial,
+                             std::uint64_t focus) {
   auto unchanged = [this, serial, focus] { return keySerial == serial && focusEpoch == focus; };
   AdaptiveWordObservation& observer = adaptiveObservation();
   if (!unchanged() || !adaptiveAllowed(client)) {
@@ -236,14 +242,15 @@ void InputCore::observeAfter(const KeyResult& result, const Client& client, std:
     if (!core)
       return;
     auto still = [&] {
-      return core->keySerial == serial && core->focusEpoch == focus && core->adaptiveGeneration == generation &&
-             core->isActive(client) && core->adaptiveAllowed(client) &&
-             !listed(Settings::excludedApps(), client->bundleIdentifier());
+      return core->keySerial == serial && core->focusEpoch == focus &&
+             core->adaptiveGeneration == generation && core->isActive(client) &&
+             core->adaptiveAllowed(client) && !listed(Settings::excludedApps(), client->bundleIdentifier());
     };
     if (!still())
       return;
     std::optional<Range> selection = client->selectedRange();
-    if (!selection || selection->length != 0 || selection->location != range.end() || client->text(range) != commit)
+    if (!selection || selection->length != 0 || selection->location != range.end() ||
+        client->text(range) != commit)
       return;
     if (!still())
       return;

@@ -32,10 +32,18 @@ struct Modifiers {
   constexpr void insert(Modifiers other) { rawValue |= other.rawValue; }
   constexpr void remove(Modifiers other) { rawValue &= ~other.rawValue; }
 
-  friend constexpr Modifiers operator|(Modifiers a, Modifiers b) { return Modifiers(a.rawValue | b.rawValue); }
-  friend constexpr Modifiers operator&(Modifiers a, Modifiers b) { return Modifiers(a.rawValue & b.rawValue); }
-  friend constexpr Modifiers operator^(Modifiers a, Modifiers b) { return Modifiers(a.rawValue ^ b.rawValue); }
-  friend constexpr Modifiers operator-(Modifiers a, Modifiers b) { return Modifiers(a.rawValue & ~b.rawValue); }
+  friend constexpr Modifiers operator|(Modifiers a, Modifiers b) {
+    return Modifiers(a.rawValue | b.rawValue);
+  }
+  friend constexpr Modifiers operator&(Modifiers a, Modifiers b) {
+    return Modifiers(a.rawValue & b.rawValue);
+  }
+  friend constexpr Modifiers operator^(Modifiers a, Modifiers b) {
+    return Modifiers(a.rawValue ^ b.rawValue);
+  }
+  friend constexpr Modifiers operator-(Modifiers a, Modifiers b) {
+    return Modifiers(a.rawValue & ~b.rawValue);
+  }
   constexpr bool operator==(const Modifiers&) const = default;
 };
 

@@ -12,10 +12,10 @@ namespace {
 
 // The platform's modifier flag of each member, in member order.
 constexpr std::pair<std::uint64_t, Modifiers> kFlagMembers[] = {
-    {0x20000, Modifiers::shift},        {0x10000, Modifiers::capsLock},     {0x40000, Modifiers::control},
-    {0x80000, Modifiers::option},       {0x100000, Modifiers::command},     {0x800000, Modifiers::function},
-    {0x8, Modifiers::leftCommand},      {0x10, Modifiers::rightCommand},    {0x2, Modifiers::leftShift},
-    {0x4, Modifiers::rightShift},       {0x40, Modifiers::rightOption},     {0x2000, Modifiers::rightControl},
+    {0x20000, Modifiers::shift},   {0x10000, Modifiers::capsLock},  {0x40000, Modifiers::control},
+    {0x80000, Modifiers::option},  {0x100000, Modifiers::command},  {0x800000, Modifiers::function},
+    {0x8, Modifiers::leftCommand}, {0x10, Modifiers::rightCommand}, {0x2, Modifiers::leftShift},
+    {0x4, Modifiers::rightShift},  {0x40, Modifiers::rightOption},  {0x2000, Modifiers::rightControl},
 };
 
 constexpr std::uint16_t kEnter = 36, kKeypadEnter = 76, kTab = 48, kDelete = 51, kEscape = 53;
@@ -46,7 +46,8 @@ KeyAction plain(std::uint16_t keyCode, bool shift, bool capsLock) {
   if (KeyMap::isNavigation(keyCode))
     return KeyAction::of(Kind::navigation);
   if (const std::pair<char, char>* characters = KeyMap::printableKey(keyCode))
-    return KeyAction::text(typed(*characters, shift, capsLock), shift ? characters->second : characters->first);
+    return KeyAction::text(typed(*characters, shift, capsLock),
+                           shift ? characters->second : characters->first);
   return KeyAction::of(Kind::other);
 }
 
@@ -90,7 +91,7 @@ const std::map<std::uint16_t, std::pair<char, char>>& KeyMap::printable() {
         {22, '6', '^'}, {26, '7', '&'}, {28, '8', '*'}, {25, '9', '('}, {29, '0', ')'},
     };
     constexpr std::tuple<std::uint16_t, char, char> punctuation[] = {
-        {24, '=', '+'}, {27, '-', '_'}, {30, ']', '}'}, {33, '[', '{'}, {39, '\'', '"'}, {41, ';', ':'},
+        {24, '=', '+'},  {27, '-', '_'}, {30, ']', '}'}, {33, '[', '{'}, {39, '\'', '"'}, {41, ';', ':'},
         {42, '\\', '|'}, {43, ',', '<'}, {44, '/', '?'}, {47, '.', '>'}, {50, '`', '~'},
     };
     for (auto [code, letter] : letters)
@@ -207,11 +208,11 @@ bool KeyBinding::matches(std::uint16_t code, bool shift, bool control, bool opti
 
 const std::map<std::uint16_t, std::string>& KeyBinding::names() {
   static const std::map<std::uint16_t, std::string> table = {
-      {122, "F1"},  {120, "F2"},  {99, "F3"},    {118, "F4"},    {96, "F5"},   {97, "F6"},
-      {98, "F7"},   {100, "F8"},  {101, "F9"},   {109, "F10"},   {103, "F11"}, {111, "F12"},
-      {105, "F13"}, {107, "F14"}, {113, "F15"},  {36, "↩"},      {76, "⌤"},    {48, "⇥"},
-      {49, "Space"}, {51, "⌫"},   {53, "Esc"},   {123, "←"},     {124, "→"},   {125, "↓"},
-      {126, "↑"},   {115, "Home"}, {119, "End"}, {116, "PgUp"},  {121, "PgDn"},
+      {122, "F1"},   {120, "F2"},   {99, "F3"},   {118, "F4"},   {96, "F5"},    {97, "F6"},
+      {98, "F7"},    {100, "F8"},   {101, "F9"},  {109, "F10"},  {103, "F11"},  {111, "F12"},
+      {105, "F13"},  {107, "F14"},  {113, "F15"}, {36, "↩"},     {76, "⌤"},     {48, "⇥"},
+      {49, "Space"}, {51, "⌫"},     {53, "Esc"},  {123, "←"},    {124, "→"},    {125, "↓"},
+      {126, "↑"},    {115, "Home"}, {119, "End"}, {116, "PgUp"}, {121, "PgDn"},
   };
   return table;
 }
@@ -255,7 +256,10 @@ void ShiftSpaceDetector::reset() {
   pressSwitched = false;
 }
 
-SwitchTapDecision SwitchKeyTapGesture::keyDown(std::uint16_t keyCode, bool shiftOnly, bool isRepeat, bool enabled) {
+SwitchTapDecision SwitchKeyTapGesture::keyDown(std::uint16_t keyCode,
+                                               bool shiftOnly,
+                                               bool isRepeat,
+                                               bool enabled) {
   if (!isRepeat)
     detector.pressSwitched = false;
   if (keyCode != KeyMap::space) {

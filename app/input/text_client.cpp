@@ -76,7 +76,8 @@ std::optional<Range> IMKClient::markedRange() {
 }
 
 std::optional<std::u16string> IMKClient::text(Range range) {
-  std::optional<platform::AttributedString> answer = timed([&] { return input_->attributedSubstring(range); });
+  std::optional<platform::AttributedString> answer =
+      timed([&] { return input_->attributedSubstring(range); });
   if (!answer)
     return std::nullopt;
   return std::move(answer->string);

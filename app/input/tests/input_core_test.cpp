@@ -73,7 +73,8 @@ TEST_F(InputCoreTest, StartModesByApplication) {
       {"remembered mode", false, true, "korean", "english", InputMode::auto_, InputMode::korean},
       {"unknown remembered text falls to the profile", false, true, "Korean", "english", InputMode::auto_,
        InputMode::english},
-      {"then to the stored mode", false, true, "Korean", std::nullopt, InputMode::english, InputMode::english},
+      {"then to the stored mode", false, true, "Korean", std::nullopt, InputMode::english,
+       InputMode::english},
       {"per-app modes off", false, false, "korean", std::nullopt, InputMode::english, InputMode::english},
   };
   int index = 0;
@@ -250,7 +251,9 @@ TEST_F(InputCoreTest, StaleCallsChangeNothing) {
   EXPECT_TRUE(engine.isComposing());
   EXPECT_EQ(core->diagnostics.events("staleClientCallback"), 3u);
   for (const char* reason : {"commit", "deactivate", "pointer"})
-    EXPECT_EQ(core->diagnostics.app("com.example.other").events.at(std::string("staleClientCallback:") + reason), 1u);
+    EXPECT_EQ(
+        core->diagnostics.app("com.example.other").events.at(std::string("staleClientCallback:") + reason),
+        1u);
   // The field is checked again 0.3 s after a commit.
   int checks = 0;
   core->checkField = [&] { ++checks; };

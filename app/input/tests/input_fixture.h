@@ -97,9 +97,9 @@ class InputFixture : public ::testing::Test {
   std::shared_ptr<InputCore> core = std::make_shared<InputCore>(engine);
   std::shared_ptr<RecordingFeedback> panel = std::make_shared<RecordingFeedback>();
   LatencyMeter latency;
-  platform::InputMethodServer server{"Gareum_Connection", std::string(ModeID::base),
-                                     GareumInputController::factory(
-                                         ControllerShell::standard(core, &latency, [] { return false; }))};
+  platform::InputMethodServer server{
+      "Gareum_Connection", std::string(ModeID::base),
+      GareumInputController::factory(ControllerShell::standard(core, &latency, [] { return false; }))};
   std::shared_ptr<platform::SimDocument> document;
   std::unique_ptr<platform::TypingDriver> typing = open("com.example.editor", &document);
 };

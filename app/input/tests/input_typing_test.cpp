@@ -50,10 +50,8 @@ TEST_F(InputTyping, AKoreanWordIsMarkedKeyByKeyAndCommittedAtSpace) {
 
 TEST_F(InputTyping, SentencesSettleAsTheyWereMeant) {
   const std::pair<const char*, const char*> cases[] = {
-      {"dhsmf anj ajrwl ", "오늘 뭐 먹지 "},
-      {"rmsid wlqdp dlTdj\n", "그냥 집에 있어\n"},
-      {"I think so ", "I think so "},
-      {"dhsmf meeting ", "오늘 meeting "},
+      {"dhsmf anj ajrwl ", "오늘 뭐 먹지 "}, {"rmsid wlqdp dlTdj\n", "그냥 집에 있어\n"},
+      {"I think so ", "I think so "},        {"dhsmf meeting ", "오늘 meeting "},
       {"Hello, World! ", "Hello, World! "},
   };
   for (const auto& [keys, settled] : cases) {

@@ -19,8 +19,8 @@ KeyAction classify(const Press& press,
                    ShiftSpaceDetector& detector,
                    OptionKey optionKey = OptionKey::special,
                    bool shiftSpaceEnabled = true) {
-  return KeyMap::action(press.keyCode, press.shift, press.capsLock, press.command, press.control, press.option,
-                        press.isRepeat, shiftSpaceEnabled, optionKey, detector);
+  return KeyMap::action(press.keyCode, press.shift, press.capsLock, press.command, press.control,
+                        press.option, press.isRepeat, shiftSpaceEnabled, optionKey, detector);
 }
 
 TEST(KeyMap, ClassifiesKeysByTheirTable) {
@@ -38,12 +38,26 @@ TEST(KeyMap, ClassifiesKeysByTheirTable) {
       {"Caps 1", {18, false, true}, OptionKey::special, KeyAction::text('1', '1')},
       {"Shift 1", {18, true}, OptionKey::special, KeyAction::text('!', '!')},
       {"Shift grave", {50, true}, OptionKey::special, KeyAction::text('~', '~')},
-      {"Option a english Caps", {0, false, true, false, false, true}, OptionKey::english, KeyAction::english('A')},
-      {"Option Return english", {36, false, false, false, false, true}, OptionKey::english,
+      {"Option a english Caps",
+       {0, false, true, false, false, true},
+       OptionKey::english,
+       KeyAction::english('A')},
+      {"Option Return english",
+       {36, false, false, false, false, true},
+       OptionKey::english,
        KeyAction::of(Kind::shortcut)},
-      {"Option a ignore", {0, false, false, false, false, true}, OptionKey::ignore, KeyAction::text('a', 'a')},
-      {"Option a special", {0, false, false, false, false, true}, OptionKey::special, KeyAction::of(Kind::shortcut)},
-      {"Option Space ignore", {49, false, false, false, false, true}, OptionKey::ignore, KeyAction::of(Kind::space)},
+      {"Option a ignore",
+       {0, false, false, false, false, true},
+       OptionKey::ignore,
+       KeyAction::text('a', 'a')},
+      {"Option a special",
+       {0, false, false, false, false, true},
+       OptionKey::special,
+       KeyAction::of(Kind::shortcut)},
+      {"Option Space ignore",
+       {49, false, false, false, false, true},
+       OptionKey::ignore,
+       KeyAction::of(Kind::space)},
       {"Command Space", {49, false, false, true}, OptionKey::special, KeyAction::of(Kind::shortcut)},
       {"Control a", {0, false, false, false, true}, OptionKey::ignore, KeyAction::of(Kind::shortcut)},
       {"Space", {49}, OptionKey::special, KeyAction::of(Kind::space)},
@@ -173,17 +187,10 @@ TEST(KeyMap, InjectedKeysAreTextsTheKeyboardCannotType) {
     bool injected;
   };
   const Case cases[] = {
-      {0, u"é", u"a", true},
-      {0, u"b", u"a", true},
-      {0, u"a", std::nullopt, false},
-      {0, u"가나다", u"a", true},
-      {11, u"c", u"b", false},
-      {11, u"\x7F", u"b", true},
-      {36, u"한", u"\r", false},
-      {49, u"a", u" ", false},
-      {49, u"가", u" ", true},
-      {0, u"", u"a", false},
-      {0, std::nullopt, u"a", false},
+      {0, u"é", u"a", true},      {0, u"b", u"a", true},          {0, u"a", std::nullopt, false},
+      {0, u"가나다", u"a", true}, {11, u"c", u"b", false},        {11, u"\x7F", u"b", true},
+      {36, u"한", u"\r", false},  {49, u"a", u" ", false},        {49, u"가", u" ", true},
+      {0, u"", u"a", false},      {0, std::nullopt, u"a", false},
   };
   for (const Case& test : cases)
     EXPECT_EQ(KeyMap::isInjected(test.keyCode, test.characters, test.expected), test.injected)

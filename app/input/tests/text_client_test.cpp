@@ -84,8 +84,8 @@ TEST_F(TextClientTest, WrappersShareTheirSendersIdentityAndTheRestrictedViewRead
 
 TEST_F(TextClientTest, ModesAreSelectedOnlyWhenEnabledAndSelectionWritersOnlyInTextEdit) {
   sources_.install(platform::InputSource{ModeID::id(InputMode::english), std::string(ModeID::base),
-                                         std::string(platform::source_type::keyboardInputMode), "Gareum", false,
-                                         true, false});
+                                         std::string(platform::source_type::keyboardInputMode), "Gareum",
+                                         false, true, false});
   document->clearCalls();
   EXPECT_FALSE(client->selectMode(ModeID::id(InputMode::english)));
   EXPECT_TRUE(document->calls().empty());
@@ -114,7 +114,8 @@ TEST_F(TextClientTest, TheControllerRoutesEventsAndTimesKeys) {
   typing->commitComposition();
   EXPECT_EQ(document->textUTF8(), "아가");
   server.controller(typing->client())
-      .setValue(platform::PropertyValue(std::int64_t{1}), platform::InputController::modeTag, typing->client());
+      .setValue(platform::PropertyValue(std::int64_t{1}), platform::InputController::modeTag,
+                typing->client());
   EXPECT_EQ(engine.mode(), InputMode::auto_);
   typing->selectMode(ModeID::id(InputMode::korean));
   EXPECT_EQ(engine.mode(), InputMode::korean);
