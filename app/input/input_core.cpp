@@ -12,7 +12,7 @@
 
 namespace gareum::app {
 
-using support::listed;
+using namespace support;
 
 const std::set<std::string, std::less<>>& InputCore::terminalHosts() {
   static const std::set<std::string, std::less<>> hosts = [] {

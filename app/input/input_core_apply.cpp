@@ -10,10 +10,7 @@
 
 namespace gareum::app {
 
-using support::length;
-using support::listed;
-using support::utf16;
-using support::utf8;
+using namespace support;
 
 namespace {
 

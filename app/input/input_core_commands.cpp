@@ -6,8 +6,7 @@
 
 namespace gareum::app {
 
-using support::length;
-using support::utf16;
+using namespace support;
 
 void InputCore::setState(const Client& client, const std::function<KeyResult()>& call, bool announce) {
   updateRecording();

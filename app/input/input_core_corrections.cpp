@@ -8,10 +8,7 @@
 
 namespace gareum::app {
 
-using support::length;
-using support::listed;
-using support::utf16;
-using support::utf8;
+using namespace support;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace gareum::app {
 
-using support::listed;
+using namespace support;
 
 namespace {
 
