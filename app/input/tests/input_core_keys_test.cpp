@@ -1,6 +1,7 @@
 // The key path through the controller with the real engine: the memories each key keeps or ends,
 // repeats of bound keys, Option typing English, Shift+Tab, the Shift+Space switch, the reservation
-// anchor and the text the core believes is before a terminal's caret.
+// anchor, the text the core believes is before a terminal's caret and the edits
+// the host makes itself.
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
@@ -169,6 +170,38 @@ TEST_F(InputCoreKeys, ATerminalsCaretTextFollowsTheKeysItTypes) {
   terminal->type("cd ");
   terminal->press(key::leftArrow);
   EXPECT_EQ(core->terminalCaretText, u"");
+}
+
+TEST_F(InputCoreKeys, KeysLeftToTheHostAreTrackedAsItsOwnEdits) {
+  std::shared_ptr<platform::SimDocument> late;
+  std::unique_ptr<platform::TypingDriver> lateTyping = open("com.example.late", &late);
+  core->lateReaders.insert("com.example.late");
+  struct Case {
+    const char* name;
+    bool lateReader;
+    std::uint16_t keyCode;
+    std::uint64_t flags;
+    bool pending;
+    bool selection;
+  };
+  const Case cases[] = {
+      {"Left", false, key::leftArrow, 0, true, true},
+      {"Delete", false, key::delete_, 0, true, true},
+      {"Command A", false, key::a, modifier::command, true, true},
+      {"Return", false, key::return_, 0, false, false},
+      {"Return in a late reader", true, key::return_, 0, true, false},
+      {"Tab in a late reader", true, key::tab, 0, true, false},
+  };
+  for (const Case& test : cases) {
+    platform::TypingDriver& driver = test.lateReader ? *lateTyping : *typing;
+    driver.focus();
+    driver.document().setText(u"ab");
+    core->nativeEditPending = false;
+    core->nativeEditSelection.reset();
+    EXPECT_FALSE(driver.press(test.keyCode, test.flags)) << test.name;
+    EXPECT_EQ(core->nativeEditPending, test.pending) << test.name;
+    EXPECT_EQ(core->nativeEditSelection.has_value(), test.selection) << test.name;
+  }
 }
 
 }  // namespace
