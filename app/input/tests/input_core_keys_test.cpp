@@ -1,7 +1,6 @@
 // The key path through the controller with the real engine: the memories each key keeps or ends,
 // repeats of bound keys, Option typing English, Shift+Tab, the Shift+Space switch, the reservation
-// anchor, the text the core believes is before a terminal's caret and the edits
-// the host makes itself.
+// anchor, the text the core believes is before a terminal's caret and the host's own edits.
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
