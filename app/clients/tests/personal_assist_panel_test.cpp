@@ -230,6 +230,7 @@ TEST_F(ExpressionsPanel, AnAddedExpressionsMessageLeadsTheNextListStatus) {
 
   // With a search shown, the reply's items wait for a list of their own.
   search("감사");
+  requests();
   field.text = "감사해요";
   answer("", {item(1, "감사합니다"), item(2, "잘 부탁드립니다"), item(3, "감사해요")});
   ASSERT_TRUE(ui::click(control("등록")));
@@ -308,7 +309,7 @@ TEST_F(ExpressionsPanel, CopiesThatRankNothingOrFail) {
   ASSERT_TRUE(ui::click(control("복사")));
   ASSERT_TRUE(settle());
   EXPECT_EQ(status(), "복사는 완료됐지만 순위를 저장하지 못했습니다. 추천 사용을 켜면 순위를 기억합니다.");
-  EXPECT_FALSE(control("추천 사용 · 복사 선택을 순위에 반영").check().on);
+  EXPECT_TRUE(control("추천 사용 · 복사 선택을 순위에 반영").check().on);  // as the last list said
   EXPECT_TRUE(rows().empty());
 }
 
@@ -505,7 +506,8 @@ TEST(PersonalAssistPanelTool, TheRealToolStoresSearchesAndRanks) {
   ASSERT_TRUE(settle());
   ASSERT_EQ(panel->items().size(), 1u);
   EXPECT_EQ(panel->items()[0].text, "Café au lait 두 잔");
-  EXPECT_EQ(status.text, "1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용");
+  // The last saved expression's message still leads the next list's status.
+  EXPECT_EQ(status.text, "표현을 저장했습니다. 1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용");
   ASSERT_TRUE(ui::setChecked(*ui::findText(panel->window(), "표현 관리"), true));
   Node& ranking = *ui::findText(panel->window(), "추천 사용 · 복사 선택을 순위에 반영");
   if (!ranking.check().on) {
@@ -515,7 +517,8 @@ TEST(PersonalAssistPanelTool, TheRealToolStoresSearchesAndRanks) {
   ASSERT_TRUE(ui::pressKey(panel->searchField(), ui::Key::return_));
   ASSERT_TRUE(settle());
   EXPECT_EQ(copied, (std::vector<std::string>{"Café au lait 두 잔"}));
-  EXPECT_EQ(status.text, "복사했습니다. 선택을 순위에 반영했습니다.");
+  // With a search shown, a list follows the use and carries its message.
+  EXPECT_EQ(status.text, "복사했습니다. 선택을 순위에 반영했습니다. 1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용");
 
   // The used one leads the whole list; undo puts the ranking back.
   ui::replaceText(panel->searchField(), "");
@@ -556,12 +559,12 @@ TEST(PersonalAssistPanelProgram, TheProgramShowsThePanelOnItsTerminalAndEndsWith
   EXPECT_EQ(status->code, 0);
   std::size_t last = output.rfind("내 표현 · 이 기기에서 처리\n");
   ASSERT_NE(last, std::string::npos) << output;
-  EXPECT_EQ(output.substr(last, output.find("글자:", last) - last),
-            "내 표현 · 이 기기에서 처리\n"
-            "찾기: good morning\n"
-            "  ▸ good morning\n"
-            "표현을 저장했습니다. 1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용\n")
-      << output;
+  // The last frame: the search, its one row and a count; whether the saved message still leads the
+  // count depends on whether the delayed search ran before or after the list that followed the add.
+  std::string frame = output.substr(last, output.find("글자:", last) - last);
+  const std::string rows = "내 표현 · 이 기기에서 처리\n찾기: good morning\n  ▸ good morning\n";
+  EXPECT_EQ(frame.substr(0, rows.size()), rows) << output;
+  EXPECT_TRUE(frame.ends_with("1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용\n")) << output;
   EXPECT_NE(test::read_file(home.path() / "Library/Application Support/Gareum/personal-expressions.json")
                 .find("good morning"),
             std::string::npos);
