@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "platform/application.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kRowsShown = 10;
 constexpr double kRedrawInterval = 0.05;
+constexpr double kEscapeDelay = 0.05;
 constexpr std::string_view kKeys =
     "글자: 찾기 · ↑↓ 선택 · Return 사용 · Ctrl+A 찾는 글을 새 표현으로 등록 · Ctrl+D 선택한 표현 삭제 · Esc "
     "닫기";
@@ -55,6 +57,7 @@ class TerminalPanel {
 
   int run() {
     setUpTerminal();
+    platform::application().setActivationPolicy(platform::ActivationPolicy::regular);
     PersonalAssistPanel::show(true, std::nullopt, nullptr);
     panel_ = PersonalAssistPanel::current();
     platform::MainQueue& queue = platform::mainQueue();
@@ -64,7 +67,7 @@ class TerminalPanel {
     queue.run();
     watch_.cancel();
     timer_.cancel();
-    draw();
+    escapeTimer_.cancel();
     restoreTerminal();
     return 0;
   }
@@ -106,12 +109,22 @@ class TerminalPanel {
       watch_.cancel();
       ended_ = true;
       endedAt_ = platform::uptime();
+      escapeTimer_.cancel();
+      decode(true);
       pending_.clear();
       return;
     }
+    escapeTimer_.cancel();
     pending_.append(buffer, static_cast<std::size_t>(count));
+    decode(!raw_);
+    // A lone ESC is the Escape key once no sequence follows it soon.
+    if (!pending_.empty())
+      escapeTimer_ = platform::mainQueue().after(kEscapeDelay, [this] { decode(true); });
+  }
+
+  void decode(bool final) {
     std::size_t used = 0;
-    std::vector<platform::TerminalInput> inputs = platform::decodeTerminalInput(pending_, !raw_, used);
+    std::vector<platform::TerminalInput> inputs = platform::decodeTerminalInput(pending_, final, used);
     pending_.erase(0, used);
     keys_.insert(keys_.end(), inputs.begin(), inputs.end());
     feed();
@@ -228,6 +241,7 @@ class TerminalPanel {
   std::shared_ptr<PersonalAssistPanel> panel_;
   platform::WorkItem watch_;
   platform::WorkItem timer_;
+  platform::WorkItem escapeTimer_;
   std::string pending_;
   std::deque<platform::TerminalInput> keys_;
   std::string shown_;

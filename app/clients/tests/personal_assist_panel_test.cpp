@@ -3,8 +3,14 @@
 // gareum-assist; and `Gareum --personal-expressions` on a pipe.
 #include "clients/personal_assist_panel.h"
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "clients/personal_assist_terminal.h"
@@ -518,7 +524,8 @@ TEST(PersonalAssistPanelTool, TheRealToolStoresSearchesAndRanks) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(copied, (std::vector<std::string>{"Café au lait 두 잔"}));
   // With a search shown, a list follows the use and carries its message.
-  EXPECT_EQ(status.text, "복사했습니다. 선택을 순위에 반영했습니다. 1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용");
+  EXPECT_EQ(status.text,
+            "복사했습니다. 선택을 순위에 반영했습니다. 1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용");
 
   // The used one leads the whole list; undo puts the ranking back.
   ui::replaceText(panel->searchField(), "");
@@ -567,6 +574,60 @@ TEST(PersonalAssistPanelProgram, TheProgramShowsThePanelOnItsTerminalAndEndsWith
   EXPECT_TRUE(frame.ends_with("1개 · ↑↓ 선택 · Return 사용 · 더블클릭으로 사용\n")) << output;
   EXPECT_NE(test::read_file(home.path() / "Library/Application Support/Gareum/personal-expressions.json")
                 .find("good morning"),
+            std::string::npos);
+}
+
+// Reads what the program draws on its terminal until `wanted` appears or the generous limit passes.
+bool readUntil(int terminal, std::string& screen, const std::string& wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (screen.find(wanted) == std::string::npos) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    if (left <= 0)
+      return false;
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left)) <= 0)
+      continue;
+    char bytes[4096];
+    ssize_t count = ::read(terminal, bytes, sizeof bytes);
+    if (count <= 0)
+      return screen.find(wanted) != std::string::npos;
+    screen.append(bytes, static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+TEST(PersonalAssistPanelProgram, OnATerminalTheKeysWorkTheSearchAndEscapeEndsTheProgram) {
+  test::TempFolder home("gareum-expressions-terminal");
+  const std::string program = std::string(GAREUM_BUNDLE_DIR) + "/Contents/MacOS/Gareum";
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 120;
+  int terminal = -1;
+  pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::execl(program.c_str(), "Gareum", "--personal-expressions", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::string screen;
+  ASSERT_TRUE(readUntil(terminal, screen, "일치하는 표현이 없습니다.")) << screen;
+  auto type = [&](std::string_view keys) {
+    ASSERT_EQ(::write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  type("good day\x01");
+  EXPECT_TRUE(readUntil(terminal, screen, "  ▸ good day")) << screen;
+  // A lone ESC, with no sequence after it, is the Escape key: the panel closes and the program ends.
+  type("\x1b");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(terminal);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(test::read_file(home.path() / "Library/Application Support/Gareum/personal-expressions.json")
+                .find("good day"),
             std::string::npos);
 }
 
