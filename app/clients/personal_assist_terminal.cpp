@@ -1,11 +1,7 @@
 // The stand-alone personal-expressions panel on a terminal.
 #include "clients/personal_assist_terminal.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 
 #include "platform/application.h"
@@ -14,6 +10,7 @@
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_screen.h"
 #include "platform/utf16.h"
 #include "ui/controls.h"
 #include "ui/table.h"
@@ -24,21 +21,9 @@ namespace {
 
 constexpr int kRowsShown = 10;
 constexpr double kRedrawInterval = 0.05;
-constexpr double kEscapeDelay = 0.05;
 constexpr std::string_view kKeys =
     "글자: 찾기 · ↑↓ 선택 · Return 사용 · Ctrl+A 찾는 글을 새 표현으로 등록 · Ctrl+D 선택한 표현 삭제 · Esc "
     "닫기";
-
-void writeAll(int output, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(output, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // The search text without its last character.
 std::string withoutLast(const std::string& text) {
@@ -53,43 +38,32 @@ std::string withoutLast(const std::string& text) {
 
 class TerminalPanel {
  public:
-  TerminalPanel(int input, int output) : input_(input), output_(output), tty_(::isatty(output) == 1) {}
+  TerminalPanel(int input, int output) : input_(input), output_(output) {}
 
   int run() {
-    setUpTerminal();
+    platform::TerminalScreen screen(
+        {.input = input_, .output = output_},
+        [this](std::vector<platform::TerminalInput> inputs) {
+          keys_.insert(keys_.end(), inputs.begin(), inputs.end());
+          feed();
+        },
+        [this] {
+          ended_ = true;
+          endedAt_ = platform::uptime();
+        });
+    screen_ = &screen;
     platform::application().setActivationPolicy(platform::ActivationPolicy::regular);
     PersonalAssistPanel::show(true, std::nullopt, nullptr);
     panel_ = PersonalAssistPanel::current();
-    platform::MainQueue& queue = platform::mainQueue();
-    watch_ = queue.watchReadable(input_, [this] { readKeys(); });
-    timer_ = queue.every(kRedrawInterval, [this] { tick(); });
+    platform::WorkItem timer = platform::mainQueue().every(kRedrawInterval, [this] { tick(); });
     draw();
-    queue.run();
-    watch_.cancel();
-    timer_.cancel();
-    escapeTimer_.cancel();
-    restoreTerminal();
+    platform::mainQueue().run();
+    timer.cancel();
+    screen_ = nullptr;
     return 0;
   }
 
  private:
-  void setUpTerminal() {
-    if (::tcgetattr(input_, &saved_) != 0)
-      return;
-    raw_ = true;
-    termios mode = saved_;
-    mode.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
-    mode.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    ::tcsetattr(input_, TCSANOW, &mode);
-  }
-
-  void restoreTerminal() {
-    if (raw_)
-      ::tcsetattr(input_, TCSANOW, &saved_);
-  }
-
   std::shared_ptr<PersonalAssistPanel> panel() const {
     std::shared_ptr<PersonalAssistPanel> open = PersonalAssistPanel::current();
     return open == panel_ ? open : nullptr;
@@ -98,36 +72,6 @@ class TerminalPanel {
   void closePanel() {
     if (std::shared_ptr<PersonalAssistPanel> open = panel())
       ui::close(open->window());
-  }
-
-  void readKeys() {
-    char buffer[4096];
-    ssize_t count = ::read(input_, buffer, sizeof buffer);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN))
-      return;
-    if (count <= 0) {
-      watch_.cancel();
-      ended_ = true;
-      endedAt_ = platform::uptime();
-      escapeTimer_.cancel();
-      decode(true);
-      pending_.clear();
-      return;
-    }
-    escapeTimer_.cancel();
-    pending_.append(buffer, static_cast<std::size_t>(count));
-    decode(!raw_);
-    // A lone ESC is the Escape key once no sequence follows it soon.
-    if (!pending_.empty())
-      escapeTimer_ = platform::mainQueue().after(kEscapeDelay, [this] { decode(true); });
-  }
-
-  void decode(bool final) {
-    std::size_t used = 0;
-    std::vector<platform::TerminalInput> inputs = platform::decodeTerminalInput(pending_, final, used);
-    pending_.erase(0, used);
-    keys_.insert(keys_.end(), inputs.begin(), inputs.end());
-    feed();
   }
 
   // Keys that send a request wait while the panel has one in flight, which would drop them.
@@ -224,25 +168,19 @@ class TerminalPanel {
 
   void draw() {
     std::shared_ptr<PersonalAssistPanel> open = panel();
-    if (!open)
+    if (!open || screen_ == nullptr)
       return;
     std::string text = terminalText(*open);
     if (text == shown_)
       return;
     shown_ = text;
-    writeAll(output_, tty_ ? "\x1b[H\x1b[2J" + text : text + "\n");
+    screen_->draw(text);
   }
 
   int input_;
   int output_;
-  bool tty_;
-  bool raw_ = false;
-  termios saved_{};
+  platform::TerminalScreen* screen_ = nullptr;
   std::shared_ptr<PersonalAssistPanel> panel_;
-  platform::WorkItem watch_;
-  platform::WorkItem timer_;
-  platform::WorkItem escapeTimer_;
-  std::string pending_;
   std::deque<platform::TerminalInput> keys_;
   std::string shown_;
   bool ended_ = false;
