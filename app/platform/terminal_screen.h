@@ -11,6 +11,24 @@
 
 namespace gareum::platform {
 
+// A terminal's raw mode while it lives: bytes as typed, no echo, no line editing, no signal keys; the
+// mode it had comes back at the end. A descriptor that is no terminal is left alone.
+class RawTerminalMode {
+ public:
+  explicit RawTerminalMode(int descriptor);
+  ~RawTerminalMode();
+  RawTerminalMode(const RawTerminalMode&) = delete;
+  RawTerminalMode& operator=(const RawTerminalMode&) = delete;
+
+  // Whether the descriptor is a terminal now in raw mode.
+  bool active() const { return saved_ != nullptr; }
+
+ private:
+  struct Saved;
+  int descriptor_;
+  std::unique_ptr<Saved> saved_;
+};
+
 struct TerminalScreenOptions {
   int input = 0;   // the terminal (or any input) the keys come from
   int output = 1;  // where the screen is drawn

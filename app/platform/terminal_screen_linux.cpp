@@ -11,29 +11,39 @@
 
 namespace gareum::platform {
 
+struct RawTerminalMode::Saved {
+  termios mode{};
+};
+
+RawTerminalMode::RawTerminalMode(int descriptor) : descriptor_(descriptor) {
+  termios mode{};
+  if (::tcgetattr(descriptor, &mode) != 0)
+    return;
+  saved_ = std::make_unique<Saved>(Saved{mode});
+  mode.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+  mode.c_cflag |= CS8;
+  mode.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  ::tcsetattr(descriptor, TCSANOW, &mode);
+}
+
+RawTerminalMode::~RawTerminalMode() {
+  if (saved_)
+    ::tcsetattr(descriptor_, TCSANOW, &saved_->mode);
+}
+
 struct TerminalScreen::State {
+  explicit State(TerminalScreenOptions given) : options(given), raw(given.input) {}
+
   TerminalScreenOptions options;
+  RawTerminalMode raw;
   Keys keys;
   std::function<void()> ended;
   bool tty = false;
-  bool raw = false;
-  termios saved{};
   std::string pending;
   WorkItem watch;
   WorkItem escapeTimer;
-
-  void rawMode() {
-    if (::tcgetattr(options.input, &saved) != 0)
-      return;
-    raw = true;
-    termios mode = saved;
-    mode.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
-    mode.c_cflag |= CS8;
-    mode.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    ::tcsetattr(options.input, TCSANOW, &mode);
-  }
 
   void read() {
     char buffer[4096];
@@ -50,7 +60,7 @@ struct TerminalScreen::State {
       return;
     }
     pending.append(buffer, static_cast<std::size_t>(count));
-    decode(!raw);
+    decode(!raw.active());
     if (!pending.empty())
       escapeTimer = mainQueue().after(options.escapeDelay, [this] { decode(true); });
   }
@@ -76,20 +86,16 @@ struct TerminalScreen::State {
 };
 
 TerminalScreen::TerminalScreen(TerminalScreenOptions options, Keys keys, std::function<void()> ended)
-    : state_(std::make_unique<State>()) {
-  state_->options = options;
+    : state_(std::make_unique<State>(options)) {
   state_->keys = std::move(keys);
   state_->ended = std::move(ended);
   state_->tty = ::isatty(options.output) == 1;
-  state_->rawMode();
   state_->watch = mainQueue().watchReadable(options.input, [state = state_.get()] { state->read(); });
 }
 
 TerminalScreen::~TerminalScreen() {
   state_->watch.cancel();
   state_->escapeTimer.cancel();
-  if (state_->raw)
-    ::tcsetattr(state_->options.input, TCSANOW, &state_->saved);
 }
 
 void TerminalScreen::draw(std::string_view text) {
