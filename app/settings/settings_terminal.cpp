@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "platform/application.h"
 #include "platform/main_queue.h"
 #include "settings/settings_window.h"
 #include "ui/controls.h"
@@ -22,6 +23,7 @@ constexpr double kSettle = 0.1;
 }  // namespace
 
 int TerminalSettings::run(std::optional<std::string_view> tab) {
+  platform::application().setActivationPolicy(platform::ActivationPolicy::regular);
   SettingsWindow::open(tab);
   platform::MainQueue& queue = platform::mainQueue();
   ui::Node& window = *SettingsWindow::window();

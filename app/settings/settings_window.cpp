@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "platform/application.h"
 #include "platform/main_queue.h"
 #include "ui/render.h"
 
@@ -158,6 +159,7 @@ std::vector<std::string> SettingsWindow::render(const std::filesystem::path& fol
 }
 
 int renderSettingsPages(const std::filesystem::path& folder, double height, std::ostream& out) {
+  platform::application().setActivationPolicy(platform::ActivationPolicy::accessory);
   std::vector<std::string> written = SettingsWindow::render(folder, height);
   for (const std::string& path : written)
     out << path << '\n';

@@ -57,8 +57,8 @@ class SettingsWindow {
                                          std::vector<Picture>* pictures = nullptr);
 };
 
-// The command line's rendering: every page into the folder, each written path on a line of `out`;
-// 0 when both pictures of every page were written, else 1.
+// The command line's rendering, as an accessory application: every page into the folder, each written
+// path on a line of `out`; 0 when both pictures of every page were written, else 1.
 int renderSettingsPages(const std::filesystem::path& folder, double height, std::ostream& out);
 
 }  // namespace gareum::app

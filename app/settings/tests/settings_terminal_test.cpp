@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "platform/application.h"
 #include "settings/settings_window.h"
 #include "settings_page_fixture.h"
 
@@ -78,6 +79,7 @@ TEST_F(TerminalSettingsTest, ShowsTheTreeClicksNamedControlsAndEndsWithTheInput)
   EXPECT_LT(ai, about);
   EXPECT_LT(about, missing);
   EXPECT_LT(missing, copied);
+  EXPECT_EQ(platform::application().activationPolicy(), platform::ActivationPolicy::regular);
   EXPECT_FALSE(SettingsWindow::window()->window().shown);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/application.h"
 #include "settings_page_fixture.h"
 #include "test_support.h"
 #include "ui/dump.h"
@@ -297,6 +298,7 @@ TEST_F(SettingsWindowTest, EveryPageRendersTwiceWithEveryGlyphAndNoKey) {
   // A second run replaces the pictures; a file in place of the folder writes none.
   std::ostringstream out;
   EXPECT_EQ(renderSettingsPages(folder, 560, out), 0);
+  EXPECT_EQ(platform::application().activationPolicy(), platform::ActivationPolicy::accessory);
   EXPECT_EQ(out.str().substr(0, written[0].size() + 1), written[0] + "\n");
   const fs::path file = scratch / "a-file";
   write_file(file, "x");
