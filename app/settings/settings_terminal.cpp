@@ -144,20 +144,36 @@ void TerminalSettings::step() {
   });
 }
 
+namespace {
+
+// The windows on screen, front to back: the settings window and what it opened, such as a table sheet.
+std::vector<ui::Node*> shownWindows() {
+  std::vector<ui::Node*> shown;
+  for (ui::Node* window : ui::windows())
+    if (window->window().shown)
+      shown.push_back(window);
+  return shown;
+}
+
+}  // namespace
+
 void TerminalSettings::click(const std::string& name) {
-  ui::Node* window = SettingsWindow::window();
-  if (window == nullptr || name.empty())
+  if (name.empty())
     return;
-  ui::Node* control = ui::find(*window, name);
-  if (control == nullptr)
-    control = ui::findText(*window, name);
-  if (control == nullptr || !ui::click(*control))
-    out_ << "no control to click: " << name << '\n' << std::flush;
+  for (ui::Node* window : shownWindows()) {
+    ui::Node* control = ui::find(*window, name);
+    if (control == nullptr)
+      control = ui::findText(*window, name);
+    if (control != nullptr && ui::click(*control))
+      return;
+  }
+  out_ << "no control to click: " << name << '\n' << std::flush;
 }
 
 void TerminalSettings::showTree() {
-  if (ui::Node* window = SettingsWindow::window())
-    out_ << ui::dump(*window) << std::flush;
+  for (ui::Node* window : shownWindows())
+    out_ << ui::dump(*window);
+  out_ << std::flush;
 }
 
 }  // namespace gareum::app

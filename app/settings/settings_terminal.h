@@ -19,10 +19,10 @@ class TerminalSettings : public SettingsWindowServices {
   // Reads lines from `input` and writes to `out`; both outlive this object.
   TerminalSettings(int input, std::ostream& out) : input_(input), out_(out) {}
 
-  // Takes the regular activation policy, opens the page named exactly by `tab` (else the first), writes the
-  // window's tree, then takes the lines of the input: each names a control to click by its identifier or its
-  // text, after which the tree is written again. The end of the input closes the window; the window closing
-  // ends the run. 0.
+  // Takes the regular activation policy, opens the page named exactly by `tab` (else the first) and
+  // writes the trees of the windows on screen, then takes the lines of the input: each names a control
+  // to click, by its identifier or its text, in the front window that has one, after which the trees
+  // are written again. The end of the input closes the settings window; its closing ends the run. 0.
   int run(std::optional<std::string_view> tab);
 
   // The alert and its numbered buttons; the answer is a button's number or title. Anything else and

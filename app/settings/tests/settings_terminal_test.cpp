@@ -83,6 +83,16 @@ TEST_F(TerminalSettingsTest, ShowsTheTreeClicksNamedControlsAndEndsWithTheInput)
   EXPECT_FALSE(SettingsWindow::window()->window().shown);
 }
 
+TEST_F(TerminalSettingsTest, AWindowThePageOpensIsShownAndClickedToo) {
+  const std::string shown = run("correction", "교정표·적용 상태 보기…\n닫기\n");
+  const std::size_t opened = shown.find("window \"맞춤법 교정 원천\"");
+  ASSERT_NE(opened, std::string::npos);
+  // Closed again by its own button: the last trees are the settings window's alone.
+  EXPECT_EQ(shown.find("window \"맞춤법 교정 원천\"", shown.rfind("window \"가름 설정\"")),
+            std::string::npos);
+  EXPECT_THAT(shown, Not(HasSubstr("no control to click")));
+}
+
 TEST_F(TerminalSettingsTest, AlertsAndPanelsTakeTheNextLine) {
   struct Case {
     std::string lines;
