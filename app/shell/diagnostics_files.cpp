@@ -32,16 +32,19 @@ json latencyJSON(const Diagnostics::Latency& latency) {
 
 }  // namespace
 
-std::string Diagnostics::isoDate(platform::Date date) {
+namespace {
+
+std::string formatDate(platform::Date date, const char* format, bool utc) {
   const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince1970));
   std::tm parts{};
-  gmtime_r(&seconds, &parts);
+  if (utc)
+    gmtime_r(&seconds, &parts);
+  else
+    localtime_r(&seconds, &parts);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  std::strftime(text, sizeof text, format, &parts);
   return text;
 }
-
-namespace {
 
 // Days since 1970-01-01 of a Gregorian date.
 std::int64_t civilDays(std::int64_t year, unsigned month, unsigned day) {
@@ -317,13 +320,12 @@ fs::path Diagnostics::historyPath(const fs::path& beside) {
   return beside.parent_path() / "diagnostics-history.jsonl";
 }
 
+std::string Diagnostics::isoDate(platform::Date date) {
+  return formatDate(date, "%Y-%m-%dT%H:%M:%SZ", true);
+}
+
 std::string Diagnostics::dayString(platform::Date date) {
-  const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince1970));
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-  return text;
+  return formatDate(date, "%Y-%m-%d", false);
 }
 
 std::vector<Diagnostics::Day> Diagnostics::history(const fs::path& path) {

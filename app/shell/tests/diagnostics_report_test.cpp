@@ -152,6 +152,14 @@ class Diagnose : public ::testing::Test {
                                   [&](const std::string& text) { printed.push_back(text); });
     return printed;
   }
+  // --diagnose prints one JSON text with this status and exits 0.
+  void expectDiagnose(const std::string& expected) {
+    std::int32_t status = -1;
+    std::vector<std::string> printed = run({"--diagnose"}, status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("\"status\": \"" + expected + "\""), std::string::npos) << printed[0];
+  }
 
   platform::FakeMainQueue queue_{{.now = 1'709'284'500}};
   TempFolder home_{"gareum-diagnose"};
@@ -168,11 +176,7 @@ TEST_F(Diagnose, PayloadWithoutASnapshotIsAWorkingRun) {
                                           {"note", "no diagnostics yet (saved once a minute while typing)"},
                                           {"report", PropertyArray()},
                                           {"status", "empty"}}));
-  std::int32_t status = -1;
-  std::vector<std::string> printed = run({"--diagnose"}, status);
-  EXPECT_EQ(status, 0);
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_NE(printed[0].find("\"status\": \"empty\""), std::string::npos) << printed[0];
+  expectDiagnose("empty");
 }
 
 TEST_F(Diagnose, PayloadCarriesTheCountersTheReportAndTheRecentLine) {
@@ -190,9 +194,9 @@ TEST_F(Diagnose, PayloadCarriesTheCountersTheReportAndTheRecentLine) {
   EXPECT_TRUE(payload.at("apps").is<platform::PropertyDictionary>());
   EXPECT_EQ(payload.count("own"), 0u);
   const std::string recent =
-      "since 2024-02-20: keys 1 · stale keys left to the app 0 · activated by a key 0 · secure input waits 0 "
-      "· "
-      "told away 0 · source restored 0 · inline word events 0 · shift recovered early 0 late 0";
+      "since 2024-02-20: keys 1 · stale keys left to the app 0 · activated by a key 0 · "
+      "secure input waits 0 · told away 0 · source restored 0 · inline word events 0 · "
+      "shift recovered early 0 late 0";
   EXPECT_EQ(*payload.at("recent").get<std::string>(), recent);
   const auto& lines = *payload.at("report").get<PropertyArray>();
   ASSERT_EQ(lines.size(), 13u);
@@ -201,11 +205,7 @@ TEST_F(Diagnose, PayloadCarriesTheCountersTheReportAndTheRecentLine) {
   EXPECT_EQ(lines[3].get<std::string>()->rfind("latency (", 0), 0u);
   EXPECT_EQ(*lines[12].get<std::string>(), "  com.example.a: keys 1");
 
-  std::int32_t status = -1;
-  std::vector<std::string> printed = run({"--diagnose"}, status);
-  EXPECT_EQ(status, 0);
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_NE(printed[0].find("\"status\": \"ok\""), std::string::npos) << printed[0];
+  expectDiagnose("ok");
 }
 
 TEST_F(Diagnose, ResetAnywhereWritesZeroCounters) {
