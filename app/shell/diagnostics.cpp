@@ -20,7 +20,7 @@ void add(Diagnostics::Table& table, std::string_view name) {
   if (found == table.end())
     table.emplace(std::string(name), 1);
   else
-    ++found->second;
+    found->second = Diagnostics::plus(found->second, 1);
 }
 
 Diagnostics::Histogram unsignedBuckets(const Diagnostics::Latency* latency) {
@@ -39,18 +39,20 @@ void Diagnostics::Latency::record(std::int64_t micros) {
   std::size_t index = 0;
   while (index < bounds.size() && bounds[index] < micros)
     ++index;
-  ++buckets[index];
-  ++count;
+  buckets[index] = plus(buckets[index], 1);
+  count = plus(count, 1);
   maxMicros = std::max(maxMicros, micros);
 }
 
 std::optional<std::int64_t> Diagnostics::Latency::percentile(double fraction) const {
   if (count < 1)
     return std::nullopt;
-  const auto target = static_cast<std::int64_t>(std::ceil(fraction * static_cast<double>(count)));
+  const double wanted = std::ceil(fraction * static_cast<double>(count));
+  const std::int64_t target =
+      wanted >= 9.2e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(wanted);
   std::int64_t sum = 0;
   for (std::size_t index = 0; index < buckets.size(); ++index) {
-    sum += buckets[index];
+    sum = plus(sum, buckets[index]);
     if (sum >= target)
       return index < bounds.size() ? std::min(maxMicros, bounds[index]) : maxMicros;
   }
@@ -72,8 +74,9 @@ Diagnostics::App& Diagnostics::appEntry(std::string_view app) {
 }
 
 void Diagnostics::key(std::string_view app) {
-  ++snapshot.keys;
-  ++appEntry(app).keys;
+  snapshot.keys = plus(snapshot.keys, 1);
+  App& entry = appEntry(app);
+  entry.keys = plus(entry.keys, 1);
   dirty = true;
 }
 
@@ -115,12 +118,12 @@ void Diagnostics::source(std::int64_t state) {
 }
 
 void Diagnostics::secureKey() {
-  ++snapshot.secureKeys;
+  snapshot.secureKeys = plus(snapshot.secureKeys, 1);
   dirty = true;
 }
 
 void Diagnostics::failure() {
-  ++snapshot.failures;
+  snapshot.failures = plus(snapshot.failures, 1);
   dirty = true;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -77,6 +78,12 @@ class Diagnostics {
     bool operator==(const Day&) const = default;
   };
 
+  // The sum of two counts, stopping at the largest count rather than wrapping (a file may hold any).
+  static std::int64_t plus(std::int64_t count, std::int64_t more) {
+    return count > std::numeric_limits<std::int64_t>::max() - more ? std::numeric_limits<std::int64_t>::max()
+                                                                   : count + more;
+  }
+
   static constexpr std::size_t historyDays = 120;
   // The day for which this process last looked at the history file.
   static std::optional<std::string> recordedDay;
@@ -110,6 +117,9 @@ class Diagnostics {
   // diagnostics.json as it is written: pretty-printed, keys sorted.
   static std::optional<std::string> encode(const Snapshot& snapshot);
   static std::optional<Snapshot> decode(std::string_view text);
+  // One line of the day history, compact with keys sorted.
+  static std::optional<std::string> encodeDay(const Day& day);
+  static std::optional<Day> decodeDay(std::string_view line);
   static std::filesystem::path historyPath(const std::filesystem::path& beside);
   // ISO 8601 in UTC with whole seconds: 2024-03-01T09:15:00Z.
   static std::string isoDate(platform::Date date);

@@ -172,13 +172,13 @@ std::string Diagnostics::watch(const Snapshot& s) {
     return formatted("%.1f", static_cast<double>(n) * 1000.0 / static_cast<double>(s.keys));
   };
   auto failed = [&](std::string_view ok, std::string_view bad) -> std::string {
-    const std::int64_t total = count(c, ok) + count(c, bad);
+    const std::int64_t total = plus(count(c, ok), count(c, bad));
     return total == 0 ? "-" : std::to_string(count(c, bad)) + "/" + std::to_string(total);
   };
   std::int64_t inlineEvents = 0;
   for (std::string_view name : kWatchInline)
-    inlineEvents += count(c, name);
-  return "stale callbacks " + rate(count(c, "staleClientCallback") + count(c, "staleFieldReply")) +
+    inlineEvents = plus(inlineEvents, count(c, name));
+  return "stale callbacks " + rate(plus(count(c, "staleClientCallback"), count(c, "staleFieldReply"))) +
          "/1k keys · inline word events " + rate(inlineEvents) + "/1k keys · source restored " +
          rate(count(c, "source-restored")) + "/1k keys · lookback failed " +
          failed("lookback", "lookbackFailed") + " · space-undo failed " +
@@ -214,15 +214,16 @@ std::optional<std::string> Diagnostics::recent(const Snapshot& s,
     if (name.starts_with("secure-held:") && delta(name) > 0)
       held.push_back(name.substr(12) + " " + std::to_string(delta(name)));
     if (name.starts_with("secure-away:"))
-      away += delta(name);
+      away = plus(away, delta(name));
   }
   std::int64_t inlineEvents = 0;
   for (std::string_view name : kRecentInline)
-    inlineEvents += delta(name);
+    inlineEvents = plus(inlineEvents, delta(name));
   return "since " + base->day + ": keys " + std::to_string(std::max<std::int64_t>(0, s.keys - base->keys)) +
          " · stale keys left to the app " + std::to_string(delta("staleClientCallback:key-seen")) +
          " · activated by a key " +
-         std::to_string(delta("staleClientCallback:key-returned") + delta("staleClientCallback:key-new")) +
+         std::to_string(
+             plus(delta("staleClientCallback:key-returned"), delta("staleClientCallback:key-new"))) +
          " · secure input waits " + std::to_string(delta("secure-held")) +
          (held.empty() ? std::string() : " (" + joined(held, kDot) + ")") + " · told away " +
          std::to_string(away) + " · source restored " + std::to_string(delta("source-restored")) +

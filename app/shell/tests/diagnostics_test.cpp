@@ -240,6 +240,8 @@ TEST_F(DiagnosticsFiles, ReadingIsStrictAboutRequiredKeys) {
       {"since", "2024-02-30T09:15:00Z"},
       {"keys", "3"},
       {"keys", 1.5},
+      {"keys", -1},
+      {"since", "0000-12-31T23:59:59Z"},
       {"latency", {{"buckets", {1, 2}}, {"count", 3}, {"maxMicros", 4}}},
       {"own", 3},
   };
@@ -251,6 +253,14 @@ TEST_F(DiagnosticsFiles, ReadingIsStrictAboutRequiredKeys) {
   nlohmann::json offset = nlohmann::json::parse(good);
   offset["since"] = "2024-03-01T18:15:00+09:00";
   EXPECT_EQ(Diagnostics::decode(offset.dump())->since.secondsSince1970, 1'709'284'500);
+
+  // The largest count reads, and counting on stops there.
+  nlohmann::json largest = nlohmann::json::parse(good);
+  largest["keys"] = INT64_MAX;
+  Diagnostics restored;
+  restored.restore(*Diagnostics::decode(largest.dump()));
+  restored.key("a");
+  EXPECT_EQ(restored.snapshot.keys, INT64_MAX);
 
   EXPECT_FALSE(Diagnostics::load(home_ / "missing.json").has_value());
   write_file(path_, "not json");
