@@ -14,7 +14,6 @@ namespace gareum::app {
 namespace {
 
 namespace fs = std::filesystem;
-using gareum::test::read_file;
 using gareum::test::TempFolder;
 using gareum::test::write_file;
 using platform::PropertyArray;
