@@ -78,6 +78,21 @@ void Diagnostics::source(std::int64_t state) {
   add(sources_, "state " + std::to_string(state));
 }
 
+void Diagnostics::completionLatency(std::string_view source, double seconds) {
+  auto microseconds = static_cast<std::uint64_t>(std::max(0.0, seconds * 1'000'000));
+  auto found = completion_latency_.find(source);
+  if (found == completion_latency_.end())
+    found = completion_latency_.emplace(std::string(source), Histogram{}).first;
+  ++found->second[bucket(microseconds)];
+  changed_ = true;
+}
+
+const Diagnostics::Histogram& Diagnostics::completionHistogram(std::string_view source) const {
+  static const Histogram empty{};
+  auto found = completion_latency_.find(source);
+  return found == completion_latency_.end() ? empty : found->second;
+}
+
 void Diagnostics::latency(std::uint64_t nanoseconds, std::uint64_t waiting) {
   ++latency_[bucket(nanoseconds / 1000)];
   ++own_time_[bucket((nanoseconds - std::min(nanoseconds, waiting)) / 1000)];

@@ -41,6 +41,8 @@ class Diagnostics {
   }
   void source(std::int64_t state);
   void latency(std::uint64_t nanoseconds, std::uint64_t waiting);
+  // A completion step's time under its source name ("lookup", "show", "accept").
+  void completionLatency(std::string_view source, double seconds);
 
   const Counts& total() const { return total_; }
   // The counts of one application; empty ones for an application never counted.
@@ -56,6 +58,8 @@ class Diagnostics {
   std::uint64_t passes(std::string_view reason) const { return find(total_.passed, reason); }
   const Histogram& latencyHistogram() const { return latency_; }
   const Histogram& ownTimeHistogram() const { return own_time_; }
+  // Empty buckets for a source never recorded.
+  const Histogram& completionHistogram(std::string_view source) const;
   // Whether anything was counted since the flag was last cleared.
   bool changed() const { return changed_; }
   void clearChanged() { changed_ = false; }
@@ -74,6 +78,7 @@ class Diagnostics {
   Table commits_, decisions_, corrections_, sources_;
   std::uint64_t secure_keys_ = 0, failures_ = 0;
   Histogram latency_{}, own_time_{};
+  std::map<std::string, Histogram, std::less<>> completion_latency_;
   bool changed_ = false;
 };
 
