@@ -408,7 +408,8 @@ bool InputCore::readsLate(const Inline& composition, Range range, const Client& 
   for (const std::u16string& text : composition.history)
     if (!text.empty() && view->text(Range{range.location, length(text)}) == text)
       return true;
-  if (composition.following)
+  // An empty following text would match anywhere.
+  if (composition.following && !composition.following->empty())
     return view->text(Range{range.location, length(*composition.following)}) == *composition.following;
   return false;
 }

@@ -145,14 +145,23 @@ TEST_F(InlineTyping, AWordLeftOrChangedIsGivenUpAndTheKeyTypedAfresh) {
   document->setSelection({0, 0});
   typing->type("s");
   EXPECT_EQ(core->diagnostics.events("inlineLeft"), 1u);
-  EXPECT_EQ(document->textUTF8(), "ㄴ아");
+  EXPECT_EQ(document->textUTF8(), "s아");
 
   document->setText(u"");
   typing->type(" dk");
-  document->setTextUTF8("xy", platform::Range{2, 0});
+  document->setTextUTF8("xyz", platform::Range{3, 0});
   typing->type("s");
   EXPECT_EQ(core->diagnostics.events("inlineChanged"), 1u);
-  EXPECT_EQ(document->textUTF8(), "xyㄴ");
+  EXPECT_EQ(document->textUTF8(), "xyzs");
+}
+
+TEST_F(InlineTyping, AChangeAtTheEndOfTheDocumentIsNotTakenForALateHost) {
+  typing->type("dk");
+  // Nothing followed the word, and the host replaced it.
+  document->setTextUTF8("y", platform::Range{1, 0});
+  typing->type("s");
+  EXPECT_EQ(core->diagnostics.events("inlineChanged"), 1u);
+  EXPECT_EQ(document->textUTF8(), "ys");
 }
 
 TEST_F(InlineTyping, AnUnreadableDocumentIsWrittenWithoutVerification) {

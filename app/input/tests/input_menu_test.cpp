@@ -89,7 +89,8 @@ TEST_F(InputMenuBuild, StyleAndModeShowInTheFirstRows) {
 TEST_F(InputMenuBuild, PauseKeptTextAndTheUnboundCompletionUndo) {
   EXPECT_FALSE(find(*menu->build(std::nullopt), "일시정지"));
   engine.setPaused(true);
-  platform::MenuItem* pause = find(*menu->build(std::nullopt), "일시정지 풀기 (지금 그대로 입력 중)");
+  std::shared_ptr<platform::Menu> built = menu->build(std::nullopt);
+  platform::MenuItem* pause = find(*built, "일시정지 풀기 (지금 그대로 입력 중)");
   ASSERT_TRUE(pause);
   EXPECT_EQ(pause->state, platform::MenuItem::State::on);
   engine.setPaused(false);
@@ -110,7 +111,8 @@ TEST_F(InputMenuBuild, AHaltedAppIsOfferedToBeTurnedOnAgain) {
   Settings::setTabCompletionApps({kApp});
   Settings::setTabCompletionHalted({{kApp, "slowAccept"}});
   std::string title = app().name + "에서 Tab 완성 · 멈춤 (다시 켜기)";
-  platform::MenuItem* row = find(*menu->build(app()), title);
+  std::shared_ptr<platform::Menu> built = menu->build(app());
+  platform::MenuItem* row = find(*built, title);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, platform::MenuItem::State::off);
   row->choose();
