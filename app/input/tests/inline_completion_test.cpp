@@ -229,6 +229,14 @@ TEST_F(Completion, SlowReadingHaltsTheApp) {
   EXPECT_EQ(core->diagnostics.events("completionHalted"), 1u);
 }
 
+TEST_F(Completion, ASlowAcceptanceKeepsItsTextAndHaltsTheApp) {
+  offer();
+  document->costPerCall(0.004);
+  EXPECT_TRUE(tab());
+  EXPECT_EQ(document->textUTF8(), "see you there");
+  EXPECT_EQ(Settings::tabCompletionHalted().at(kApp), "slowAccept");
+}
+
 TEST_F(Completion, TheSourceIsReleasedAMinuteAfterTheLastLookup) {
   offer();
   queue.advance(59);

@@ -192,6 +192,11 @@ TEST_F(InputMenuBuild, TheWritingTargetWritesOnlyWhereItReadOrWrote) {
   EXPECT_TRUE(writing->replaceRange({6, 5}, "three", "3"));
   EXPECT_EQ(document->textUTF8(), "one 2 3 four five six seven");
   EXPECT_FALSE(writing->replaceRange({8, 4}, "fuor", "4"));
+  // The user moved the selection: nothing is read or written until it is back.
+  document->setSelection({0, 0});
+  EXPECT_FALSE(writing->readRange({0, 3}));
+  document->setSelection({7, 0});
+  EXPECT_EQ(writing->readRange({0, 3}), "one");
 
   // Typing just after the replaced text changes its edges: no more writes.
   document->setTextUTF8("one 2 3x four five six seven", platform::Range{7, 0});

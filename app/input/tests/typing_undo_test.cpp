@@ -70,6 +70,18 @@ TEST_F(TypingUndo, ALookBackIsTakenBackByTheBoundKey) {
   EXPECT_EQ(panel->visible().back(), "notice 앞 단어 보정 되돌림 · 뒤에 쓴 글은 유지했습니다");
 }
 
+TEST_F(TypingUndo, AnUndoneAutocorrectionLeavesTheWordAsTypedFromThenOn) {
+  engine.setAutocorrectGroups(true, true, false, true, true);
+  typing->type("teh ");
+  ASSERT_EQ(document->textUTF8(), "the ");
+  ASSERT_EQ(core->undoTypingLabel(), "자동 교정");
+  EXPECT_TRUE(undo());
+  EXPECT_EQ(document->textUTF8(), "teh ");
+  EXPECT_TRUE(core->unspacedWords.count(u"teh"));
+  typing->type("teh ");
+  EXPECT_EQ(document->textUTF8(), "teh teh ");
+}
+
 TEST_F(TypingUndo, ChangesAroundTheEditRefuseAndForgetEveryEdit) {
   struct Case {
     const char* name;
