@@ -57,25 +57,22 @@ std::optional<AIWritingTarget> InputMenu::writingTarget(const Client& client) {
   char name[32];
   std::snprintf(name, sizeof name, "%p", shared->sender);
   shared->document = name;
-  std::weak_ptr<InputMenu> weak = weak_from_this();
+  // The menu stands for the controller: its client getter answers none once the connection is gone.
+  std::shared_ptr<InputMenu> self = shared_from_this();
 
   // The current client while the same document and application are in front and may be read.
-  auto reading = [weak, shared]() -> Client {
-    std::shared_ptr<InputMenu> menu = weak.lock();
-    if (!menu || !menu->client_)
-      return nullptr;
-    Client now = menu->client_();
-    if (!now || now->identity() != shared->sender || !menu->core_->proofreadingAllowed() ||
-        menu->core_->isExcluded(now) || menu->services_.frontProcess() != shared->front)
+  auto reading = [self, shared]() -> Client {
+    Client now = self->client_ ? self->client_() : nullptr;
+    if (!now || now->identity() != shared->sender || !self->core_->proofreadingAllowed() ||
+        self->core_->isExcluded(now) || self->services_.frontProcess() != shared->front)
       return nullptr;
     return now;
   };
   // Besides: the same field, the selection still the allowed range and the edges of the last write as
   // they were.
-  auto writing = [weak, shared, reading]() -> Client {
+  auto writing = [self, shared, reading]() -> Client {
     Client now = reading();
-    std::shared_ptr<InputMenu> menu = weak.lock();
-    if (!now || !menu || menu->core_->focusEpoch != shared->focusEpoch)
+    if (!now || self->core_->focusEpoch != shared->focusEpoch)
       return nullptr;
     std::optional<Range> selection = now->selectedRange();
     if (!selection || *selection != shared->allowed)

@@ -3,6 +3,8 @@
 // and the writing review's guarded target.
 #include "input/input_menu.h"
 
+#include "input/input_controller.h"
+
 #include <nlohmann/json.hpp>
 
 #include "framework/olgae.h"
@@ -92,12 +94,10 @@ std::string InputMenu::modeName(InputMode mode) {
 
 std::shared_ptr<InputMenuItem> InputMenu::item(std::string title, std::string selector, int tag) {
   auto made = std::make_shared<InputMenuItem>(std::move(title), std::move(selector), tag);
-  std::weak_ptr<InputMenu> weak = weak_from_this();
+  // The items keep their menu's actions alive as long as the system holds the menu.
+  std::shared_ptr<InputMenu> self = shared_from_this();
   InputMenuItem* sender = made.get();
-  made->action = [weak, sender] {
-    if (std::shared_ptr<InputMenu> menu = weak.lock())
-      menu->perform(sender->selector, sender);
-  };
+  made->action = [self, sender] { self->perform(sender->selector, sender); };
   return made;
 }
 
@@ -283,11 +283,8 @@ void InputMenu::showGroup(const MenuItem* sender) {
   for (std::shared_ptr<MenuItem>& entry : items(Group::tools))
     popUp->addItem(std::move(entry));
   platform::ScreenPoint at = services_.mouse();
-  std::weak_ptr<InputMenu> weak = weak_from_this();
-  platform::mainQueue().async([weak, popUp, at] {
-    if (std::shared_ptr<InputMenu> menu = weak.lock())
-      menu->services_.popUp(popUp, at);
-  });
+  std::shared_ptr<InputMenu> self = shared_from_this();
+  platform::mainQueue().async([self, popUp, at] { self->services_.popUp(popUp, at); });
 }
 
 void InputMenu::changeClipboard(const std::function<std::string(const std::string&)>& change, bool always) {
@@ -310,16 +307,26 @@ void InputMenu::showExpressions(const Client& client) {
   std::function<bool(const std::string&)> insert = core_->expressionInsertion(client);
   std::function<bool(const std::string&)> guarded;
   if (insert) {
-    std::weak_ptr<InputMenu> weak = weak_from_this();
-    guarded = [weak, front, insert](const std::string& text) {
-      std::shared_ptr<InputMenu> menu = weak.lock();
+    std::shared_ptr<InputMenu> self = shared_from_this();
+    guarded = [self, front, insert](const std::string& text) {
       // Only into the application that was in front when the panel opened.
-      if (!menu || menu->services_.frontProcess() != front)
-        return false;
-      return insert(text);
+      return self->services_.frontProcess() == front && insert(text);
     };
   }
   services_.showExpressions(query, guarded);
+}
+
+std::shared_ptr<platform::Menu> GareumInputController::menu() {
+  std::shared_ptr<platform::Sender> sender = client();
+  // Held weakly: once the client's connection is gone, the actions and the writing target have no
+  // document.
+  std::weak_ptr<platform::Sender> weak = sender;
+  auto actions =
+      std::make_shared<InputMenu>(shell_->core, shell_->menuServices, [weak]() -> InputMenu::Client {
+        std::shared_ptr<platform::Sender> current = weak.lock();
+        return current ? IMKClient::make(current) : nullptr;
+      });
+  return actions->build(InputMenu::appOf(IMKClient::make(sender), *shell_->core));
 }
 
 }  // namespace gareum::app

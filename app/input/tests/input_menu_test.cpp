@@ -70,6 +70,17 @@ TEST_F(InputMenuBuild, TheRowsInTheirOrder) {
   EXPECT_FALSE(find(*built, "가름 변경")->enabled);
 }
 
+TEST_F(InputMenuBuild, TheControllersMenuActsOnItsClient) {
+  auto& controller = dynamic_cast<GareumInputController&>(server.controller(typing->client()));
+  std::shared_ptr<platform::Menu> built = controller.menu();
+  platform::MenuItem* exclusion = find(*built, app().name + "에서 끄기");
+  ASSERT_TRUE(exclusion);
+  EXPECT_EQ(exclusion->state, platform::MenuItem::State::off);
+  exclusion->choose();
+  EXPECT_EQ(Settings::excludedApps(), std::vector<std::string>{kApp});
+  EXPECT_EQ(find(*controller.menu(), app().name + "에서 끄기")->state, platform::MenuItem::State::on);
+}
+
 TEST_F(InputMenuBuild, StyleAndModeShowInTheFirstRows) {
   engine.setMode(InputMode::korean);
   std::shared_ptr<platform::Menu> built = menu->build(std::nullopt);
