@@ -103,12 +103,21 @@ TEST_F(InlineTyping, AStandardFieldKeepsMarkedTextUnderTheSearchSetting) {
 }
 
 TEST_F(InlineTyping, AHostThatShowsWritesLateBecomesALateReaderAndStillSettles) {
-  document->readLate(2, 0);
-  typing->type("dkssud ");
+  // Late by client calls, or by time while the keys come faster than the host shows them.
+  const std::pair<int, double> hosts[] = {{2, 0}, {0, 0.005}, {0, 0.02}, {0, 0.05}};
+  typing->setKeyInterval(0.01);
+  for (const auto& [calls, seconds] : hosts) {
+    document->setText(u"");
+    document->readLate(calls, seconds);
+    typing->type("dkssud gksrmf ");
+    queue.advance(1);
+    EXPECT_EQ(document->textUTF8(), "안녕 한글 ") << calls << " " << seconds;
+  }
   EXPECT_TRUE(core->lateReaders.count("com.example.editor"));
   EXPECT_EQ(core->diagnostics.events("lateReader"), 1u);
-  EXPECT_EQ(document->textUTF8(), "안녕 ");
-  EXPECT_EQ(core->diagnostics.events("inlineChanged") + core->diagnostics.events("inlineLeft"), 0u);
+  EXPECT_EQ(core->diagnostics.events("inlineChanged") + core->diagnostics.events("inlineLeft") +
+                core->diagnostics.events("inlineLost"),
+            0u);
 }
 
 TEST_F(InlineTyping, AHostThatAppendsIsRefusedForGood) {

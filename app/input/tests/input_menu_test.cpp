@@ -131,6 +131,15 @@ TEST_F(InputMenuBuild, AHaltedAppIsOfferedToBeTurnedOnAgain) {
   EXPECT_EQ(find(*menu->build(app()), app().name + "에서 Tab 완성")->state, platform::MenuItem::State::on);
 }
 
+TEST_F(InputMenuBuild, ATerminalIsToldItHasNoTabCompletion) {
+  Settings::setTabCompletion(true);
+  InputMenu::App terminal{"터미널", false, AppProfile::terminals().front()};
+  std::shared_ptr<platform::Menu> built = menu->build(terminal);
+  platform::MenuItem* row = find(*built, "터미널: Tab 완성 없음 (터미널·코드·원격) — 내 표현…으로");
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->enabled);
+}
+
 TEST_F(InputMenuBuild, TheJSONPictureHoldsTheToolsGroup) {
   services.dictionaryStatus = [] { return std::string("사전 120개"); };
   menu = std::make_shared<InputMenu>(core, services, [this] { return client(); });
