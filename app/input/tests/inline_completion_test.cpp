@@ -149,6 +149,16 @@ TEST_F(Completion, AKeyWithinTheDebounceOrBeforeTheAnswerWins) {
   EXPECT_EQ(core->diagnostics.events("completionStale"), 1u);
 }
 
+TEST_F(Completion, AChangedStoreTakesTheProposalAway) {
+  offer();
+  core->completionSourceChanged();
+  EXPECT_FALSE(core->proposal);
+  EXPECT_EQ(shownPanel->showing, 0);
+  EXPECT_EQ(core->diagnostics.events("completionSourceChanged"), 1u);
+  // With the proposal gone, Tab is the application's.
+  EXPECT_FALSE(tab());
+}
+
 TEST_F(Completion, NoFittingItemShowsNothing) {
   typing->type("see you ");
   queue.advance(CompletionRules::debounce);
