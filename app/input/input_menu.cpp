@@ -40,6 +40,24 @@ MenuItem::State state(bool on) {
   return on ? MenuItem::State::on : MenuItem::State::off;
 }
 
+// The clipboard's plain text through a change; the clipboard is replaced only when the text changed
+// or `always`.
+void changeClipboard(const std::function<std::string(const std::string&)>& change, bool always) {
+  platform::Pasteboard& board = platform::generalPasteboard();
+  std::optional<std::string> text = board.string();
+  if (!text || text->empty())
+    return;
+  std::string changed = change(*text);
+  if (!always && changed == *text)
+    return;
+  board.clearContents();
+  board.setString(changed);
+}
+
+std::string composed(const std::string& text) {
+  return utf8(characters::nfc(utf16(text)));
+}
+
 nlohmann::json picture(const platform::Menu& menu, InputMenu& owner) {
   nlohmann::json items = nlohmann::json::array();
   for (const std::shared_ptr<MenuItem>& entry : menu.items()) {
@@ -202,77 +220,112 @@ std::string InputMenu::json(const platform::Menu& menu) {
   }
 }
 
-void InputMenu::perform(const std::string& selector, const MenuItem* sender) {
-  const Client client = client_ ? client_() : nullptr;
-  InputCore& core = *core_;
-  Engine& engine = core.engine;
-  auto withClient = [&](const std::function<void()>& action) {
-    if (client)
-      action();
+const InputMenu::Actions& InputMenu::actions() {
+  using Sender = const MenuItem*;
+  // Each action with its client (none: no document), the item chosen, the core and its engine.
+  static const Actions table = {
+      {"modeAuto:", [](InputMenu& menu, const Client& client,
+                       Sender) { menu.services_.applyStyle(InputStyle::automatic, client); }},
+      {"modeManual:", [](InputMenu& menu, const Client& client,
+                         Sender) { menu.services_.applyStyle(InputStyle::manual, client); }},
+      {"togglePause:", [](InputMenu& menu, const Client& client,
+                          Sender) { menu.core_->setPaused(!menu.core_->engine.paused(), client); }},
+      {"toggleExclusion:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (client)
+           menu.core_->toggleExclusion(client);
+       }},
+      {"showGroup:", [](InputMenu& menu, const Client&, Sender sender) { menu.showGroup(sender); }},
+      {"aiRewrite:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (!Settings::aiEnabled())
+           menu.services_.showSettings("ai");
+         else if (client)
+           menu.openWriting(client, false);
+       }},
+      {"proofreadSelection:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (client)
+           menu.openWriting(client, true);
+       }},
+      {"showPersonalExpressions:",
+       [](InputMenu& menu, const Client& client, Sender) { menu.showExpressions(client); }},
+      {"showLearningStatistics:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (client)
+           menu.core_->commitPending(client);
+         menu.services_.showLearningStatistics();
+       }},
+      {"toggleTabCompletion:",
+       [](InputMenu& menu, const Client&, Sender) {
+         Settings::setTabCompletion(!Settings::tabCompletion());
+         menu.services_.reloadSettings();
+       }},
+      {"toggleTabCompletionApp:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         std::string bundle = client ? client->bundleIdentifier() : "";
+         if (bundle.empty())
+           return;
+         bool on =
+             listed(Settings::tabCompletionApps(), bundle) && !Settings::tabCompletionHalted().count(bundle);
+         Settings::setTabCompletion(!on, bundle);
+         menu.services_.reloadSettings();
+       }},
+      {"undoCompletion:",
+       [](InputMenu& menu, const Client& client, Sender) { menu.core_->undoCompletion(client); }},
+      {"undoTyping:", [](InputMenu& menu, const Client& client, Sender) { menu.core_->undoTyping(client); }},
+      {"toggleKeepAwake:", [](InputMenu& menu, const Client&, Sender) { menu.services_.toggleKeepAwake(); }},
+      {"reinsertKept:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (client)
+           menu.core_->reinsertKept(client);
+       }},
+      {"showCorrectionSettings:",
+       [](InputMenu& menu, const Client&, Sender) { menu.services_.showSettings("correction"); }},
+      {"showDictionarySettings:",
+       [](InputMenu& menu, const Client&, Sender) { menu.services_.showSettings("dictionary"); }},
+      {"showPreferences:",
+       [](InputMenu& menu, const Client&, Sender) { menu.services_.showSettings("switchKeys"); }},
+      {"showAbout:", [](InputMenu& menu, const Client&, Sender) { menu.services_.showAbout(); }},
+      {"flipSelection:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (client)
+           menu.services_.runCommand(Command::flip, client);
+       }},
+      {"flipRecent:",
+       [](InputMenu& menu, const Client& client, Sender) {
+         if (client)
+           menu.services_.runCommand(Command::recent, client);
+       }},
+      {"runTool:",
+       [](InputMenu& menu, const Client& client, Sender sender) {
+         auto* own = dynamic_cast<const InputMenuItem*>(sender);
+         if (own && own->tag >= 1 && own->tag <= static_cast<int>(std::size(kToolTitles)) && client)
+           menu.services_.runTool(own->tag, client);
+       }},
+      {"fixClipboard:",
+       [](InputMenu& menu, const Client&, Sender) {
+         Engine& engine = menu.core_->engine;
+         changeClipboard([&](const std::string& text) { return engine.fixText(composed(text)); }, false);
+       }},
+      {"composeClipboard:", [](InputMenu&, const Client&, Sender) { changeClipboard(composed, false); }},
+      {"flipClipboard:",
+       [](InputMenu& menu, const Client&, Sender) {
+         Engine& engine = menu.core_->engine;
+         changeClipboard([&](const std::string& text) { return engine.flip(text); }, true);
+       }},
+      {"openDictionary:", [](InputMenu& menu, const Client&,
+                             Sender) { menu.services_.openFile(menu.services_.openDictionary()); }},
+      {"fetchDictionary:", [](InputMenu& menu, const Client&, Sender) { menu.services_.fetchDictionary(); }},
+      {"noop:", [](InputMenu&, const Client&, Sender) {}},
   };
-  if (selector == "modeAuto:" || selector == "modeManual:")
-    services_.applyStyle(selector == "modeAuto:" ? InputStyle::automatic : InputStyle::manual, client);
-  else if (selector == "togglePause:")
-    core.setPaused(!engine.paused(), client);
-  else if (selector == "toggleExclusion:")
-    withClient([&] { core.toggleExclusion(client); });
-  else if (selector == "showGroup:")
-    showGroup(sender);
-  else if (selector == "aiRewrite:")
-    Settings::aiEnabled() ? withClient([&] { openWriting(client, false); }) : services_.showSettings("ai");
-  else if (selector == "proofreadSelection:")
-    withClient([&] { openWriting(client, true); });
-  else if (selector == "showPersonalExpressions:")
-    showExpressions(client);
-  else if (selector == "showLearningStatistics:") {
-    if (client)
-      core.commitPending(client);
-    services_.showLearningStatistics();
-  } else if (selector == "toggleTabCompletion:") {
-    Settings::setTabCompletion(!Settings::tabCompletion());
-    services_.reloadSettings();
-  } else if (selector == "toggleTabCompletionApp:") {
-    std::string bundle = client ? client->bundleIdentifier() : "";
-    if (bundle.empty())
-      return;
-    bool on = listed(Settings::tabCompletionApps(), bundle) && !Settings::tabCompletionHalted().count(bundle);
-    Settings::setTabCompletion(!on, bundle);
-    services_.reloadSettings();
-  } else if (selector == "undoCompletion:")
-    core.undoCompletion(client);
-  else if (selector == "undoTyping:")
-    core.undoTyping(client);
-  else if (selector == "toggleKeepAwake:")
-    services_.toggleKeepAwake();
-  else if (selector == "reinsertKept:")
-    withClient([&] { core.reinsertKept(client); });
-  else if (selector == "showCorrectionSettings:")
-    services_.showSettings("correction");
-  else if (selector == "showDictionarySettings:")
-    services_.showSettings("dictionary");
-  else if (selector == "showPreferences:")
-    services_.showSettings("switchKeys");
-  else if (selector == "showAbout:")
-    services_.showAbout();
-  else if (selector == "flipSelection:" || selector == "flipRecent:")
-    withClient([&] {
-      services_.runCommand(selector == "flipSelection:" ? Command::flip : Command::recent, client);
-    });
-  else if (selector == "runTool:") {
-    auto* own = dynamic_cast<const InputMenuItem*>(sender);
-    if (own && own->tag >= 1 && own->tag <= static_cast<int>(std::size(kToolTitles)) && client)
-      services_.runTool(own->tag, client);
-  } else if (selector == "fixClipboard:")
-    changeClipboard(
-        [&](const std::string& text) { return engine.fixText(utf8(characters::nfc(utf16(text)))); }, false);
-  else if (selector == "composeClipboard:")
-    changeClipboard([](const std::string& text) { return utf8(characters::nfc(utf16(text))); }, false);
-  else if (selector == "flipClipboard:")
-    changeClipboard([&](const std::string& text) { return engine.flip(text); }, true);
-  else if (selector == "openDictionary:")
-    services_.openFile(services_.openDictionary());
-  else if (selector == "fetchDictionary:")
-    services_.fetchDictionary();
+  return table;
+}
+
+void InputMenu::perform(const std::string& selector, const MenuItem* sender) {
+  auto action = actions().find(selector);
+  if (action != actions().end())
+    action->second(*this, client_ ? client_() : nullptr, sender);
 }
 
 void InputMenu::showGroup(const MenuItem* sender) {
@@ -285,18 +338,6 @@ void InputMenu::showGroup(const MenuItem* sender) {
   platform::ScreenPoint at = services_.mouse();
   std::shared_ptr<InputMenu> self = shared_from_this();
   platform::mainQueue().async([self, popUp, at] { self->services_.popUp(popUp, at); });
-}
-
-void InputMenu::changeClipboard(const std::function<std::string(const std::string&)>& change, bool always) {
-  platform::Pasteboard& board = platform::generalPasteboard();
-  std::optional<std::string> text = board.string();
-  if (!text || text->empty())
-    return;
-  std::string changed = change(*text);
-  if (!always && changed == *text)
-    return;
-  board.clearContents();
-  board.setString(changed);
 }
 
 void InputMenu::showExpressions(const Client& client) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,7 +121,9 @@ class InputMenu : public std::enable_shared_from_this<InputMenu> {
   void showGroup(const platform::MenuItem* sender);
   void showExpressions(const Client& client);
   void openWriting(const Client& client, bool basicOnly);
-  void changeClipboard(const std::function<std::string(const std::string&)>& change, bool always);
+  using Action = void (*)(InputMenu&, const Client&, const platform::MenuItem*);
+  using Actions = std::map<std::string, Action, std::less<>>;
+  static const Actions& actions();
 
   std::shared_ptr<InputCore> core_;
   MenuServices services_;
