@@ -97,7 +97,8 @@ class AIWritingPanel : public std::enable_shared_from_this<AIWritingPanel> {
 
   // The review.
   void showResult(std::u16string proposal);
-  void showCandidate();
+  // The proposal view shows the candidate, the rows and the buttons follow the session.
+  void reviewChanged();
   void rebuildHunkRows();
   std::string summaryHint() const;
   void setHunk(int id, HunkState state);

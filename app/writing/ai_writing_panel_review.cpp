@@ -62,13 +62,13 @@ ui::Colour rowColour(const EditHunk& hunk) {
 void AIWritingPanel::showResult(std::u16string proposal) {
   proposalSource_ = std::move(proposal);
   session_.emplace(documentText_, *proposalSource_, protectedTerms());
-  showCandidate();
-  rebuildHunkRows();
-  refreshButtons();
+  reviewChanged();
 }
 
-void AIWritingPanel::showCandidate() {
+void AIWritingPanel::reviewChanged() {
   proposalView_->text = unicode::string(session_->candidate());
+  rebuildHunkRows();
+  refreshButtons();
 }
 
 void AIWritingPanel::rebuildHunkRows() {
@@ -126,18 +126,14 @@ void AIWritingPanel::setHunk(int id, HunkState state) {
   if (!session_)
     return;
   session_->set(id, state);
-  showCandidate();
-  rebuildHunkRows();
-  refreshButtons();
+  reviewChanged();
 }
 
 void AIWritingPanel::acceptAll() {
   if (!session_)
     return;
   session_->acceptAll(false);
-  showCandidate();
-  rebuildHunkRows();
-  refreshButtons();
+  reviewChanged();
 }
 
 void AIWritingPanel::protectedTermsChanged() {
@@ -145,9 +141,7 @@ void AIWritingPanel::protectedTermsChanged() {
     return;
   std::u16string base = session_->base();
   session_.emplace(std::move(base), *proposalSource_, protectedTerms());
-  showCandidate();
-  rebuildHunkRows();
-  refreshButtons();
+  reviewChanged();
 }
 
 void AIWritingPanel::textDidChange() {
@@ -196,9 +190,7 @@ void AIWritingPanel::apply() {
       status_->text = std::string(text::refused);
       break;
   }
-  showCandidate();
-  rebuildHunkRows();
-  refreshButtons();
+  reviewChanged();
 }
 
 void AIWritingPanel::recordApplied(const std::vector<EditHunk>& applied, const std::u16string& candidate) {
@@ -261,11 +253,11 @@ void AIWritingPanel::restoreEdit() {
   if (proposalSource_)
     session_.emplace(documentText_, *proposalSource_, protectedTerms());
   status_->text = std::string(text::restored);
+  updateTransmission();
   if (session_)
-    showCandidate();
+    return reviewChanged();
   rebuildHunkRows();
   refreshButtons();
-  updateTransmission();
 }
 
 void AIWritingPanel::copyProposal() {

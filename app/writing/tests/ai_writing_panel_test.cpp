@@ -17,6 +17,7 @@
 #include "ui/render.h"
 #include "ui/window.h"
 #include "unicode.h"
+#include "writing/tests/ai_tool_home.h"
 
 namespace gareum::app {
 namespace {
@@ -140,21 +141,7 @@ class AIWritingPanelTest : public ::testing::Test {
 // The real tool with a private home, temporary folder and an empty PATH.
 class AIWritingPanelWithTool : public AIWritingPanelTest {
  protected:
-  AIWritingPanelWithTool() {
-    for (const char* folder : {"bin", "home", "tmp"})
-      std::filesystem::create_directories(root.path() / folder);
-  }
-  std::vector<std::string> environment() const {
-    std::vector<std::string> entries = {"PATH=" + (root.path() / "bin").string(),
-                                        "HOME=" + (root.path() / "home").string(),
-                                        "TMPDIR=" + (root.path() / "tmp").string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* value = std::getenv(name))
-        entries.push_back(std::string(name) + "=" + value);
-    return entries;
-  }
-
-  gareum::test::TempFolder root{"gareum-writing-panel"};
+  fixtures::AIToolHome home;
 };
 
 TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithinItsWindow) {
@@ -163,7 +150,7 @@ TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithi
   gareum_ai::testing::FakeHttpServer server(
       [&](const gareum_ai::testing::HttpRequest&) { return gareum_ai::testing::chat_answer(proposal); });
   ASSERT_TRUE(server.listening());
-  AIWritingClient client(kTool, environment());
+  AIWritingClient client(kTool, home.environment());
   Field field(u"안건: " + original + u" 끝");
   field.selection = {4, original.size()};
   AIWritingConfig settings = config();
@@ -262,7 +249,7 @@ TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithi
            : ui::render(panel().window());
   ASSERT_TRUE(picture.ok) << picture.error;
   EXPECT_EQ(picture.unknownGlyphs, 0);
-  EXPECT_TRUE(eventually([&] { return std::filesystem::is_empty(root.path() / "tmp"); }));
+  EXPECT_TRUE(eventually([&] { return home.workFoldersGone(); }));
 }
 
 // A tool that keeps every request line in request-<id> and answers with reply-<command>, where @ID@
