@@ -66,18 +66,16 @@ void AIWritingPanel::run() {
   }
   config_.remember(std::string(chosen.id), provider);
 
-  AIRequestFields fields{{"action", std::string(chosen.id)},
-                         {"text", unicode::string(documentText_)},
-                         {"provider", provider},
-                         {"allowed_providers", allowed},
-                         {"deadline_ms", kToolDeadlineMs},
-                         {"probe_local", config_.probeLocal}};
+  // "probe_local", and "model", "base_url" and "api_key" when set, as the listing sends them.
+  AIRequestFields fields =
+      AIWriting::listingFields(config_.probeLocal, config_.apiKey.reveal(), config_.baseURL, config_.model);
+  fields.insert({{"action", std::string(chosen.id)},
+                 {"text", unicode::string(documentText_)},
+                 {"provider", provider},
+                 {"allowed_providers", allowed},
+                 {"deadline_ms", kToolDeadlineMs}});
   if (chosen.asks)
     fields.emplace("instruction", instruction_->text);
-  for (const auto& [key, value] :
-       AIWriting::listingFields(false, config_.apiKey.reveal(), config_.baseURL, config_.model))
-    if (key != "probe_local")
-      fields.emplace(key, value);
 
   lastReply_.reset();
   flagsLabel_->text.clear();

@@ -120,6 +120,12 @@ class AIWritingPanelTest : public ::testing::Test {
     return rows;
   }
   bool eventually(const std::function<bool()>& done) { return queue.runUntil(done, 60.0); }
+  // The panel drawn, kept as <name>.png when GAREUM_RENDER_DIR names a folder.
+  ui::Rendering picture(std::string_view name) {
+    const char* keep = std::getenv("GAREUM_RENDER_DIR");
+    return keep ? ui::renderToFile(panel().window(), std::string(keep) + "/" + std::string(name) + ".png")
+                : ui::render(panel().window());
+  }
 
   // A configuration of the test's: the clock of the queue, every remembered choice noted.
   AIWritingConfig config() {
@@ -243,12 +249,9 @@ TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithi
 
   // The key goes to the tool but is never shown.
   EXPECT_EQ(ui::dump(panel().window()).find(kKey), std::string::npos);
-  const char* keep = std::getenv("GAREUM_RENDER_DIR");
-  ui::Rendering picture =
-      keep ? ui::renderToFile(panel().window(), std::string(keep) + "/ai-writing-panel.png")
-           : ui::render(panel().window());
-  ASSERT_TRUE(picture.ok) << picture.error;
-  EXPECT_EQ(picture.unknownGlyphs, 0);
+  ui::Rendering drawn = picture("ai-writing-panel");
+  ASSERT_TRUE(drawn.ok) << drawn.error;
+  EXPECT_EQ(drawn.unknownGlyphs, 0);
   EXPECT_TRUE(eventually([&] { return home.workFoldersGone(); }));
 }
 
@@ -382,6 +385,9 @@ TEST_F(AIWritingPanelScripted, ConsentDecidesWhatIsSentAndWithdrawingItCancelsTh
       "처음 쓰는 제공자입니다. 보내기 전에 확인하세요.\n제공자: A 서버\n처리 위치: " + node("ai-where").text +
           "\n보내는 것: 선택한 글 5자 · 가름의 고정 편집 규칙\n보내지 않는 것: 내 말투·개인 표현·사용자 사전 "
           "(동반 전송 꺼짐)\n동의는 이 제공자에만 적용되고, ‘동의 철회’로 언제든 거둘 수 있습니다.");
+  ui::Rendering asking = picture("ai-writing-consent");
+  ASSERT_TRUE(asking.ok) << asking.error;
+  EXPECT_EQ(asking.unknownGlyphs, 0);
   ASSERT_TRUE(ui::click(button("보내지 않기")));
   EXPECT_EQ(status(), "보내지 않았습니다.");
   EXPECT_TRUE(node("ai-consent").parent->hidden);
