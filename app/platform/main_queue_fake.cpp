@@ -354,6 +354,11 @@ void FakeMainQueue::advance(double seconds) {
   runUntilIdle();
 }
 
+void FakeMainQueue::passTime(double seconds) {
+  std::lock_guard lock(mutex_);
+  moveClockTo(clock_ + std::max<std::int64_t>(nanoseconds(seconds), 0));
+}
+
 bool FakeMainQueue::runUntil(const std::function<bool()>& done, double realSeconds) {
   auto limit =
       std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -53,6 +53,9 @@ class FakeMainQueue final : public MainQueue {
   // Runs like runUntilIdle(), and waits (in real time, at most `realSeconds`) for outside events such
   // as a child's output until `done` holds; false when it never did. The clock does not move.
   bool runUntil(const std::function<bool()>& done, double realSeconds = 60.0);
+  // Moves the clock forward by `seconds` without running anything, as time spent inside one task: what
+  // falls due meanwhile runs at the next runUntilIdle() or advance().
+  void passTime(double seconds);
   // Sets the wall clock; the uptime clock does not move.
   void setNow(double seconds);
   // Timers that are set and not cancelled, repeating ones included.

@@ -1,0 +1,262 @@
+// Decoding of terminal input into key presses.
+#include "platform/terminal_keys.h"
+
+#include <optional>
+
+#include "platform/events.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_layout.h"
+#include "platform/utf16.h"
+
+namespace gareum::platform {
+namespace {
+
+using Kind = TerminalInput::Kind;
+
+constexpr char kEscape = 0x1B;
+
+TerminalInput press(std::uint16_t keyCode, std::uint64_t flags = 0) {
+  return {Kind::key, keyCode, flags, {}};
+}
+
+// The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Control, 8 Meta).
+std::uint64_t modifierParameter(int value) {
+  if (value < 2)
+    return 0;
+  int bits = value - 1;
+  std::uint64_t flags = 0;
+  if (bits & 1)
+    flags |= modifier::shift;
+  if (bits & 2)
+    flags |= modifier::option;
+  if (bits & 4)
+    flags |= modifier::control;
+  if (bits & 8)
+    flags |= modifier::command;
+  return flags;
+}
+
+struct StandIn {
+  unsigned char byte;
+  Kind kind;
+  std::uint16_t keyCode;
+};
+// Control bytes that stand for what a terminal cannot send, and Ctrl+C.
+constexpr StandIn kStandIns[] = {
+    {0x03, Kind::interrupt, 0},          {0x00, Kind::tap, key::rightCommand},
+    {0x1C, Kind::tap, key::shift},       {0x1E, Kind::tap, key::rightShift},
+    {0x1F, Kind::tap, key::rightOption}, {0x1D, Kind::capsLock, key::capsLock},
+};
+
+struct Tilde {
+  int number;
+  std::uint16_t keyCode;
+};
+constexpr Tilde kTildeKeys[] = {
+    {1, key::home},     {2, key::help}, {3, key::forwardDelete}, {4, key::end},  {5, key::pageUp},
+    {6, key::pageDown}, {7, key::home}, {8, key::end},           {11, key::f1},  {12, key::f2},
+    {13, key::f3},      {14, key::f4},  {15, key::f5},           {17, key::f6},  {18, key::f7},
+    {19, key::f8},      {20, key::f9},  {21, key::f10},          {23, key::f11}, {24, key::f12},
+};
+
+struct Letter {
+  char final;
+  std::uint16_t keyCode;
+};
+// Final letters of CSI and SS3 sequences.
+constexpr Letter kLetterKeys[] = {
+    {'A', key::upArrow}, {'B', key::downArrow}, {'C', key::rightArrow},  {'D', key::leftArrow},
+    {'H', key::home},    {'F', key::end},       {'P', key::f1},          {'Q', key::f2},
+    {'R', key::f3},      {'S', key::f4},        {'M', key::keypadEnter},
+};
+
+std::optional<std::uint16_t> letterKey(char final) {
+  for (const Letter& entry : kLetterKeys)
+    if (entry.final == final)
+      return entry.keyCode;
+  return std::nullopt;
+}
+
+// The length of the UTF-8 sequence that begins with `lead`; 0 for a byte that begins none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  return 0;
+}
+
+class Decoder {
+ public:
+  Decoder(std::string_view bytes, bool final) : bytes_(bytes), final_(final) {}
+
+  std::vector<TerminalInput> run(std::size_t& used) {
+    while (at_ < bytes_.size()) {
+      std::size_t start = at_;
+      if (!one(0)) {
+        at_ = start;
+        break;
+      }
+    }
+    used = at_;
+    return std::move(out_);
+  }
+
+ private:
+  bool more(std::size_t count) const { return at_ + count <= bytes_.size(); }
+
+  void emit(TerminalInput input, std::uint64_t extra) {
+    input.flags |= extra;
+    // Text arriving in pieces stays one text.
+    if (input.kind == Kind::text && !out_.empty() && out_.back().kind == Kind::text && extra == 0) {
+      out_.back().text += input.text;
+      return;
+    }
+    out_.push_back(std::move(input));
+  }
+
+  // Decodes one key at at_ with the modifiers `extra`; false when it is cut off.
+  bool one(std::uint64_t extra) {
+    auto byte = static_cast<unsigned char>(bytes_[at_]);
+    if (byte == kEscape)
+      return escape(extra);
+    ++at_;
+    for (const StandIn& entry : kStandIns)
+      if (entry.byte == byte) {
+        emit({entry.kind, entry.keyCode, 0, {}}, 0);
+        return true;
+      }
+    switch (byte) {
+      case '\t':
+        emit(press(key::tab), extra);
+        return true;
+      case '\r':
+      case '\n':
+        emit(press(key::return_), extra);
+        return true;
+      case 0x7F:
+      case 0x08:
+        emit(press(key::delete_), extra);
+        return true;
+      default:
+        break;
+    }
+    if (byte < 0x20) {
+      std::optional<KeyboardLayout::Stroke> stroke =
+          KeyboardLayout::usANSI().strokeFor(static_cast<char16_t>('a' + byte - 1));
+      if (stroke)
+        emit(press(stroke->keyCode, modifier::control), extra);
+      return true;
+    }
+    if (byte < 0x80) {
+      if (std::optional<KeyboardLayout::Stroke> stroke = KeyboardLayout::usANSI().strokeFor(byte))
+        emit(press(stroke->keyCode, stroke->shift ? modifier::shift : 0), extra);
+      return true;
+    }
+    std::size_t length = sequenceLength(byte);
+    if (length == 0) {
+      emit({Kind::text, 0, 0, u"\uFFFD"}, 0);
+      return true;
+    }
+    if (!more(length - 1)) {
+      if (!final_)
+        return false;
+      at_ = bytes_.size();
+      emit({Kind::text, 0, 0, u"\uFFFD"}, 0);
+      return true;
+    }
+    emit({Kind::text, 0, 0, toUTF16(bytes_.substr(at_ - 1, length))}, 0);
+    at_ += length - 1;
+    return true;
+  }
+
+  bool escape(std::uint64_t extra) {
+    if (!more(2)) {
+      if (!final_)
+        return false;
+      ++at_;
+      emit(press(key::escape), extra);
+      return true;
+    }
+    char next = bytes_[at_ + 1];
+    if (next == '[')
+      return csi(extra);
+    if (next == 'O')
+      return ss3(extra);
+    at_ += 1;
+    if (next == ' ') {
+      ++at_;
+      emit(press(key::space, modifier::shift), extra);
+      return true;
+    }
+    // The Alt or Meta prefix: the next key with Option.
+    return one(extra | modifier::option);
+  }
+
+  bool ss3(std::uint64_t extra) {
+    if (!more(3))
+      return cutOff(extra);
+    char final = bytes_[at_ + 2];
+    at_ += 3;
+    if (std::optional<std::uint16_t> keyCode = letterKey(final))
+      emit(press(*keyCode), extra);
+    return true;
+  }
+
+  bool csi(std::uint64_t extra) {
+    std::size_t end = at_ + 2;
+    while (end < bytes_.size() && static_cast<unsigned char>(bytes_[end]) >= 0x20 &&
+           static_cast<unsigned char>(bytes_[end]) < 0x40)
+      ++end;
+    if (end >= bytes_.size())
+      return cutOff(extra);
+    char final = bytes_[end];
+    std::vector<int> parameters{0};
+    for (std::size_t index = at_ + 2; index < end; ++index) {
+      char c = bytes_[index];
+      if (c == ';')
+        parameters.push_back(0);
+      else if (c >= '0' && c <= '9' && parameters.back() < 1000)
+        parameters.back() = parameters.back() * 10 + (c - '0');
+    }
+    at_ = end + 1;
+    std::uint64_t flags = extra | (parameters.size() > 1 ? modifierParameter(parameters[1]) : 0);
+    if (final == '~') {
+      for (const Tilde& entry : kTildeKeys)
+        if (entry.number == parameters[0])
+          emit(press(entry.keyCode), flags);
+      return true;
+    }
+    if (final == 'Z') {
+      emit(press(key::tab, modifier::shift), flags);
+      return true;
+    }
+    if (std::optional<std::uint16_t> keyCode = letterKey(final); keyCode && final != 'M')
+      emit(press(*keyCode), flags);
+    return true;
+  }
+
+  // A sequence cut off at the end: wait for more, or (final) take the ESC as Escape and go on.
+  bool cutOff(std::uint64_t extra) {
+    if (!final_)
+      return false;
+    ++at_;
+    emit(press(key::escape), extra);
+    return true;
+  }
+
+  std::string_view bytes_;
+  bool final_;
+  std::size_t at_ = 0;
+  std::vector<TerminalInput> out_;
+};
+
+}  // namespace
+
+std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used) {
+  return Decoder(bytes, final).run(used);
+}
+
+}  // namespace gareum::platform

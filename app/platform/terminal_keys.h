@@ -1,0 +1,52 @@
+// What the terminal host makes of the bytes a terminal sends: key presses with their US key codes and
+// modifiers, stand-ins for the keys a terminal cannot deliver, text that no key types, and Ctrl+C.
+//
+// Keys a terminal delivers as bytes:
+//   printable ASCII           the US key that types it, with Shift where it needs it
+//   Return (CR or LF), Tab, Delete (DEL or BS), Escape (alone)
+//   Ctrl+A … Ctrl+Z           the letter key with Control (but Ctrl+C, and the Tab, Return and BS bytes)
+//   ESC [ … / ESC O …         arrows, Home, End, Page Up/Down, Forward Delete, Insert (as Help),
+//                             F1–F12, Shift+Tab; xterm modifier parameters (;2 Shift, ;3 Option,
+//                             ;5 Control, ;9 Command, and their sums) carried over
+//   ESC followed by a key     Option with that key (the terminal's Alt or Meta prefix)
+//   UTF-8 beyond ASCII        text no US key types (a paste or the terminal's own input method),
+//                             delivered as a key event posted by software
+//
+// Stand-ins for what a terminal cannot deliver:
+//   Ctrl+Space  (NUL)         Right Command tapped alone (the default switch gesture)
+//   Ctrl+\      (FS)          Left Shift tapped alone
+//   Ctrl+^      (RS)          Right Shift tapped alone
+//   Ctrl+_ / Ctrl+/ (US)      Right Option tapped alone
+//   Ctrl+]      (GS)          Caps Lock pressed: its lock turns on or off
+//   Alt+Space   (ESC Space)   Shift+Space
+//   Ctrl+C      (ETX)         ends the terminal host
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gareum::platform {
+
+struct TerminalInput {
+  enum class Kind {
+    key,        // a key press: keyCode with flags
+    tap,        // the modifier key keyCode pressed and released alone
+    capsLock,   // the Caps Lock key pressed
+    text,       // text that no key types
+    interrupt,  // Ctrl+C
+  };
+  Kind kind = Kind::key;
+  std::uint16_t keyCode = 0;
+  std::uint64_t flags = 0;
+  std::u16string text;
+  bool operator==(const TerminalInput&) const = default;
+};
+
+// Decodes `bytes` from the start; `used` tells how many were decoded. A sequence cut off at the end is
+// left for the next read, unless `final` (nothing more is coming soon): then a lone ESC is the Escape
+// key. Sequences that name no key are dropped.
+std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used);
+
+}  // namespace gareum::platform

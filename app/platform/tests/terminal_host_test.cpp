@@ -1,0 +1,204 @@
+// The terminal host as a process: keys written to a pseudo-terminal come out as the line editor's
+// screen bytes through a demo controller; Ctrl+C and the end of input end it cleanly, the shutdown hook
+// runs and the terminal is put back.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/input_method.h"
+#include "platform/key_codes.h"
+#include "platform/terminal_host.h"
+#include "platform/utf16.h"
+
+namespace gareum::platform {
+namespace {
+
+// Letters become upper-case marked text, Space commits it, a Right Command tap types "⌘"; everything
+// else goes to the line editor.
+class DemoController final : public InputController {
+ public:
+  using InputController::InputController;
+
+  std::uint64_t recognizedEvents(const std::shared_ptr<Sender>&) override {
+    return eventMask(EventType::keyDown) | eventMask(EventType::flagsChanged);
+  }
+
+  bool handle(const Event* event, const std::shared_ptr<Sender>& sender) override {
+    auto client = std::dynamic_pointer_cast<TextInputClient>(sender);
+    if (event == nullptr || client == nullptr)
+      return false;
+    if (event->type == EventType::flagsChanged) {
+      if (event->keyCode == key::rightCommand && (event->modifierFlags & modifier::command) == 0)
+        client->insertText(u"⌘", Range::none());
+      return false;
+    }
+    char16_t c = event->characters.empty() ? 0 : event->characters[0];
+    if (c >= u'a' && c <= u'z' && (event->modifierFlags & (modifier::control | modifier::command)) == 0) {
+      marked_.push_back(static_cast<char16_t>(c - u'a' + u'A'));
+      client->setMarkedText({marked_, underline::single}, {static_cast<std::int64_t>(marked_.size()), 0},
+                            Range::none());
+      return true;
+    }
+    if (event->keyCode == key::space && !marked_.empty()) {
+      client->insertText(marked_ + u" ", Range::none());
+      marked_.clear();
+      return true;
+    }
+    return false;
+  }
+
+  void commitComposition(const std::shared_ptr<Sender>& sender) override {
+    if (auto client = std::dynamic_pointer_cast<TextInputClient>(sender); client && !marked_.empty())
+      client->insertText(marked_, Range::none());
+    marked_.clear();
+  }
+
+ private:
+  std::u16string marked_;
+};
+
+int runDemo(int output) {
+  TerminalHostOptions options;
+  options.connectionName = "org.gareum.inputmethod.Gareum_Connection";
+  options.bundleIdentifier = "org.gareum.inputmethod.Gareum";
+  options.shutdown = [output] {
+    const char saved[] = "[saved]";
+    [[maybe_unused]] ssize_t ignored = ::write(output, saved, sizeof saved - 1);
+  };
+  return runTerminalHost(
+      [](InputMethodServer& server, std::shared_ptr<Sender> client) {
+        return std::make_unique<DemoController>(server, std::move(client));
+      },
+      options);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Reads from `descriptor` into `seen` until it holds `needle`, then drops what `seen` held up to the
+// end of it, so that the next call looks only at what came later. The deadline only bounds a failure.
+bool readUntil(int descriptor, std::string& seen, std::string_view needle) {
+  auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (seen.find(needle) == std::string::npos) {
+    if (Clock::now() > deadline)
+      return false;
+    pollfd entry{descriptor, POLLIN, 0};
+    if (::poll(&entry, 1, 100) <= 0)
+      continue;
+    char chunk[4096];
+    ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+    if (count <= 0)
+      break;
+    seen.append(chunk, static_cast<std::size_t>(count));
+  }
+  std::size_t found = seen.find(needle);
+  if (found == std::string::npos)
+    return false;
+  seen.erase(0, found + needle.size());
+  return true;
+}
+
+// The child's exit status; kills it when it does not end (the deadline only bounds a failure).
+int waitFor(pid_t child) {
+  auto deadline = Clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    ::usleep(5000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void send(int descriptor, std::string_view bytes) {
+  ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
+  int master = -1, slave = -1;
+  winsize size{24, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::_exit(runDemo(1));
+  }
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+
+  send(master, "hi");
+  EXPECT_TRUE(readUntil(master, screen, "\x1b[4mHI\x1b[0m")) << screen;
+  send(master,
+       " 12\x7f"
+       "3");
+  EXPECT_TRUE(readUntil(master, screen, "가름> HI 13")) << screen;
+  send(master, std::string(1, '\0'));
+  EXPECT_TRUE(readUntil(master, screen, "가름> HI 13⌘")) << screen;
+  send(master, "ok\r");
+  EXPECT_TRUE(readUntil(master, screen, "가름> HI 13⌘OK\r")) << screen;
+  EXPECT_TRUE(readUntil(master, screen, "\x1b[K가름> \r")) << screen;  // the next line, empty
+  send(master, "\x03");
+  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
+  EXPECT_EQ(waitFor(child), 0);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(master);
+  ::close(slave);
+}
+
+TEST(TerminalHost, EndOfInputCommitsAndEndsCleanly) {
+  int input[2], output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(input[0], 0);
+    ::dup2(output[1], 1);
+    ::close(input[1]);
+    ::close(output[0]);
+    ::_exit(runDemo(1));
+  }
+  ::close(input[0]);
+  ::close(output[1]);
+  send(input[1], "xy 9ab");
+  ::close(input[1]);
+  std::string screen;
+  EXPECT_TRUE(readUntil(output[0], screen, "가름> XY 9AB")) << screen;
+  EXPECT_TRUE(readUntil(output[0], screen, "[saved]")) << screen;
+  EXPECT_EQ(waitFor(child), 0);
+  ::close(output[0]);
+}
+
+TEST(TerminalHost, ColumnsCountWideCharactersTwice) {
+  EXPECT_EQ(terminalColumns(u"ab"), 2);
+  EXPECT_EQ(terminalColumns(u"안녕 a"), 6);
+  EXPECT_EQ(terminalColumns(u"ᄀ\u1161"), 2);
+  EXPECT_EQ(terminalColumns(toUTF16("😀")), 2);
+}
+
+}  // namespace
+}  // namespace gareum::platform

@@ -1,0 +1,95 @@
+// Terminal input decoding: plain keys, control keys, escape sequences with modifiers, the Option
+// prefix, stand-ins, text beyond ASCII and sequences cut off at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/key_codes.h"
+#include "platform/terminal_keys.h"
+
+namespace gareum::platform {
+namespace {
+
+using Kind = TerminalInput::Kind;
+
+TerminalInput press(std::uint16_t keyCode, std::uint64_t flags = 0) {
+  return {Kind::key, keyCode, flags, {}};
+}
+
+std::vector<TerminalInput> decoded(std::string_view bytes, bool final = true) {
+  std::size_t used = 0;
+  std::vector<TerminalInput> inputs = decodeTerminalInput(bytes, final, used);
+  EXPECT_EQ(used, bytes.size()) << bytes;
+  return inputs;
+}
+
+TEST(TerminalKeys, BytesBecomeKeysWithTheirModifiers) {
+  struct Case {
+    std::string bytes;
+    std::vector<TerminalInput> expected;
+  };
+  const std::uint64_t shift = modifier::shift, option = modifier::option, control = modifier::control;
+  const Case cases[] = {
+      {"aZ1!", {press(key::a), press(key::z, shift), press(key::one), press(key::one, shift)}},
+      {" \t\r\n", {press(key::space), press(key::tab), press(key::return_), press(key::return_)}},
+      {"\x7f\x08", {press(key::delete_), press(key::delete_)}},
+      {std::string("\x01\x1a", 2), {press(key::a, control), press(key::z, control)}},
+      {"\x1b", {press(key::escape)}},
+      {"\x1b[A\x1b[B\x1b[C\x1b[D",
+       {press(key::upArrow), press(key::downArrow), press(key::rightArrow), press(key::leftArrow)}},
+      {"\x1b[1;2D\x1b[1;5C\x1b[1;3A",
+       {press(key::leftArrow, shift), press(key::rightArrow, control), press(key::upArrow, option)}},
+      {"\x1b[H\x1b[F\x1bOH\x1b[4~", {press(key::home), press(key::end), press(key::home), press(key::end)}},
+      {"\x1b[3~\x1b[5~\x1b[6~\x1b[2~",
+       {press(key::forwardDelete), press(key::pageUp), press(key::pageDown), press(key::help)}},
+      {"\x1bOP\x1bOQ\x1b[12~\x1b[15~\x1b[24~",
+       {press(key::f1), press(key::f2), press(key::f2), press(key::f5), press(key::f12)}},
+      {"\x1b[24;2~\x1b[1;2Q", {press(key::f12, shift), press(key::f2, shift)}},
+      {"\x1b[Z", {press(key::tab, shift)}},
+      {"\x1b"
+       "a\x1b"
+       "B",
+       {press(key::a, option), press(key::b, shift | option)}},
+      {"\x1b\x1b[A", {press(key::upArrow, option)}},
+      {"\x1b ", {press(key::space, shift)}},
+      {std::string("\0\x1c\x1e\x1f\x1d", 5),
+       {{Kind::tap, key::rightCommand, 0, {}},
+        {Kind::tap, key::shift, 0, {}},
+        {Kind::tap, key::rightShift, 0, {}},
+        {Kind::tap, key::rightOption, 0, {}},
+        {Kind::capsLock, key::capsLock, 0, {}}}},
+      {"\x03", {{Kind::interrupt, 0, 0, {}}}},
+      {"한글a", {{Kind::text, 0, 0, u"한글"}, press(key::a)}},
+      {"\x1b[99~\x1b[1;2X", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decoded(c.bytes), c.expected) << c.bytes;
+}
+
+TEST(TerminalKeys, CutOffSequencesWaitForMoreUnlessFinal) {
+  struct Case {
+    std::string bytes;
+    std::size_t used;
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"a\x1b", 1, 1},
+      {"a\x1b[1;", 1, 1},
+      {"\x1bO", 0, 0},
+      {"x\xed\x95", 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::size_t used = 0;
+    EXPECT_EQ(decodeTerminalInput(c.bytes, false, used).size(), c.keys) << c.bytes;
+    EXPECT_EQ(used, c.used) << c.bytes;
+  }
+  // Nothing more came: the ESC is the Escape key and what follows is read as it is.
+  EXPECT_EQ(decoded("\x1b[1;", true), (std::vector<TerminalInput>{press(key::escape), press(key::leftBracket),
+                                                                  press(key::one), press(key::semicolon)}));
+  EXPECT_EQ(decoded("\xed\x95", true), (std::vector<TerminalInput>{{Kind::text, 0, 0, u"\uFFFD"}}));
+}
+
+}  // namespace
+}  // namespace gareum::platform
