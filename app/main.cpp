@@ -15,6 +15,7 @@
 #include "platform/terminal_host.h"
 #include "platform/utf16.h"
 #include "settings/settings.h"
+#include "writing/proofreading_panel.h"
 
 namespace {
 
@@ -144,12 +145,14 @@ int main(int argc, char** argv) {
   platform::ignoreBrokenPipes();
   platform::setCommandLine(argc, argv);
   std::vector<std::string> arguments = platform::processInfo().arguments();
-  if (arguments.empty())
-    return serveTerminal();
-  if (arguments.front() == "--help") {
+  if (!arguments.empty() && arguments.front() == "--help") {
     std::printf("%s\n", usage);
     return 0;
   }
+  if (std::optional<int> status = app::runProofreadingDemoOption(arguments))
+    return *status;
+  if (arguments.empty())
+    return serveTerminal();
   std::fprintf(stderr, "%s\n", usage);
   return 2;
 }

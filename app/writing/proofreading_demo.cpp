@@ -1,6 +1,7 @@
 // The proofreading demonstration: an editor with a sample text whose selection the review panel checks.
 #include <algorithm>
 
+#include "platform/bundle.h"
 #include "platform/main_queue.h"
 #include "platform/pasteboard.h"
 #include "ui/window.h"
@@ -163,6 +164,15 @@ void ProofreadingDemo::inspect() {
     return true;
   };
   ProofreadingPanel::show(std::move(target));
+}
+
+std::optional<int> runProofreadingDemoOption(const std::vector<std::string>& arguments) {
+  const bool asked = std::find(arguments.begin(), arguments.end(), "--proofreading-demo") != arguments.end();
+  if (!asked && platform::mainBundle().boolean("GareumProofreadingDemo") != true)
+    return std::nullopt;
+  ProofreadingDemo demo;
+  demo.run();
+  return 0;
 }
 
 }  // namespace gareum::app

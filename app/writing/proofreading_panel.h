@@ -137,4 +137,9 @@ class ProofreadingDemo {
   std::vector<std::pair<std::string, TextRange>> undo_;  // earlier texts and their selections
 };
 
+// The entry point's start of the demonstration: when the arguments hold "--proofreading-demo", or
+// else the main bundle's Info.plist Bool "GareumProofreadingDemo" is true, runs the demonstration
+// until it ends and gives the exit status 0; otherwise none, and nothing is started.
+std::optional<int> runProofreadingDemoOption(const std::vector<std::string>& arguments);
+
 }  // namespace gareum::app

@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "../../../core/tools/ai/tests/ai_fake_http.h"
+#include "platform/keyboard_layout.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
+#include "platform/sim_document_fake.h"
 #include "test_support.h"
 #include "ui/dump.h"
 #include "ui/render.h"
@@ -30,11 +32,15 @@ using json = nlohmann::json;
 constexpr const char* kTool = GAREUM_BUNDLE_DIR "/Contents/MacOS/gareum-ai";
 constexpr std::string_view kKey = "sk-never-shown-7f3a";
 
-// The focused text field as the input controller reads and writes it: a selection of at most 65,536
-// UTF-16 units, writes that take place only while the field still holds what the panel expects.
+// The focused text field: a simulated document behind the four closures, read and written as the input
+// controller does (a selection of at most 65,536 UTF-16 units read whole, writes only while the field
+// still holds what the panel expects, through insertText with a replacement range).
 class Field {
  public:
-  explicit Field(std::u16string text) : text(std::move(text)), selection{0, this->text.size()} {}
+  explicit Field(std::u16string text) {
+    const auto length = static_cast<std::int64_t>(text.size());
+    document.setText(std::move(text), platform::Range{0, length});
+  }
 
   AIWritingTarget target() {
     AIWritingTarget made;
@@ -42,35 +48,58 @@ class Field {
     made.replace = [this](const AISelection& shown, std::u16string_view replacement) {
       if (read() != shown || refuses)
         return false;
-      text.replace(shown.range.location, shown.range.length, replacement);
-      selection = {shown.range.location, replacement.size()};
+      document.insertText(std::u16string(replacement), range(shown.range));
       return true;
     };
-    made.readRange = [this](TextRange range) -> std::optional<std::u16string> {
-      if (range.end() > text.size())
-        return std::nullopt;
-      return text.substr(range.location, range.length);
-    };
-    made.replaceRange = [this](TextRange range, std::u16string_view expected,
+    made.readRange = [this](TextRange wanted) { return readRange(wanted); };
+    made.replaceRange = [this](TextRange wanted, std::u16string_view expected,
                                std::u16string_view replacement) {
-      if (range.end() > text.size() || text.compare(range.location, range.length, expected) != 0 || refuses)
+      if (readRange(wanted) != std::u16string(expected) || refuses)
         return false;
-      text.replace(range.location, range.length, replacement);
+      document.insertText(std::u16string(replacement), range(wanted));
       return true;
     };
     return made;
   }
 
-  std::optional<AISelection> read() const {
-    if (selection.length == 0 || selection.length > 65536 || selection.end() > text.size())
-      return std::nullopt;
-    return AISelection{text.substr(selection.location, selection.length), identity, selection};
+  const std::u16string& text() const { return document.text(); }
+  void select(TextRange wanted) { document.setSelection(range(wanted)); }
+  // The user types the ASCII text at `location` on the US layout, as the host handles such keys.
+  void typeAt(std::size_t location, std::string_view keys) {
+    select({location, 0});
+    const platform::KeyboardLayout& layout = platform::KeyboardLayout::usANSI();
+    for (char key : keys) {
+      std::optional<platform::KeyboardLayout::Stroke> stroke = layout.strokeFor(static_cast<char16_t>(key));
+      ASSERT_TRUE(stroke);
+      document.hostKey(
+          platform::keyDownEvent(layout, stroke->keyCode, stroke->shift ? platform::modifier::shift : 0, 0));
+    }
   }
 
-  std::u16string text;
-  TextRange selection;
-  std::string identity = "client-1";
+  platform::SimDocument document;
   bool refuses = false;
+
+ private:
+  static platform::Range range(TextRange wanted) {
+    return {static_cast<std::int64_t>(wanted.location), static_cast<std::int64_t>(wanted.length)};
+  }
+  std::optional<AISelection> read() {
+    platform::Range shown = document.selectedRange();
+    if (!shown.found() || shown.length <= 0 || shown.length > 65536)
+      return std::nullopt;
+    std::optional<platform::AttributedString> held = document.attributedSubstring(shown);
+    if (!held || held->string.size() != static_cast<std::size_t>(shown.length))
+      return std::nullopt;
+    return AISelection{held->string,
+                       "client-1",
+                       {static_cast<std::size_t>(shown.location), static_cast<std::size_t>(shown.length)}};
+  }
+  std::optional<std::u16string> readRange(TextRange wanted) {
+    std::optional<platform::AttributedString> held = document.attributedSubstring(range(wanted));
+    if (!held)
+      return std::nullopt;
+    return held->string;
+  }
 };
 
 std::string utf8(std::u16string_view text) {
@@ -158,7 +187,7 @@ TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithi
   ASSERT_TRUE(server.listening());
   AIWritingClient client(kTool, home.environment());
   Field field(u"안건: " + original + u" 끝");
-  field.selection = {4, original.size()};
+  field.select({4, original.size()});
   AIWritingConfig settings = config();
   settings.model = "m";
   settings.baseURL = server.base();
@@ -206,7 +235,7 @@ TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithi
 
   ASSERT_TRUE(ui::click(button("문서에 적용")));
   EXPECT_EQ(panel().outcome(), AIWritingOutcome::applied);
-  EXPECT_EQ(utf8(field.text), "안건: " + proposal + " 끝");
+  EXPECT_EQ(utf8(field.text()), "안건: " + proposal + " 끝");
   EXPECT_THAT(status(), StartsWith("문서에 적용됨 · 변경 2곳."));
   EXPECT_THAT(hunkRows(), ElementsAre(HasSubstr(" · 적용됨"), HasSubstr(" · 적용됨")));
   EXPECT_FALSE(button("문서에 적용").enabled);
@@ -225,13 +254,13 @@ TEST_F(AIWritingPanelWithTool, RewriteIsConsentedReviewedAppliedAndRestoredWithi
   queue.advance(899);
   ASSERT_TRUE(ui::click(button("이번 편집 되돌리기")));
   EXPECT_EQ(panel().outcome(), AIWritingOutcome::restored);
-  EXPECT_EQ(field.text, u"안건: " + original + u" 끝");
+  EXPECT_EQ(field.text(), u"안건: " + original + u" 끝");
   EXPECT_EQ(status(), "되돌렸습니다 — 이번 편집 전의 원문으로 돌아갔습니다.");
   EXPECT_EQ(node("ai-hunk-summary").text, "변경 2곳 · 수락 1 · 확인 필요 1 · 제외 0 · 적용됨 0 · 무효 0");
 
   // Applied again, then changed in the document: the restore is refused, the text before can be copied.
   ASSERT_TRUE(ui::click(button("문서에 적용")));
-  field.text.insert(6, u"모든 ");
+  field.typeAt(6, "all ");
   ASSERT_TRUE(ui::click(button("이번 편집 되돌리기")));
   EXPECT_EQ(panel().outcome(), AIWritingOutcome::restoreRefused);
   EXPECT_EQ(status(),
@@ -462,7 +491,7 @@ TEST_F(AIWritingPanelScripted, RepliesFailuresAndTheReplyDraft) {
   EXPECT_FALSE(button("문서에 적용 (답장은 복사해서 쓰세요)").enabled);
   EXPECT_TRUE(button("복사").enabled);
   panel().apply();
-  EXPECT_EQ(field.text, u"받은 글");
+  EXPECT_EQ(field.text(), u"받은 글");
 
   // A tool that cannot be reached keeps what is under review.
   std::filesystem::remove(client->executable());
@@ -526,7 +555,7 @@ TEST_F(AIWritingPanelScripted, OpeningAgainOrClosingStopsTheRunningRequest) {
   EXPECT_EQ(AIWritingPanel::current(), nullptr);
   hold("rewrite", false);
   queue.runUntil([] { return false; }, 0.5);
-  EXPECT_EQ(field.text, u"글");
+  EXPECT_EQ(field.text(), u"글");
 }
 
 // The basic mode runs only the local rules: no tool, and the review on virtual time.
@@ -567,7 +596,7 @@ TEST_F(AIWritingPanelLocal, BasicOnlyPanelChecksOnThisDeviceAndSendsNothing) {
   EXPECT_EQ(status(), "기본 교정(로컬) 완료 · 전송 없음");
   EXPECT_THAT(hunkRows(), ElementsAre("띄어쓰기 · ‘(없음)’ → ‘␣’"));
   ASSERT_TRUE(ui::click(button("문서에 적용")));
-  EXPECT_EQ(field.text, u"할 수 있다 그렇게");
+  EXPECT_EQ(field.text(), u"할 수 있다 그렇게");
   queue.runUntil([] { return false; }, 0.2);
   EXPECT_FALSE(std::filesystem::exists(tools.folder() / "started"));
 
@@ -623,41 +652,41 @@ TEST_F(AIWritingPanelLocal, LockedHunksHandEditsAndProtectedTerms) {
 
 TEST_F(AIWritingPanelLocal, WritesHappenOnlyWhereTheFieldStillHoldsTheExpectedText) {
   Field field(u"사과 3개를 사러 갑니다 그리고 옵니다");
-  field.selection = {0, 13};
+  field.select({0, 13});
   open(field, "사과 3개를 사러 감니다");
   ASSERT_TRUE(ui::click(button("로컬 교정")));
 
   // The first write needs the very selection the panel opened on.
-  field.selection = {0, 12};
+  field.select({0, 12});
   ASSERT_TRUE(ui::click(button("문서에 적용")));
   EXPECT_EQ(panel().outcome(), AIWritingOutcome::notApplied);
   EXPECT_EQ(status(),
             "적용 안 함(원문이 바뀜) — 선택이 풀렸거나 그 자리의 글이 바뀌어 넣지 않았습니다. ‘복사’해서 "
             "붙여 넣으세요.");
-  field.selection = {0, 13};
+  field.select({0, 13});
   field.refuses = true;
   ASSERT_TRUE(ui::click(button("문서에 적용")));
   EXPECT_EQ(status(), "적용 안 함(앱이 받지 않음) — ‘복사’해서 붙여 넣으세요.");
-  EXPECT_EQ(field.text, u"사과 3개를 사러 갑니다 그리고 옵니다");
+  EXPECT_EQ(field.text(), u"사과 3개를 사러 갑니다 그리고 옵니다");
   field.refuses = false;
   ASSERT_TRUE(ui::click(button("문서에 적용")));
-  EXPECT_EQ(field.text, u"사과 3개를 사러 감니다 그리고 옵니다");
+  EXPECT_EQ(field.text(), u"사과 3개를 사러 감니다 그리고 옵니다");
 
   // Later writes check only the applied text: a moved selection does not matter.
-  field.selection = {20, 3};
+  field.select({20, 3});
   queue.advance(600);
   proposed = "사과 4개를 사러 감니다";
   ASSERT_TRUE(ui::click(button("로컬 교정")));
   ASSERT_TRUE(ui::click(labelled("변경 1 수락")));
   ASSERT_TRUE(ui::click(button("문서에 적용")));
-  EXPECT_EQ(field.text, u"사과 4개를 사러 감니다 그리고 옵니다");
+  EXPECT_EQ(field.text(), u"사과 4개를 사러 감니다 그리고 옵니다");
   EXPECT_EQ(node("ai-send").text, "보내는 것: 없음 — 선택한 글 13자를 이 기기에서만 검사합니다");
 
   // Both writes go back at once, within 900 s of the first.
   queue.advance(299);
   ASSERT_TRUE(button("이번 편집 되돌리기").enabled);
   ASSERT_TRUE(ui::click(button("이번 편집 되돌리기")));
-  EXPECT_EQ(field.text, u"사과 3개를 사러 갑니다 그리고 옵니다");
+  EXPECT_EQ(field.text(), u"사과 3개를 사러 갑니다 그리고 옵니다");
   EXPECT_FALSE(button("원문 복사").enabled);
 
   // After 900 s the record is gone; a clock that jumped ahead finds it expired.
@@ -679,7 +708,8 @@ TEST_F(AIWritingPanelLocal, WritesHappenOnlyWhereTheFieldStillHoldsTheExpectedTe
   proposed = "사과 3개를 사러 감니다";
   ASSERT_TRUE(ui::click(button("로컬 교정")));
   ASSERT_TRUE(ui::click(button("문서에 적용")));
-  field.text.replace(10, 1, u"\u1100\u1161\u11B7");  // 감 as jamo
+  field.document.setText(field.text().substr(0, 10) + u"\u1100\u1161\u11B7" +
+                         field.text().substr(11));  // 감 as jamo
   ASSERT_TRUE(ui::click(button("이번 편집 되돌리기")));
   EXPECT_EQ(panel().outcome(), AIWritingOutcome::restoreRefused);
   EXPECT_TRUE(button("원문 복사").enabled);
@@ -711,7 +741,7 @@ TEST_F(AIWritingPanelLocal, SelectionsThatCannotBeRewritten) {
             "선택은 그대로 "
             "두었으니 4,096자 이하로 줄여 다시 여세요.");
   EXPECT_FALSE(button("다듬기").enabled);
-  EXPECT_EQ(node("ai-original").text, utf8(over.text));
+  EXPECT_EQ(node("ai-original").text, utf8(over.text()));
   panel().run();
   EXPECT_TRUE(checked.empty());
 

@@ -14,6 +14,9 @@
 #include "platform/processes_fake.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "ui/controls.h"
+#include "ui/window.h"
+#include "writing/ai_writing_panel.h"
 #include "writing/ai_writing_providers.h"
 
 namespace gareum::app {
@@ -191,6 +194,25 @@ TEST_F(AIWritingTest, SettingsProviderListingGoesThroughTheClient) {
   EXPECT_EQ(providers.message(AIProviderClient::Failure::invalidReply),
             AIWritingClient::message("connection"));
   EXPECT_EQ(providers.message("refused"), AIWritingClient::message("refused"));
+}
+
+TEST_F(AIWritingTest, ShowOpensThePanelWithTheSettingsAndListsOfTheMoment) {
+  platform::FakeMainQueue queue;
+  Settings::setAiAction("casual");
+  AIWritingSources sources{
+      {"GitHub"}, {"API", "GitHub"}, [](std::string_view text) { return std::string(text) + "."; }};
+  AIWritingTarget target;
+  target.read = [] { return AISelection{u"글", "document", {0, 1}}; };
+  AIWriting::show(target, true, sources);
+  ASSERT_NE(AIWritingPanel::current(), nullptr);
+  ui::Node& window = AIWritingPanel::current()->window();
+  EXPECT_EQ(window.text, "선택한 글 교정 · 이 기기에서 처리");
+  EXPECT_EQ(ui::find(window, "ai-protected")->text, "API, GitHub");
+  EXPECT_EQ(ui::find(window, "ai-action")->choice().selected, 3);
+  ASSERT_TRUE(ui::click(*ui::findText(window, "로컬 교정", ui::Kind::button)));
+  EXPECT_EQ(ui::find(window, "ai-proposal")->text, "글.");
+  ui::close(window);
+  EXPECT_EQ(AIWritingPanel::current(), nullptr);
 }
 
 TEST(AIWritingTexts, FlagTextInFlagOrderWithNoticesOnce) {

@@ -10,6 +10,7 @@
 
 #include "digest.h"
 #include "platform/main_queue_fake.h"
+#include "platform/pasteboard_fake.h"
 #include "platform/process_info_fake.h"
 #include "ui/dump.h"
 #include "ui/render.h"
@@ -321,6 +322,64 @@ TEST_F(ProofreadingPanelTest, UnusableSelectionsAndAMissingOrEndedToolShowWhy) {
   ui::close(panel().window());
   EXPECT_EQ(ProofreadingPanel::current(), nullptr);
   EXPECT_TRUE(eventually([&] { return tools.allEnded(); }));
+}
+
+// The menu item of `path`, e.g. {"편집", "복사"}, by the titles of the items on the way.
+platform::MenuItem* menuItem(const platform::Menu& menu, std::vector<std::string_view> path) {
+  for (const auto& item : menu.items())
+    if (item->title == path.front())
+      return path.size() == 1 ? item.get()
+                              : menuItem(*item->submenu, std::vector(path.begin() + 1, path.end()));
+  return nullptr;
+}
+
+TEST_F(ProofreadingPanelTest, DemoEditorItsMenuAndItsStart) {
+  platform::FakePasteboard pasteboard;
+  demo.present();
+  EXPECT_EQ(ui::keyWindow(), &demo.window());
+  EXPECT_EQ(demo.window().text, "가름 · 맞춤법 검증용 편집기");
+  EXPECT_EQ(demo.selectedRange(), (TextRange{0, 36}));
+  std::vector<std::string> titles;
+  for (const auto& top : demo.mainMenu().items())
+    for (const auto& item : top->submenu->items())
+      titles.push_back(top->submenu->title + "/" + item->title + " " + item->keyEquivalent);
+  EXPECT_THAT(titles, ElementsAre("/종료 q", "편집/실행 취소 z", "편집/복사 c", "편집/붙여넣기 v",
+                                  "편집/모두 선택 a"));
+
+  demo.select({0, 5});
+  menuItem(demo.mainMenu(), {"편집", "복사"})->choose();
+  EXPECT_THAT(pasteboard.writes(), ElementsAre("안녕하세요"));
+  demo.select({7, 3});
+  menuItem(demo.mainMenu(), {"편집", "붙여넣기"})->choose();
+  EXPECT_EQ(demo.textView().text, "안녕하세요. 안녕하세요 일이 잘 됬다. 내일은 할수있다. 이제 되요.");
+  EXPECT_EQ(demo.revision(), 1);
+  menuItem(demo.mainMenu(), {"편집", "실행 취소"})->choose();
+  EXPECT_EQ(demo.textView().text, ProofreadingDemo::sampleText);
+  EXPECT_EQ(demo.revision(), 2);
+  menuItem(demo.mainMenu(), {"편집", "모두 선택"})->choose();
+  EXPECT_EQ(demo.selectedRange(), (TextRange{0, 36}));
+
+  // "종료" ends the event loop, and with it run().
+  queue.async([&] { menuItem(demo.mainMenu(), {"가름", "종료"})->choose(); });
+  platform::WorkItem late = queue.after(3600, [] { ADD_FAILURE() << "the loop went on"; });
+  demo.run();
+  late.cancel();
+
+  // The entry point starts it for its option, or for the Info.plist key; otherwise not at all.
+  std::vector<std::string> shown;
+  auto look = [&] {
+    queue.async([&] {
+      shown.push_back(ui::keyWindow() ? ui::keyWindow()->text : "");
+      queue.stop();
+    });
+  };
+  EXPECT_EQ(runProofreadingDemoOption({"--dump-menu"}), std::nullopt);
+  look();
+  EXPECT_EQ(runProofreadingDemoOption({"--proofreading-demo"}), 0);
+  tools.bundle().info_->insert_or_assign("GareumProofreadingDemo", platform::PropertyValue(true));
+  look();
+  EXPECT_EQ(runProofreadingDemoOption({}), 0);
+  EXPECT_THAT(shown, ElementsAre("가름 · 맞춤법 검증용 편집기", "가름 · 맞춤법 검증용 편집기"));
 }
 
 }  // namespace

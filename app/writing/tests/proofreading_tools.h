@@ -36,6 +36,7 @@ class ToolBundle {
            "data' --serve --rules --timeout-ms 10000 --memory-mib 1024");
   }
   std::filesystem::path data() const { return bundle_.proofreadingData(); }
+  platform::FakeBundle& bundle() { return bundle_; }
   std::vector<pid_t> pids() const {
     std::vector<pid_t> found;
     std::istringstream lines(gareum::test::read_file(file("pids")));
