@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/input_method.h"
 #include "platform/keychain.h"
 #include "writing/ai_writing_client.h"
 #include "writing/edit_diff.h"
@@ -61,6 +63,14 @@ struct AIWritingTarget {
   // Writes the text over a range that still holds the expected text. May be empty.
   std::function<bool(TextRange range, std::u16string_view expected, std::u16string_view text)> replaceRange;
 };
+
+// The four closures over a text client, as the input controller builds them for the panel. `client`
+// gives the focused client while it is still the one the panel opened on and may be read (same front
+// application, proofreading allowed, not excluded), else nothing; `document` names that client. A
+// selection is read only when it is 1 to 65,536 UTF-16 units long and read whole; writes go in with a
+// replacement range, only while the field still holds the expected text there.
+AIWritingTarget textClientTarget(std::function<std::shared_ptr<platform::TextInputClient>()> client,
+                                 std::string document);
 
 // What the configuration takes from the shell: the keep-as-English list, the user dictionary's keep
 // words and the engine's local corrections.

@@ -32,38 +32,32 @@ using json = nlohmann::json;
 constexpr const char* kTool = GAREUM_BUNDLE_DIR "/Contents/MacOS/gareum-ai";
 constexpr std::string_view kKey = "sk-never-shown-7f3a";
 
-// The focused text field: a simulated document behind the four closures, read and written as the input
-// controller does (a selection of at most 65,536 UTF-16 units read whole, writes only while the field
-// still holds what the panel expects, through insertText with a replacement range).
+// The focused text field: a simulated document behind the closures the input controller builds. A
+// field that refuses takes no write although it holds the expected text.
 class Field {
  public:
   explicit Field(std::u16string text) {
     const auto length = static_cast<std::int64_t>(text.size());
-    document.setText(std::move(text), platform::Range{0, length});
+    document->setText(std::move(text), platform::Range{0, length});
   }
 
   AIWritingTarget target() {
-    AIWritingTarget made;
-    made.read = [this] { return read(); };
-    made.replace = [this](const AISelection& shown, std::u16string_view replacement) {
-      if (read() != shown || refuses)
-        return false;
-      document.insertText(std::u16string(replacement), range(shown.range));
-      return true;
+    AIWritingTarget made = textClientTarget([document = document] { return document; }, "client-1");
+    made.replace = [this, inner = made.replace](const AISelection& shown, std::u16string_view text) {
+      return !refuses && inner(shown, text);
     };
-    made.readRange = [this](TextRange wanted) { return readRange(wanted); };
-    made.replaceRange = [this](TextRange wanted, std::u16string_view expected,
-                               std::u16string_view replacement) {
-      if (readRange(wanted) != std::u16string(expected) || refuses)
-        return false;
-      document.insertText(std::u16string(replacement), range(wanted));
-      return true;
+    made.replaceRange = [this, inner = made.replaceRange](TextRange range, std::u16string_view expected,
+                                                          std::u16string_view text) {
+      return !refuses && inner(range, expected, text);
     };
     return made;
   }
 
-  const std::u16string& text() const { return document.text(); }
-  void select(TextRange wanted) { document.setSelection(range(wanted)); }
+  const std::u16string& text() const { return document->text(); }
+  void select(TextRange range) {
+    document->setSelection(
+        {static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)});
+  }
   // The user types the ASCII text at `location` on the US layout, as the host handles such keys.
   void typeAt(std::size_t location, std::string_view keys) {
     select({location, 0});
@@ -71,35 +65,13 @@ class Field {
     for (char key : keys) {
       std::optional<platform::KeyboardLayout::Stroke> stroke = layout.strokeFor(static_cast<char16_t>(key));
       ASSERT_TRUE(stroke);
-      document.hostKey(
+      document->hostKey(
           platform::keyDownEvent(layout, stroke->keyCode, stroke->shift ? platform::modifier::shift : 0, 0));
     }
   }
 
-  platform::SimDocument document;
+  std::shared_ptr<platform::SimDocument> document = std::make_shared<platform::SimDocument>();
   bool refuses = false;
-
- private:
-  static platform::Range range(TextRange wanted) {
-    return {static_cast<std::int64_t>(wanted.location), static_cast<std::int64_t>(wanted.length)};
-  }
-  std::optional<AISelection> read() {
-    platform::Range shown = document.selectedRange();
-    if (!shown.found() || shown.length <= 0 || shown.length > 65536)
-      return std::nullopt;
-    std::optional<platform::AttributedString> held = document.attributedSubstring(shown);
-    if (!held || held->string.size() != static_cast<std::size_t>(shown.length))
-      return std::nullopt;
-    return AISelection{held->string,
-                       "client-1",
-                       {static_cast<std::size_t>(shown.location), static_cast<std::size_t>(shown.length)}};
-  }
-  std::optional<std::u16string> readRange(TextRange wanted) {
-    std::optional<platform::AttributedString> held = document.attributedSubstring(range(wanted));
-    if (!held)
-      return std::nullopt;
-    return held->string;
-  }
 };
 
 std::string utf8(std::u16string_view text) {
@@ -708,8 +680,8 @@ TEST_F(AIWritingPanelLocal, WritesHappenOnlyWhereTheFieldStillHoldsTheExpectedTe
   proposed = "사과 3개를 사러 감니다";
   ASSERT_TRUE(ui::click(button("로컬 교정")));
   ASSERT_TRUE(ui::click(button("문서에 적용")));
-  field.document.setText(field.text().substr(0, 10) + u"\u1100\u1161\u11B7" +
-                         field.text().substr(11));  // 감 as jamo
+  field.document->setText(field.text().substr(0, 10) + u"\u1100\u1161\u11B7" +
+                          field.text().substr(11));  // 감 as jamo
   ASSERT_TRUE(ui::click(button("이번 편집 되돌리기")));
   EXPECT_EQ(panel().outcome(), AIWritingOutcome::restoreRefused);
   EXPECT_TRUE(button("원문 복사").enabled);

@@ -12,6 +12,7 @@
 #include "platform/keychain_fake.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
+#include "platform/sim_document_fake.h"
 #include "settings/settings.h"
 #include "test_support.h"
 #include "ui/controls.h"
@@ -213,6 +214,66 @@ TEST_F(AIWritingTest, ShowOpensThePanelWithTheSettingsAndListsOfTheMoment) {
   EXPECT_EQ(ui::find(window, "ai-proposal")->text, "글.");
   ui::close(window);
   EXPECT_EQ(AIWritingPanel::current(), nullptr);
+}
+
+TEST(AIWritingTarget, ReadsWholeSelectionsAndWritesOnlyOverTheExpectedText) {
+  auto document = std::make_shared<platform::SimDocument>();
+  bool gone = false;
+  AIWritingTarget target = textClientTarget(
+      [&]() -> std::shared_ptr<platform::TextInputClient> {
+        if (gone)
+          return nullptr;
+        return document;
+      },
+      "client-7");
+  struct Row {
+    const char* name;
+    std::u16string text;
+    platform::Range selection;
+    bool unreadable;
+    bool read;
+  };
+  const Row rows[] = {
+      {"a selection", u"가나다라", {1, 2}, false, true},
+      {"a caret", u"가나다라", {1, 0}, false, false},
+      {"65,536 units", std::u16string(65536, u'a'), {0, 65536}, false, true},
+      {"65,537 units", std::u16string(65537, u'a'), {0, 65537}, false, false},
+      {"a host that tells nothing", u"가나다라", {1, 2}, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    document->setText(row.text, row.selection);
+    document->unreadable(row.unreadable);
+    std::optional<AISelection> read = target.read();
+    ASSERT_EQ(read.has_value(), row.read);
+    if (read) {
+      EXPECT_EQ(*read, (AISelection{row.text.substr(row.selection.location, row.selection.length),
+                                    "client-7",
+                                    {static_cast<std::size_t>(row.selection.location),
+                                     static_cast<std::size_t>(row.selection.length)}}));
+    }
+  }
+
+  document->unreadable(false);
+  document->setText(u"가나다라", platform::Range{1, 2});
+  const AISelection shown = *target.read();
+  document->setSelection({1, 1});
+  EXPECT_FALSE(target.replace(shown, u"마"));
+  document->setSelection({1, 2});
+  EXPECT_TRUE(target.replace(shown, u"마"));
+  EXPECT_EQ(document->text(), u"가마라");
+
+  // Later writes check the text at the range, wherever the selection is; canonically equal is not equal.
+  EXPECT_EQ(target.readRange(TextRange{1, 1}), u"마");
+  EXPECT_FALSE(target.replaceRange(TextRange{1, 1}, u"\u1106\u1161", u"바"));
+  EXPECT_TRUE(target.replaceRange(TextRange{1, 1}, u"마", u"바사"));
+  EXPECT_EQ(document->text(), u"가바사라");
+
+  gone = true;
+  EXPECT_EQ(target.read(), std::nullopt);
+  EXPECT_EQ(target.readRange(TextRange{1, 1}), std::nullopt);
+  EXPECT_FALSE(target.replaceRange(TextRange{1, 1}, u"바", u"마"));
+  EXPECT_EQ(document->text(), u"가바사라");
 }
 
 TEST(AIWritingTexts, FlagTextInFlagOrderWithNoticesOnce) {
