@@ -295,9 +295,11 @@ class AIWritingPanelScripted : public AIWritingPanelTest {
     std::filesystem::path file = tools.folder() / ("hold-" + std::string(command));
     held ? gareum::test::write_file(file, "") : void(std::filesystem::remove(file));
   }
+  // The request line the tool noted; none until it is there in full.
   std::optional<json> request(int id) {
-    std::string line = gareum::test::read_file(tools.folder() / ("request-" + std::to_string(id)));
-    return line.empty() ? std::nullopt : std::optional(json::parse(line));
+    json line = json::parse(gareum::test::read_file(tools.folder() / ("request-" + std::to_string(id))),
+                            nullptr, false);
+    return line.is_discarded() ? std::nullopt : std::optional(line);
   }
   static json provider(std::string id,
                        std::string label,

@@ -74,9 +74,12 @@ class ProofreadingPanelTest : public ::testing::Test {
       text += line.dump() + "\n";
     gareum::test::write_file(tools.file("reply-" + std::to_string(command)), text);
   }
+  // The commands the tool has noted in full; a line it is still writing is left for later.
   std::vector<json> commands() {
     std::vector<json> sent;
-    std::istringstream lines(gareum::test::read_file(tools.file("commands")));
+    std::string noted = gareum::test::read_file(tools.file("commands"));
+    noted.erase(noted.find_last_of('\n') + 1);
+    std::istringstream lines(noted);
     for (std::string line; std::getline(lines, line);)
       sent.push_back(json::parse(line));
     return sent;
