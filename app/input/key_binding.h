@@ -4,9 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "input/key_action.h"
 
 namespace gareum::app {
 
@@ -22,6 +26,16 @@ struct KeyBinding {
 
   constexpr KeyBinding(std::uint16_t keyCode, std::uint8_t modifiers)
       : keyCode(keyCode), modifiers(modifiers) {}
+
+  // The sum of the bits of the flags that are set.
+  static std::uint8_t modifiersOf(bool shift, bool control, bool option, bool command);
+  // The same key code and exactly the same modifier bits.
+  bool matches(std::uint16_t keyCode, bool shift, bool control, bool option, bool command) const;
+  // Display names of the named keys (F-keys, Return, Tab, Space, arrows …) by key code.
+  static const std::map<std::uint16_t, std::string>& names();
+  // "⌃⌥⇧⌘" for the bits set, then the key's name, its plain character uppercased, or the framework's
+  // key label: "⇧F2", "⌥⌘Z".
+  std::string label() const;
 
   // "120:1": the key code and the modifier bits in decimal.
   std::string stored() const;
@@ -64,9 +78,19 @@ class Command {
   Case value_;
 };
 
-// Key classification tables and functions; the settings store keeps only the Option-key behaviour.
+// Key classification on the US (ANSI) layout the engine expects, the bound-command look-up and the
+// test for keystrokes posted by software. Pure functions of their arguments; the tables are built once.
 class KeyMap {
  public:
+  static constexpr std::uint16_t space = 49;
+
+  // Arrows, Home, End, Page Up/Down and Forward Delete.
+  static bool isNavigation(std::uint16_t keyCode);
+  // The plain and shifted characters of the 47 letter, digit and punctuation keys.
+  static const std::map<std::uint16_t, std::pair<char, char>>& printable();
+  // The plain and shifted characters of a printable key; none for any other key.
+  static const std::pair<char, char>* printableKey(std::uint16_t keyCode);
+
   // What Option+key does while typing.
   class OptionKey {
    public:
@@ -82,6 +106,33 @@ class KeyMap {
    private:
     Case value_;
   };
+
+  using Bindings = std::map<Command, std::optional<KeyBinding>>;
+
+  // What a key press is. `detector` follows the Shift+Space gesture across presses.
+  static KeyAction action(std::uint16_t keyCode,
+                          bool shift,
+                          bool capsLock,
+                          bool command,
+                          bool control,
+                          bool option,
+                          bool isRepeat,
+                          bool shiftSpaceEnabled,
+                          OptionKey optionKey,
+                          ShiftSpaceDetector& detector);
+  // The first command, in declaration order, whose binding in force is this key with exactly these
+  // modifiers; an entry without a binding disables its command's default.
+  static std::optional<Command> command(std::uint16_t keyCode,
+                                        bool shift,
+                                        bool control,
+                                        bool option,
+                                        bool command,
+                                        const Bindings& bindings);
+  // Whether a key event was posted by software: only Space and printable keys with characters, which
+  // hold a scalar from U+007F on, or for the A key differ from what the layout gives.
+  static bool isInjected(std::uint16_t keyCode,
+                         const std::optional<std::u16string>& characters,
+                         const std::optional<std::u16string>& expected);
 };
 
 // The keys that can act as a switch key when tapped alone; the raw value is the key code.

@@ -1,0 +1,333 @@
+// The one key-handling core of the process: its state, the hooks the shell fills, client sessions and
+// fields, applying engine results, the key path and the engine call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clients/word_observation.h"
+#include "engine/engine.h"
+#include "input/completion_source.h"
+#include "input/diagnostics.h"
+#include "input/feedback.h"
+#include "input/field_kind.h"
+#include "input/input_core_types.h"
+#include "input/key_binding.h"
+#include "input/text_client.h"
+#include "platform/main_queue.h"
+
+namespace gareum::app {
+
+// Made once by the shell, around the one engine, and always held by a shared pointer: delayed work
+// holds it weakly. Everything runs on the main queue. The stored state is public for the shell, the
+// settings window and tests; the operations of other roads are private.
+class InputCore : public std::enable_shared_from_this<InputCore> {
+ public:
+  using Client = std::shared_ptr<TextClient>;
+
+  // For this long after an activation, a key of another client the core still holds is passed through.
+  static constexpr double obsoleteKeyWindow = 0.5;
+  // Terminals and code editors, and one further terminal-style application.
+  static const std::set<std::string, std::less<>>& terminalHosts();
+
+  explicit InputCore(Engine& engine);
+  InputCore(const InputCore&) = delete;
+  InputCore& operator=(const InputCore&) = delete;
+
+  // --- Client sessions.
+  void activate(const Client& client, bool capsLocked);
+  void deactivate(const Client& client);
+  // Commits the word in progress into the client (focus moved or the host asked).
+  void commitPending(const Client& client);
+  // The system menu chose an input mode for a client.
+  void systemSelected(const std::string& modeID, const Client& client);
+  void pointerFocusChanged(const Client& client);
+  // A closure for one field check: it applies the answer only while no newer check, activation,
+  // commit or deactivation came and the same client is active.
+  std::function<void(FieldKind)> fieldReply();
+  void fieldChanged(FieldKind kind);
+  // Brings the engine's learning pause and the privacy state up to date.
+  void updateRecording();
+  void reinsertKept(const Client& client);
+  bool isExcluded(const Client& client);
+  void toggleExclusion(const Client& client);
+  void discardAdaptiveObservation();
+
+  // --- Keys.
+  // One key-down event; true when the key is consumed.
+  bool keyDown(std::uint16_t keyCode,
+               Modifiers modifiers,
+               bool isRepeat,
+               bool injected,
+               const Client& client);
+  // A flags-changed event; true when consumed.
+  bool flagsChanged(std::uint16_t keyCode, Modifiers modifiers, double time, const Client& client);
+  // A completion-undo record exists and is younger than its lifetime.
+  bool canUndoCompletion() const;
+
+  // --- Pause, mode and keyboard.
+  void setPaused(bool paused, const Client& client);
+  void setMode(InputMode mode, const Client& client);
+  void setKeyboard(KeyboardKind kind, const Client& client);
+
+  // --- Reading the document.
+  // The client itself where the document may be read, else a view that answers no read.
+  Client textView(const Client& client) const;
+  bool sensitiveField() const;
+  bool privateInput() const;
+  bool proofreadingAllowed() const;
+  bool wasHeld(const Client& client) const;
+  void staleClientCallback(const Client& client, std::string_view reason);
+
+  // --- State and hooks, in declaration order.
+  Engine& engine;
+  std::weak_ptr<Feedback> feedback;
+  std::function<void()> save = [] {};
+  std::function<void(const std::string&, bool)> dictionaryUsed = [](const std::string&, bool) {};
+  std::function<bool()> adaptiveEnabled = [] { return false; };
+  std::function<void(const AdaptiveEvidence&)> adaptiveRecord = [](const AdaptiveEvidence&) {};
+  std::function<void()> adaptiveSessionChanged = [] {};
+  bool adaptiveApplied = false;
+  std::optional<Range> adaptiveCommitAnchor;
+  std::uint64_t adaptiveGeneration = 0;
+  std::function<void(bool)> setCapsLock = [](bool) {};
+  std::function<void(const std::string&)> log = [](const std::string&) {};
+  std::function<bool()> secureInput = [] { return false; };
+  std::function<void()> checkField = [] {};
+  std::function<bool()> accessibilityTrusted = [] { return true; };
+  std::set<std::string, std::less<>> untrustedNotice;
+  std::function<void()> userKey = [] {};
+  FieldKind field = FieldKind::standard;
+  Diagnostics diagnostics;
+  std::function<std::vector<ReplacementMatch>(const std::u16string&)> replacements =
+      [](const std::u16string&) { return std::vector<ReplacementMatch>(); };
+  std::function<std::vector<std::string>()> shortcuts = [] { return std::vector<std::string>(); };
+  std::vector<std::string> engineShortcuts;
+  std::function<void(double, std::function<void()>)> later = [](double seconds, std::function<void()> work) {
+    platform::mainQueue().after(seconds, std::move(work));
+  };
+  std::string kept;
+  bool capsMonitored = false;
+  ShiftSpaceDetector shiftSpace;
+  std::map<TapKey, ModifierTap> taps;
+  CapsLockGesture caps;
+  bool hasMarked = false;
+  std::optional<std::string> markedText;
+  struct TerminalCommand {
+    ClientIdentity client;
+    int length;
+  };
+  std::optional<TerminalCommand> terminalCommand;
+  std::u16string terminalCaretText;
+  double terminalCaretTime = 0;
+  InputMode currentMode;
+  std::optional<bool> announcedHybrid;
+  std::optional<std::string> reportedMode;
+  std::optional<InputMode> modeBeforeSystemMode;
+  std::optional<std::string> systemMode;
+  struct PendingSystemMode {
+    Client client;
+    std::string id;
+  };
+  std::optional<PendingSystemMode> pendingSystemMode;
+  bool privateComposition = false;
+  struct Shown {
+    std::string confidence;
+    bool korean;
+  };
+  std::optional<Shown> shown;
+  struct ShownRule {
+    std::string word;
+    bool korean;
+  };
+  std::optional<ShownRule> shownRule;
+  std::optional<std::string> shownShift;
+  bool recordingOff = false;
+  std::string activeApp;
+  std::uint64_t proofreadingEpoch = 0;
+  std::optional<InputMode> viReturn;
+  bool restoringMode = false;
+  bool appOnlyMode = false;
+  std::optional<Choice> choice;
+  std::optional<Inline> inline_;
+  std::optional<Inline> finishedWord;
+  std::optional<CommittedCaret> committedCaret;
+  struct Anchor {
+    ClientIdentity client;
+    std::int64_t caret;
+  };
+  std::optional<Anchor> reservationAnchor;
+  bool nativeEditPending = false;
+  struct NativeCommit {
+    ClientIdentity client;
+    Range range;
+    std::u16string text;
+  };
+  std::optional<NativeCommit> nativeCommit;
+  std::optional<std::u16string> nativeFollowing;
+  struct NativeEditSelection {
+    ClientIdentity client;
+    Range range;
+    KeyKind kind;
+  };
+  std::optional<NativeEditSelection> nativeEditSelection;
+  // A 64-bit serial: it cannot run out in the life of a process.
+  std::uint64_t keySerial = 0;
+  bool fieldKnown = false;
+  struct KnownField {
+    Client client;
+    std::string app;
+    FieldKind kind;
+  };
+  std::map<ClientIdentity, KnownField> knownFields;
+  struct ActiveField {
+    Client client;
+    std::string app;
+  };
+  std::optional<ActiveField> activeField;
+  std::uint64_t fieldEpoch = 0;
+  int applyingResults = 0;
+  struct DeferredField {
+    FieldKind kind;
+    std::optional<ClientIdentity> client;
+    std::uint64_t focus;
+  };
+  std::optional<DeferredField> deferredField;
+  std::set<std::string, std::less<>> inlineRefused;
+  std::set<std::string, std::less<>> lateReaders;
+  std::set<std::string, std::less<>> promptReaders;
+  bool markedSeen = false;
+  bool orphaned = false;
+  bool redispatching = false;
+  bool backspaceKey = false;
+  bool appBackspace = false;
+  std::optional<SpacedCommit> spacedCommit;
+  std::optional<SpacedCommit> lookedBack;
+  std::set<std::u16string> unspacedWords;
+  std::vector<std::u16string> unspacedOrder;
+  std::function<double()> spacingClock = [] { return platform::uptime(); };
+  std::shared_ptr<CompletionSource> completionSource;
+  std::function<bool()> screenReader = [] { return false; };
+  std::function<bool(const std::string&)> hostProbe = [](const std::string&) { return false; };
+  std::set<std::string, std::less<>> probedHosts;
+  std::map<ClientIdentity, ClientLifetime> heldClients;
+  std::function<double()> focusClock = [] { return platform::uptime(); };
+  double activeSince = 0;
+  std::function<double()> completionClock = [] { return platform::uptime(); };
+  std::function<void(const std::string&, const std::string&)> completionHalted = [](const std::string&,
+                                                                                    const std::string&) {};
+  std::uint64_t focusEpoch = 0;
+  std::uint64_t correctionEpoch = 0;
+  int completionRequest = 0;
+  std::optional<CompletionProposal> proposal;
+  std::optional<CompletionUndo> completionUndo;
+  std::map<std::string, CompletionHealth, std::less<>> completionHealth;
+  platform::WorkItem completionReleaseWork;
+  std::set<std::string, std::less<>> undoNoticeShown;
+  std::vector<TypingEdit> typingEdits;
+  std::vector<PairAnchor> paired;
+  std::optional<ClientIdentity> pairingHalted;
+
+ private:
+  // Session and field steps.
+  void focusChangedForCompletion(bool keepPairingHalted = false);
+  void endCompletion(bool undo);
+  void endSystemMode(const Client& client);
+  void resetTaps();
+  void syncShortcuts();
+  AdaptiveWordObservation& adaptiveObservation();
+  void discardObservation();
+  bool isActive(const Client& client) const;
+  void hidePanel();
+  CaretPlace caretOf(const Client& client) const;
+
+  // Applying results.
+  void apply(const KeyResult& result, const Client& client, std::string_view path, bool announce);
+  void show(const KeyResult& result, const Client& view);
+  bool promoteMarked(const std::string& marked, const Client& view);
+  void finishApplyingResult();
+  std::optional<SpanReplacement> rewriteBefore(const std::u16string& committed,
+                                               const KeyResult& result,
+                                               const Client& view,
+                                               std::string_view path);
+
+  // The key path and the engine call.
+  bool keyPath(std::uint16_t keyCode,
+               Modifiers modifiers,
+               bool isRepeat,
+               bool injected,
+               const Client& view,
+               std::optional<Command> command,
+               bool excluded);
+  std::optional<bool> boundCommand(Command command, bool isRepeat, Modifiers modifiers, const Client& view);
+  bool dispatch(const KeyAction& action, const Client& view);
+  bool viApplies(const std::string& app) const;
+  bool run(KeyKind kind, const std::string& raw, const std::string& key, const Client& client);
+  void readCaretText(const Client& client);
+  void dropMovedReservation(const Client& client);
+  bool isKeyTerminal(const Client& client);
+  bool adaptiveAllowed(const Client& client);
+  void observeAfter(const KeyResult& result, const Client& client, std::uint64_t serial, std::uint64_t focus);
+
+  // Commands, modes and switching.
+  bool switchLanguage(const Client& client);
+  void dropWord(const Client& client, const std::string& reason);
+  void rememberAppMode(InputMode mode);
+  void detachSelectedInline(const Client& client);
+  std::optional<bool> choose(std::uint16_t keyCode, Modifiers modifiers, const Client& client);
+  bool startHanja(const Client& client);
+  void flipSelection(const Client& client);
+  void flipRecent(const Client& client, int words);
+  void restoreLookback(const SpacedCommit& memory, const Client& client);
+  void restoreSpacing(const SpacedCommit& memory, const Client& client);
+  bool restorable(const SpacedCommit& memory, const Client& client);
+  void reconvert(const Reconversion& swap, const Client& client);
+  void setState(const Client& client, const std::function<KeyResult()>& call, bool announce);
+
+  // Corrections after a commit.
+  std::u16string spacingText(const std::u16string& committed, const Client& client, bool counting);
+  static std::optional<ReplacementMatch> replacement(const std::u16string& text,
+                                                     const std::vector<ReplacementMatch>& matches);
+  void replaceSpan(const SpanReplacement& span, const Client& client, int attempt);
+  void rememberSpacing(const std::u16string& original, const std::u16string& corrected, const Client& client);
+  void rememberTypingEdit(const std::u16string& original,
+                          const std::u16string& replacement,
+                          Range range,
+                          const std::string& label,
+                          const Client& client,
+                          bool retry);
+  void lookBack(const std::u16string& old,
+                const std::u16string& replacement,
+                const std::u16string& inserted,
+                const Client& client,
+                std::string_view path,
+                int attempt);
+  void retype(const std::u16string& old, const std::u16string& replacement, const Client& client);
+  void failReconversion(const Client& client);
+  std::optional<std::u16string> followingText(std::int64_t location, const Client& client);
+
+  // The assists of other roads: inline composition, paired brackets, terminal keys, completion and
+  // typing undo.
+  bool applyInline(const KeyResult& result, const Client& view);
+  bool inlineAllowed(const Client& view);
+  std::optional<bool> pairedKey(const KeyAction& action, bool isRepeat, const Client& client);
+  bool passesTerminalKey(const KeyAction& action, const Client& client);
+  std::optional<bool> acceptCompletion(const CompletionProposal& proposal, const Client& client);
+  void undoCompletion(const Client& client);
+  void scheduleCompletion(const Client& client);
+  bool completionEligible(const Client& client);
+  bool canUndoTyping() const;
+  void undoTyping(const Client& client);
+  std::optional<Anchor> anchor(const Client& client);
+
+  std::unique_ptr<AdaptiveWordObservation> observation_;
+};
+
+}  // namespace gareum::app

@@ -1,0 +1,44 @@
+// Small helpers the core's files share: list membership, UTF-16 lengths and slices, character counts.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/utf16.h"
+
+namespace gareum::app::support {
+
+inline bool listed(const std::vector<std::string>& list, std::string_view value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+inline std::u16string utf16(std::string_view text) {
+  return platform::toUTF16(text);
+}
+inline std::string utf8(std::u16string_view text) {
+  return platform::toUTF8(text);
+}
+inline std::int64_t length(std::u16string_view text) {
+  return static_cast<std::int64_t>(text.size());
+}
+
+inline bool endsWith(std::u16string_view text, std::u16string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The last `count` characters (extended grapheme clusters) of a text.
+std::u16string lastCharacters(std::u16string_view text, std::size_t count);
+// The number of characters of a text.
+std::size_t characterCount(std::u16string_view text);
+// The text without its last `count` characters.
+std::u16string dropLastCharacters(std::u16string_view text, std::size_t count);
+// The text without white space and line breaks at its ends.
+std::u16string trimmed(std::u16string_view text);
+bool isWhitespaceUnit(char16_t unit);
+// U+000A to U+000D, U+0085, U+2028, U+2029.
+bool isLineBreak(char16_t unit);
+
+}  // namespace gareum::app::support
