@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input_method.h"
 #include "platform/keychain.h"
 #include "writing/ai_writing_client.h"
 #include "writing/edit_diff.h"
 
 namespace gareum::app {
+
+class TextClient;
 
 // What the panel works from, taken when it opens; the two closures write through to the settings.
 struct AIWritingConfig {
@@ -64,13 +65,12 @@ struct AIWritingTarget {
   std::function<bool(TextRange range, std::u16string_view expected, std::u16string_view text)> replaceRange;
 };
 
-// The four closures over a text client, as the input controller builds them for the panel. `client`
-// gives the focused client while it is still the one the panel opened on and may be read (same front
+// The four closures over the focused text client, as the input controller builds them for the panel.
+// `client` gives the client while it is still the one the panel opened on and may be read (same front
 // application, proofreading allowed, not excluded), else nothing; `document` names that client. A
 // selection is read only when it is 1 to 65,536 UTF-16 units long and read whole; writes go in with a
 // replacement range, only while the field still holds the expected text there.
-AIWritingTarget textClientTarget(std::function<std::shared_ptr<platform::TextInputClient>()> client,
-                                 std::string document);
+AIWritingTarget textClientTarget(std::function<std::shared_ptr<TextClient>()> client, std::string document);
 
 // What the configuration takes from the shell: the keep-as-English list, the user dictionary's keep
 // words and the engine's local corrections.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../../core/tools/ai/tests/ai_fake_http.h"
+#include "input/text_client.h"
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
@@ -42,7 +43,8 @@ class Field {
   }
 
   AIWritingTarget target() {
-    AIWritingTarget made = textClientTarget([document = document] { return document; }, "client-1");
+    AIWritingTarget made =
+        textClientTarget([document = document] { return std::make_shared<IMKClient>(document); }, "client-1");
     made.replace = [this, inner = made.replace](const AISelection& shown, std::u16string_view text) {
       return !refuses && inner(shown, text);
     };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "input/text_client.h"
 #include "platform/bundle.h"
 #include "platform/defaults_fake.h"
 #include "platform/keychain_fake.h"
@@ -220,10 +221,10 @@ TEST(AIWritingTarget, ReadsWholeSelectionsAndWritesOnlyOverTheExpectedText) {
   auto document = std::make_shared<platform::SimDocument>();
   bool gone = false;
   AIWritingTarget target = textClientTarget(
-      [&]() -> std::shared_ptr<platform::TextInputClient> {
+      [&]() -> std::shared_ptr<TextClient> {
         if (gone)
           return nullptr;
-        return document;
+        return std::make_shared<IMKClient>(document);
       },
       "client-7");
   struct Row {

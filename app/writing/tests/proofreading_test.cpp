@@ -312,8 +312,12 @@ TEST_F(ProofreadingWorkerTest, RealToolAnswersAndARestartDropsTheEarlierRun) {
     return std::any_of(lines.begin(), lines.end(),
                        [](const std::string& line) { return line.find("\"result\"") != std::string::npos; });
   }));
+  // The two runs may note their ids in either order; the first has ended once only one is left.
   ASSERT_TRUE(eventually([&] {
-    return tools.pids().size() == 2 && !std::filesystem::exists("/proc/" + std::to_string(tools.pids()[0]));
+    std::vector<pid_t> pids = tools.pids();
+    return pids.size() == 2 && std::count_if(pids.begin(), pids.end(), [](pid_t pid) {
+                                 return std::filesystem::exists("/proc/" + std::to_string(pid));
+                               }) == 1;
   }));
   queue.runUntilIdle();
   EXPECT_EQ(failures, 0);
