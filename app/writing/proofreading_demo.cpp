@@ -1,7 +1,7 @@
 // The proofreading demonstration: an editor with a sample text whose selection the review panel checks.
 #include <algorithm>
 
-#include "platform/bundle.h"
+#include "platform/application.h"
 #include "platform/main_queue.h"
 #include "platform/pasteboard.h"
 #include "ui/window.h"
@@ -59,15 +59,17 @@ void ProofreadingDemo::run() {
 }
 
 void ProofreadingDemo::present() {
+  platform::application().setActivationPolicy(platform::ActivationPolicy::regular);
   buildMenu();
   ui::show(*window_);
   select({0, unicode::utf16_length(text_->text)});
+  platform::application().activate(true);
 }
 
 void ProofreadingDemo::buildMenu() {
   menu_ = std::make_shared<platform::Menu>();
   auto application = std::make_shared<platform::Menu>();
-  application->addItem(item("종료", "q", [] { platform::mainQueue().stop(); }));
+  application->addItem(item("종료", "q", [] { platform::application().terminate(); }));
   auto editing = std::make_shared<platform::Menu>("편집");
   editing->addItem(item("실행 취소", "z", [this] { undo(); }));
   editing->addItem(item("복사", "c", [this] { copy(); }));
@@ -117,13 +119,47 @@ void ProofreadingDemo::copy() {
 }
 
 void ProofreadingDemo::paste() {
-  std::optional<std::string> pasted = platform::generalPasteboard().string();
-  if (!pasted)
-    return;
+  if (std::optional<std::string> pasted = platform::generalPasteboard().string())
+    typeText(*pasted);
+}
+
+void ProofreadingDemo::typeText(std::string_view text) {
   std::u16string units = unicode::to_utf16(text_->text);
-  std::u16string inserted = unicode::to_utf16(*pasted);
+  std::u16string inserted = unicode::to_utf16(text);
   units.replace(selected_.location, selected_.length, inserted);
   edit(unicode::string(units), {selected_.location + inserted.size(), 0});
+}
+
+void ProofreadingDemo::deleteBackward() {
+  std::u16string units = unicode::to_utf16(text_->text);
+  TextRange gone = selected_;
+  if (gone.length == 0) {
+    std::vector<std::size_t> boundaries = characters::boundaries(units);
+    auto before = std::lower_bound(boundaries.begin(), boundaries.end(), gone.location);
+    if (before == boundaries.begin())
+      return;
+    gone = {*std::prev(before), gone.location - *std::prev(before)};
+  }
+  units.erase(gone.location, gone.length);
+  edit(unicode::string(units), {gone.location, 0});
+}
+
+void ProofreadingDemo::moveCaret(int step, bool extend) {
+  std::vector<std::size_t> boundaries = characters::boundaries(unicode::to_utf16(text_->text));
+  // The character boundary `step` characters away from a boundary.
+  auto neighbour = [&](std::size_t offset) {
+    const auto at = std::lower_bound(boundaries.begin(), boundaries.end(), offset) - boundaries.begin();
+    const auto last = static_cast<std::ptrdiff_t>(boundaries.size()) - 1;
+    return boundaries[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(at + step, 0, last))];
+  };
+  if (extend) {
+    const std::size_t end = std::max(neighbour(selected_.end()), selected_.location);
+    select({selected_.location, end - selected_.location});
+  } else if (selected_.length > 0) {
+    select({step < 0 ? selected_.location : selected_.end(), 0});
+  } else {
+    select({neighbour(selected_.location), 0});
+  }
 }
 
 std::optional<ProofreadingSelection> ProofreadingDemo::selection() const {
@@ -164,15 +200,6 @@ void ProofreadingDemo::inspect() {
     return true;
   };
   ProofreadingPanel::show(std::move(target));
-}
-
-std::optional<int> runProofreadingDemoOption(const std::vector<std::string>& arguments) {
-  const bool asked = std::find(arguments.begin(), arguments.end(), "--proofreading-demo") != arguments.end();
-  if (!asked && platform::mainBundle().boolean("GareumProofreadingDemo") != true)
-    return std::nullopt;
-  ProofreadingDemo demo;
-  demo.run();
-  return 0;
 }
 
 }  // namespace gareum::app

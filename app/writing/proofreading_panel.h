@@ -116,6 +116,12 @@ class ProofreadingDemo {
   // The text view's change notice: every change of its text raises the revision.
   void textDidChange();
 
+  // The text view's own handling of typing: text over the selection, Delete (the selection, or the
+  // character before the caret), and the caret moved by characters (extend: the selection's end).
+  void typeText(std::string_view text);
+  void deleteBackward();
+  void moveCaret(int step, bool extend);
+
  private:
   std::optional<ProofreadingSelection> selection() const;
   void inspect();
@@ -137,9 +143,17 @@ class ProofreadingDemo {
   std::vector<std::pair<std::string, TextRange>> undo_;  // earlier texts and their selections
 };
 
+// The demonstration as a terminal shows it: the editor's text with the selection in ⟦⟧ (the caret as
+// │), the review panel's status, suggestions and reason while it is open, and the keys.
+std::string terminalText(ProofreadingDemo& demo);
+
 // The entry point's start of the demonstration: when the arguments hold "--proofreading-demo", or
 // else the main bundle's Info.plist Bool "GareumProofreadingDemo" is true, runs the demonstration
-// until it ends and gives the exit status 0; otherwise none, and nothing is started.
-std::optional<int> runProofreadingDemoOption(const std::vector<std::string>& arguments);
+// until it ends and gives the exit status 0; otherwise none, and nothing is started. The editor and
+// its review panel are drawn on `output` after every change and take the keys read from `input` (raw
+// mode on a terminal) until "종료" (Ctrl+Q or Ctrl+C), or the end of input once no check is running.
+std::optional<int> runProofreadingDemoOption(const std::vector<std::string>& arguments,
+                                             int input = 0,
+                                             int output = 1);
 
 }  // namespace gareum::app

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -59,6 +62,19 @@ class ProofreadingPanelTest : public ::testing::Test {
   bool eventually(const std::function<bool()>& done) { return queue.runUntil(done, 60.0); }
   bool statusBecomes(std::string_view text) {
     return eventually([&] { return ProofreadingPanel::current() && status() == text; });
+  }
+  // What the demonstration drew on a terminal given `keys`, after which its input ends.
+  std::string onTerminal(std::vector<std::string> arguments, std::string_view keys) {
+    int input[2];
+    EXPECT_EQ(pipe(input), 0);
+    EXPECT_EQ(write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(input[1]);
+    const std::filesystem::path drawn = tools.file("screens");
+    int output = open(drawn.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_EQ(runProofreadingDemoOption(arguments, input[0], output), 0);
+    close(input[0]);
+    close(output);
+    return gareum::test::read_file(drawn);
   }
   void inspectDemo() { ASSERT_TRUE(ui::click(button("선택한 글 검사", &demo.window()))); }
 
@@ -368,21 +384,44 @@ TEST_F(ProofreadingPanelTest, DemoEditorItsMenuAndItsStart) {
   demo.run();
   late.cancel();
 
-  // The entry point starts it for its option, or for the Info.plist key; otherwise not at all.
-  std::vector<std::string> shown;
-  auto look = [&] {
-    queue.async([&] {
-      shown.push_back(ui::keyWindow() ? ui::keyWindow()->text : "");
-      queue.stop();
-    });
-  };
+  // The entry point starts it for the Info.plist key too; otherwise not at all.
   EXPECT_EQ(runProofreadingDemoOption({"--dump-menu"}), std::nullopt);
-  look();
-  EXPECT_EQ(runProofreadingDemoOption({"--proofreading-demo"}), 0);
   tools.bundle().info_->insert_or_assign("GareumProofreadingDemo", platform::PropertyValue(true));
-  look();
-  EXPECT_EQ(runProofreadingDemoOption({}), 0);
-  EXPECT_THAT(shown, ElementsAre("가름 · 맞춤법 검증용 편집기", "가름 · 맞춤법 검증용 편집기"));
+  EXPECT_THAT(onTerminal({}, "\x11"), StartsWith("가름 · 맞춤법 검증용 편집기\n⟦안녕하세요."));
+}
+
+TEST_F(ProofreadingPanelTest, OnATerminalTheDemoChecksTheTextAndAppliesTheChosenSuggestion) {
+  tools.realTool();
+  // Check the whole text, go down to the fourth suggestion once the findings are in, and apply it.
+  std::string screens = onTerminal({"--proofreading-demo"}, "\x05\x1b[B\x1b[B\x1b[B\r");
+  const std::string last = screens.substr(screens.rfind("가름 · 맞춤법 검증용 편집기\n"));
+  EXPECT_THAT(screens, ::testing::HasSubstr("\n검사 중… 입력은 계속하실 수 있습니다.\n"));
+  EXPECT_THAT(last,
+              StartsWith("가름 · 맞춤법 검증용 편집기\n⟦안녕하세요. 오늘은 일이 잘 됬다. 내일은 할 수 있다. "
+                         "이제 되요.⟧\n── 한국어 표기 제안 · 실험 기능\n제안 한 개를 적용했습니다."));
+  EXPECT_EQ(ProofreadingPanel::current(), nullptr);
+  EXPECT_TRUE(eventually([&] { return tools.allEnded(); }));
+}
+
+TEST_F(ProofreadingPanelTest, OnATerminalTheEditorTakesTypingAndTheMenuKeys) {
+  struct Row {
+    const char* name;
+    std::string keys;
+    std::string text;  // the editor's line on the last screen
+  };
+  const Row rows[] = {
+      {"typing over the selection", "ab", "ab│"},
+      {"moving and deleting", "ab\x1b[D\x7f", "│b"},
+      {"a selection grown and replaced", "abc\x1b[D\x1b[D\x1b[1;2C\x1b[1;2Cx", "ax│"},
+      {"undo and select all", "ab\x1a\x01", "⟦a⟧"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string screens = onTerminal({"--proofreading-demo"}, row.keys);
+    std::string last = screens.substr(screens.rfind("가름 · 맞춤법 검증용 편집기\n"));
+    EXPECT_EQ(last.substr(0, last.find('\n', last.find('\n') + 1) + 1),
+              "가름 · 맞춤법 검증용 편집기\n" + row.text + "\n");
+  }
 }
 
 }  // namespace
