@@ -16,6 +16,7 @@
 #include "platform/terminal_host.h"
 #include "platform/utf16.h"
 #include "settings/settings.h"
+#include "writing/proofreading_panel.h"
 
 namespace {
 
@@ -145,9 +146,7 @@ int main(int argc, char** argv) {
   platform::ignoreBrokenPipes();
   platform::setCommandLine(argc, argv);
   std::vector<std::string> arguments = platform::processInfo().arguments();
-  if (arguments.empty())
-    return serveTerminal();
-  if (arguments.front() == "--help") {
+  if (!arguments.empty() && arguments.front() == "--help") {
     std::printf("%s\n", usage);
     return 0;
   }
@@ -155,6 +154,10 @@ int main(int argc, char** argv) {
   for (const std::string& argument : arguments)
     if (argument == "--personal-expressions")
       return app::runPersonalExpressions();
+  if (std::optional<int> status = app::runProofreadingDemoOption(arguments))
+    return *status;
+  if (arguments.empty())
+    return serveTerminal();
   std::fprintf(stderr, "%s\n", usage);
   return 2;
 }
