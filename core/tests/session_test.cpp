@@ -745,6 +745,14 @@ TEST(Session, EverydaySentencesOnTheShippedTables) {
       {"이건 내 책", "이건 내 책"},
       {"지금 해 볼게", "지금 해 볼게"},
       {"이번엔 내가 해", "이번엔 내가 해"},
+      // A one-syllable word first on a line is shown as typed; the next Korean word turns it back.
+      {"그 사람 누구야", "그 사람 누구야"},
+      {"그 책 재미있어", "그 책 재미있어"},
+      {"면 요리를 좋아해요", "면 요리를 좋아해요"},
+      {"좀 더 기다려 줘", "좀 더 기다려 줘"},
+      // Short English words after Korean read as Hangul until the English word after them comes.
+      {"오늘 to do 리스트 정리했어", "오늘 to do 리스트 정리했어"},
+      {"이거 so cool 하다", "이거 so cool 하다"},
   };
   for (const auto& [sentence, settled] : cases) {
     Session session(shipped);
