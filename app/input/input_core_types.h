@@ -128,13 +128,6 @@ struct CompletionHealth {
   int accepted = 0;
 };
 
-// The source of Tab completions from personal expressions.
-class CompletionSource {
- public:
-  virtual ~CompletionSource() = default;
-  virtual void release() {}
-};
-
 // A modifier key that switches when tapped alone: pressed at a time, spoiled by any key meanwhile.
 struct ModifierTap {
   std::optional<double> pressTime;

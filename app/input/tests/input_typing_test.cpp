@@ -303,5 +303,56 @@ TEST_F(InputTyping, HostsOfEveryKnob) {
   }
 }
 
+TEST_F(InputTyping, TheCandidateHintNamesTheCandidateKeyInForce) {
+  typing->type("wo");
+  EXPECT_EQ(panel->visible().back(), "candidate wo | 확인 필요 · ; / F2 → 재   Space 확정");
+  Settings::setBindings({{Command::candidate, KeyBinding(99, KeyBinding::shift)}});
+  typing->type("\b\bwo");
+  EXPECT_EQ(panel->visible().back(), "candidate wo | 확인 필요 · ; / ⇧F3 → 재   Space 확정");
+  Settings::setBindings({{Command::candidate, std::nullopt}});
+  Settings::setSemicolon(false);
+  typing->type("\b\bwo");
+  EXPECT_EQ(panel->visible().back(), "candidate wo | 확인 필요 · → 재   Space 확정");
+  Settings::setCandidateWindow("never");
+  panel->shown.clear();
+  typing->type("\b\bwo");
+  EXPECT_TRUE(panel->visible().empty());
+}
+
+TEST_F(InputTyping, ModeChangesReachTheHostTheSettingsAndTheBadge) {
+  auto client = IMKClient::make(typing->client());
+  core->setMode(InputMode::korean, client);
+  EXPECT_EQ(document->inputMode(), ModeID::id(InputMode::korean));
+  EXPECT_EQ(core->reportedMode, ModeID::id(InputMode::korean));
+  EXPECT_EQ(panel->visible().back(), "mode 가 한글");
+  // With auto-lock on, only automatic mode is stored.
+  EXPECT_EQ(Settings::mode(), InputMode::auto_);
+  typing->type("dkssud ");
+  EXPECT_EQ(document->textUTF8(), "안녕 ");
+
+  // A vi-style Escape leaves for English, reaches the application, and stores nothing.
+  Settings::setAutoLock(false);
+  Settings::setEscVi("all");
+  EXPECT_FALSE(typing->press(platform::key::escape));
+  EXPECT_EQ(engine.mode(), InputMode::english);
+  EXPECT_EQ(core->viReturn, InputMode::korean);
+  EXPECT_EQ(Settings::mode(), InputMode::auto_);
+  EXPECT_FALSE(typing->press(platform::key::escape));
+  EXPECT_EQ(engine.mode(), InputMode::english);
+
+  core->setMode(InputMode::auto_, client);
+  EXPECT_EQ(Settings::mode(), InputMode::auto_);
+  EXPECT_EQ(panel->visible().back(), "mode 가A 자동");
+}
+
+TEST_F(InputTyping, AWordOfTheKeepListCountsAsUsedWhenCommittedAsShown) {
+  engine.setExceptions({"dkssud"}, {});
+  std::vector<std::pair<std::string, bool>> used;
+  core->dictionaryUsed = [&](const std::string& word, bool convert) { used.emplace_back(word, convert); };
+  typing->type("dkssud ");
+  EXPECT_EQ(document->textUTF8(), "dkssud ");
+  EXPECT_EQ(used, (std::vector<std::pair<std::string, bool>>{{"dkssud", false}}));
+}
+
 }  // namespace
 }  // namespace gareum::app
