@@ -90,7 +90,8 @@ int proofreadingDemo(const Arguments&) {
 int registerSources(const Arguments&) {
   using app::InputSources;
   const std::string base(app::ModeID::base);
-  if (std::int32_t status = platform::inputSources().registerBundle(platform::mainBundle().folder()); status != 0)
+  if (std::int32_t status = platform::inputSources().registerBundle(platform::mainBundle().folder());
+      status != 0)
     err("register: status " + std::to_string(status) + " (already registered is fine)");
   std::vector<InputSources::Source> sources = InputSources::sources(base);
   if (sources.empty()) {
@@ -120,17 +121,20 @@ int check(const Arguments&) {
   app::SystemCheck system = app::SystemCheck::current();
   out("input sources");
   for (app::InputMode mode : app::ModeID::all) {
-    bool added = std::find(system.enabledModes.begin(), system.enabledModes.end(), mode) != system.enabledModes.end();
+    bool added =
+        std::find(system.enabledModes.begin(), system.enabledModes.end(), mode) != system.enabledModes.end();
     out("  " + app::ModeID::id(mode) + ": " + (added ? "added" : "not added"));
   }
   out(std::string("⇧Space: ") +
-      (system.shiftSpaceTaken ? "taken by the macOS shortcut 'Select the previous/next input source' — change it "
-                                "in System Settings > Keyboard > Keyboard Shortcuts > Input Sources"
-                              : "free"));
+      (system.shiftSpaceTaken
+           ? "taken by the macOS shortcut 'Select the previous/next input source' — change it "
+             "in System Settings > Keyboard > Keyboard Shortcuts > Input Sources"
+           : "free"));
   out(std::string("Caps Lock: ") +
-      (system.capsLockSwitchesABC ? "macOS 'Use the Caps Lock key to switch to and from ABC' is on — turn it off "
-                                    "in System Settings > Keyboard > Input Sources > Edit…"
-                                  : "free"));
+      (system.capsLockSwitchesABC
+           ? "macOS 'Use the Caps Lock key to switch to and from ABC' is on — turn it off "
+             "in System Settings > Keyboard > Input Sources > Edit…"
+           : "free"));
   out("Caps Lock long press needs Input Monitoring for Gareum (asked in its first-run setup)");
   return 0;
 }
@@ -162,8 +166,9 @@ int settingsHistory(const Arguments& arguments) {
 int inspectField(const Arguments& arguments) {
   double delay = LaunchRule::inspectDelay(LaunchRule::value(arguments, "--inspect-field"));
   out(std::string("accessibility access: ") +
-      (app::FieldInspector::trusted() ? "yes" : "no — allow the terminal in System Settings > Privacy & Security > "
-                                                "Accessibility"));
+      (app::FieldInspector::trusted() ? "yes"
+                                      : "no — allow the terminal in System Settings > Privacy & Security > "
+                                        "Accessibility"));
   out("focus a text field within " + std::to_string(static_cast<std::int64_t>(delay)) + " s …");
   std::fflush(stdout);
   platform::MainQueue& main = platform::mainQueue();
@@ -218,9 +223,9 @@ std::optional<int> firstRoad(const auto& roads, const Arguments& arguments) {
 std::optional<platform::FileLock> servingLock() {
   std::error_code ignored;
   std::filesystem::create_directories(app::Shell::dataFolder(), ignored);
-  platform::FileLock lock = platform::FileLock::acquire(app::Shell::dataFolder() / ".serving.lock",
-                                                        platform::FileLock::Kind::exclusive,
-                                                        platform::FileLock::Wait::fail);
+  platform::FileLock lock =
+      platform::FileLock::acquire(app::Shell::dataFolder() / ".serving.lock",
+                                  platform::FileLock::Kind::exclusive, platform::FileLock::Wait::fail);
   if (lock.outcome() == platform::FileLock::Outcome::busy)
     return std::nullopt;
   return lock;
@@ -247,7 +252,9 @@ int serve() {
   auto controllers = std::make_shared<app::ControllerShell>();
   controllers->core = app::Shell::core();
   controllers->activate = [](const std::shared_ptr<app::IMKClient>& client) { app::Shell::activate(client); };
-  controllers->deactivate = [](const std::shared_ptr<app::IMKClient>& client) { app::Shell::deactivate(client); };
+  controllers->deactivate = [](const std::shared_ptr<app::IMKClient>& client) {
+    app::Shell::deactivate(client);
+  };
   controllers->latency = &app::Shell::latency();
 
   platform::TerminalHostOptions options;

@@ -44,10 +44,19 @@ constexpr double kMostInspectDelay = 3600;
 }  // namespace
 
 const std::set<std::string, std::less<>>& LaunchRule::options() {
-  static const std::set<std::string, std::less<>> known = {
-      "--check",         "--diagnose",          "--dump-menu",    "--help",         "--inspect-field",
-      "--personal-expressions", "--proofreading-demo", "--register", "--render-about", "--render-settings",
-      "--settings",      "--unregister",        "--version"};
+  static const std::set<std::string, std::less<>> known = {"--check",
+                                                           "--diagnose",
+                                                           "--dump-menu",
+                                                           "--help",
+                                                           "--inspect-field",
+                                                           "--personal-expressions",
+                                                           "--proofreading-demo",
+                                                           "--register",
+                                                           "--render-about",
+                                                           "--render-settings",
+                                                           "--settings",
+                                                           "--unregister",
+                                                           "--version"};
   return known;
 }
 
@@ -68,7 +77,8 @@ bool LaunchRule::has(const std::vector<std::string>& arguments, std::string_view
   return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
 }
 
-std::optional<std::string> LaunchRule::value(const std::vector<std::string>& arguments, std::string_view option) {
+std::optional<std::string> LaunchRule::value(const std::vector<std::string>& arguments,
+                                             std::string_view option) {
   return valueAfter(arguments, option, 1);
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 std::chrono::system_clock::time_point wallClock() {
   return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(platform::now())));
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::duration<double>(platform::now())));
 }
 
 }  // namespace

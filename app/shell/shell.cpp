@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "clients/adaptive_learning.h"
+#include "clients/assist_completion_source.h"
 #include "clients/data_folder.h"
 #include "input/candidate_panel.h"
 #include "input/field_inspector.h"
@@ -16,7 +18,6 @@
 #include "platform/workspace.h"
 #include "settings/settings.h"
 #include "shell/about.h"
-#include "shell/adaptive_bridge.h"
 
 namespace gareum::app {
 namespace {
@@ -129,21 +130,31 @@ void installHooks(const std::shared_ptr<InputCore>& core) {
       return false;
     return AppProfile::isChromiumBundle(*running.front().bundleURL);
   };
+  const platform::Bundle& bundle = platform::mainBundle();
+  if (bundle.hasExecutableTool("gareum-assist")) {
+    auto source = std::make_shared<AssistCompletionSource>(bundle.toolPath("gareum-assist"),
+                                                           Shell::dataFolder() / "personal-expressions.json");
+    source->changed = [] { Shell::parts().routes.completionSourceChanged(); };
+    source->watch();
+    core->completionSource = source;
+  }
   core->replacements = [](const std::u16string& text) { return Shell::parts().replacements->matches(text); };
   core->shortcuts = [] { return Shell::parts().replacements->shortcuts(); };
-  core->dictionaryUsed = [](const std::string& word, bool fromConvert) { Shell::dictionaryUsed(word, fromConvert); };
-  adaptive::setRecordingAllowed([] { return !Settings::learningPaused(); });
-  adaptive::reload();
-  core->adaptiveEnabled = [] { return adaptive::collecting(); };
-  core->adaptiveRecord = [](const AdaptiveEvidence& evidence) {
-    adaptive::record({evidence.kind, evidence.keys, evidence.word, evidence.words, evidence.automaticFlips,
-                      evidence.retypes, evidence.manualChoices});
+  core->dictionaryUsed = [](const std::string& word, bool fromConvert) {
+    Shell::dictionaryUsed(word, fromConvert);
   };
-  core->adaptiveSessionChanged = [] { adaptive::newSession(); };
-  adaptive::setChanged([weak] {
+  std::shared_ptr<AdaptiveLearning> adaptive = AdaptiveLearning::shared();
+  adaptive->recordingAllowed = [] { return !Settings::learningPaused(); };
+  adaptive->reload();
+  core->adaptiveEnabled = [] { return AdaptiveLearning::shared()->collecting(); };
+  core->adaptiveRecord = [](const AdaptiveEvidence& evidence) {
+    AdaptiveLearning::shared()->record(evidence);
+  };
+  core->adaptiveSessionChanged = [] { AdaptiveLearning::shared()->newSession(); };
+  adaptive->changed = [weak] {
     if (std::shared_ptr<InputCore> held = weak.lock())
       held->discardAdaptiveObservation();
-  });
+  };
 }
 
 }  // namespace
@@ -182,9 +193,9 @@ const fs::path& Shell::diagnosticsPath() {
 Engine& Shell::engine() {
   Members& all = members();
   return *lazily(all.engine, [&] {
-    std::unique_ptr<Engine> made = all.engineFactory
-                                       ? all.engineFactory()
-                                       : std::make_unique<Engine>(platform::processInfo().homeFolder(), storePath());
+    std::unique_ptr<Engine> made =
+        all.engineFactory ? all.engineFactory()
+                          : std::make_unique<Engine>(platform::processInfo().homeFolder(), storePath());
     setUp(*made);
     all.engine = std::move(made);
   });
@@ -239,7 +250,8 @@ Sync& Shell::sync() {
 
 platform::Queue& Shell::saveQueue() {
   Members& all = members();
-  return *lazily(all.saveQueue, [&] { all.saveQueue = platform::mainQueue().makeSerialQueue(bundleID() + ".save"); });
+  return *lazily(all.saveQueue,
+                 [&] { all.saveQueue = platform::mainQueue().makeSerialQueue(bundleID() + ".save"); });
 }
 
 ShellParts& Shell::parts() {
@@ -298,7 +310,7 @@ void Shell::reapplySettings() {
 
 void Shell::activate(const std::shared_ptr<IMKClient>& client) {
   members().activeSender = client->base();
-  adaptive::reload();
+  AdaptiveLearning::shared()->reload();
   KeyboardLayout::refresh();
   lists().reloadIfChanged(engine());
   userDictionary().reloadIfChanged(engine());
@@ -322,7 +334,8 @@ void Shell::deactivate(const std::shared_ptr<IMKClient>& client) {
 }
 
 void Shell::updateSwitchTap() {
-  bool wanted = Settings::shiftSpace() || Settings::pairedBrackets() || Settings::binding(Command::undoTyping).has_value();
+  bool wanted = Settings::shiftSpace() || Settings::pairedBrackets() ||
+                Settings::binding(Command::undoTyping).has_value();
   SwitchKeyTapService& tap = *parts().switchTap;
   auto onSwitch = [] {
     if (!InputSources::isCurrent())
@@ -341,7 +354,9 @@ void Shell::updateSwitchTap() {
 
 void Shell::updateCapsMonitor() {
   CapsLockService& caps = *parts().capsLock;
-  auto press = [](double uptime, bool shift) { Shell::parts().routes.capsPressed(uptime, shift, Shell::activeClient()); };
+  auto press = [](double uptime, bool shift) {
+    Shell::parts().routes.capsPressed(uptime, shift, Shell::activeClient());
+  };
   auto release = [](double uptime) { Shell::parts().routes.capsReleased(uptime, Shell::activeClient()); };
   bool running = Settings::capsLock() && caps.start(press, release);
   if (!running)
@@ -363,9 +378,15 @@ void Shell::startDiagnostics() {
 void Shell::saveDiagnostics() {
   if (std::optional<DictionaryStorage::Error> error = dictionary().saveUsage())
     log().error("dictionary counts not saved: " + error->description());
-  Diagnostics& diagnostics = core()->diagnostics;
-  if (!diagnostics.changed())
+  // Without a core (a process that never served input) there are no counters to save.
+  std::shared_ptr<InputCore> held;
+  {
+    std::lock_guard lock(members().mutex);
+    held = members().core;
+  }
+  if (!held || !held->diagnostics.changed())
     return;
+  Diagnostics& diagnostics = held->diagnostics;
   if (std::optional<std::string> error = parts().diagnostics->save(diagnostics))
     log().error("diagnostics not saved: " + *error);
   Diagnostics copy = diagnostics;
@@ -375,8 +396,8 @@ void Shell::saveDiagnostics() {
 void Shell::maintenanceTick() {
   saveDiagnostics();
   settingsMonitor().checkExternal();
-  adaptive::reload();
-  adaptive::flushSoon();
+  AdaptiveLearning::shared()->reload();
+  AdaptiveLearning::shared()->flushSoon();
   Engine& held = engine();
   if (held.isComposing())
     return;
@@ -408,8 +429,8 @@ void Shell::dictionaryUsed(const std::string& word, bool fromConvert) {
   Engine& held = engine();
   const std::vector<std::string>& entries = fromConvert ? lists().convert() : lists().keep();
   for (const std::string& entry : entries) {
-    bool matches = fromConvert ? held.wordHangul(entry) == trimmed
-                               : lowered(held.wordKeys(entry)) == lowered(trimmed);
+    bool matches =
+        fromConvert ? held.wordHangul(entry) == trimmed : lowered(held.wordKeys(entry)) == lowered(trimmed);
     if (matches) {
       dictionary().record((fromConvert ? "convert:" : "keep:") + entry, platform::Date{platform::now()});
       return;

@@ -60,6 +60,9 @@ class KeepAwakeService {
   virtual ~KeepAwakeService() = default;
   // The user pressed a key.
   virtual void userKey() {}
+  // Whether the program may post input events, and the request for it (not awaited).
+  virtual bool permitted() { return false; }
+  virtual void requestAccess() {}
 };
 
 // The system's text replacements applied to committed words.
@@ -98,13 +101,13 @@ class ShellWindows {
 // Each is a member of the core's own roads; until those exist, the key is not consumed.
 struct CoreRoutes {
   using Client = std::shared_ptr<TextClient>;
-  std::function<bool(const std::string& app, const Client&)> switchKeyFromTap = [](const std::string&,
-                                                                                  const Client&) {
-    return false;
-  };
+  std::function<bool(const std::string& app, const Client&)> switchKeyFromTap =
+      [](const std::string&, const Client&) { return false; };
   std::function<bool(const std::string& app, std::uint16_t, Modifiers, bool isRepeat, const Client&)>
-      typingAssistFromTap = [](const std::string&, std::uint16_t, Modifiers, bool, const Client&) { return false; };
-  std::function<void(double uptime, bool shift, const Client&)> capsPressed = [](double, bool, const Client&) {};
+      typingAssistFromTap =
+          [](const std::string&, std::uint16_t, Modifiers, bool, const Client&) { return false; };
+  std::function<void(double uptime, bool shift, const Client&)> capsPressed =
+      [](double, bool, const Client&) {};
   std::function<void(double uptime, const Client&)> capsReleased = [](double, const Client&) {};
   std::function<void()> completionSourceChanged = [] {};
 };

@@ -35,7 +35,8 @@ std::string peersText(const std::vector<SyncPeer>& peers) {
 
 std::chrono::system_clock::time_point wallClock() {
   return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(platform::now())));
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::duration<double>(platform::now())));
 }
 
 }  // namespace
@@ -172,8 +173,8 @@ std::string Sync::apply(const SyncOutcome& outcome, std::string_view reason, con
   std::string joined;
   for (const std::string& part : parts)
     joined += (joined.empty() ? "" : " · ") + part;
-  std::string peers = outcome.peers.empty() ? "다른 기기 없음"
-                                            : "다른 기기 " + std::to_string(outcome.peers.size()) + "대";
+  std::string peers =
+      outcome.peers.empty() ? "다른 기기 없음" : "다른 기기 " + std::to_string(outcome.peers.size()) + "대";
   std::string skipped =
       outcome.skippedFiles != 0 ? " · 읽지 못한 파일 " + std::to_string(outcome.skippedFiles) : "";
   std::string status = when + " " + std::string(reason) + " · " + joined + " · " + peers + skipped;

@@ -52,21 +52,30 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
   platform::setMainBundleFolder(GAREUM_BUNDLE_DIR);
   const std::string version = About::identity().summaryLine() + "\n";
   const std::string history = (data() / "settings-history.jsonl").string();
-  auto missing = [](const std::string& what) { return "Gareum: " + what + " is not available in this build yet\n"; };
+  auto missing = [](const std::string& what) {
+    return "Gareum: " + what + " is not available in this build yet\n";
+  };
   const Expected cases[] = {
       {{"--version"}, version, "", 0},
       {{"--help", "--version"}, version, "", 0},
       {{"--help"}, kUsage, "", 0},
       {{"--render-about"}, "", kUsage, 2},
       {{"--bogus"}, "", "unknown option --bogus\n" + kUsage, 2},
-      {{"--check", "--bogus"}, "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " + kBase +
-           ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input Monitoring for "
-           "Gareum (asked in its first-run setup)\n", "", 0},
+      {{"--check", "--bogus"},
+       "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " + kBase +
+           ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input Monitoring "
+           "for "
+           "Gareum (asked in its first-run setup)\n",
+       "",
+       0},
       {{"--settings-history"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
       {{"--settings-history", "-1"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
-      {{"--unregister", "--check"}, "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " +
-           kBase + ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input "
-           "Monitoring for Gareum (asked in its first-run setup)\n", "", 0},
+      {{"--unregister", "--check"},
+       "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " + kBase +
+           ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input "
+           "Monitoring for Gareum (asked in its first-run setup)\n",
+       "",
+       0},
       {{"--unregister"}, "disabled " + kBase + " and its modes\n", "", 0},
       {{"--render-settings"}, "", kUsage, 2},
       {{"--settings", "keys"}, "", missing("the settings window"), 1},
@@ -81,11 +90,12 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
 }
 
 TEST_F(GareumCommandLine, RegisterEnablesTheBaseSourceOnly) {
-  expect(run({"--register"}), {{"--register"},
-                               "enabled " + kBase + "\noptional (menu-bar icons for the fixed modes), not added: " +
-                                   kBase + ".Korean, " + kBase + ".English\n",
-                               "",
-                               0});
+  expect(run({"--register"}),
+         {{"--register"},
+          "enabled " + kBase + "\noptional (menu-bar icons for the fixed modes), not added: " + kBase +
+              ".Korean, " + kBase + ".English\n",
+          "",
+          0});
   test::Result check = run({"--check"});
   EXPECT_NE(check.out.find("  " + kBase + ": added\n"), std::string::npos) << check.out;
   EXPECT_NE(check.out.find("  " + kBase + ".Korean: not added\n"), std::string::npos) << check.out;
@@ -106,10 +116,13 @@ TEST_F(GareumCommandLine, RenderAboutWritesAPictureIntoANewFolder) {
 TEST_F(GareumCommandLine, SettingsHistoryPrintsTheNewestEntriesOldestFirst) {
   std::filesystem::create_directories(data());
   std::ofstream(data() / "settings-history.jsonl")
-      << R"({"time":"t1","key":"mode","from":"auto","to":"korean","source":"a"})" << "\n"
+      << R"({"time":"t1","key":"mode","from":"auto","to":"korean","source":"a"})"
+      << "\n"
       << "not json\n"
-      << R"({"time":"t2","key":"lookback","to":false,"source":"b"})" << "\n"
-      << R"({"time":"t3","key":"semicolon","from":"true","to":"false","source":"c"})" << "\n";
+      << R"({"time":"t2","key":"lookback","to":false,"source":"b"})"
+      << "\n"
+      << R"({"time":"t3","key":"semicolon","from":"true","to":"false","source":"c"})"
+      << "\n";
   const std::string first = "t1  mode: auto → korean  [a]\n";
   const std::string second = "t2  lookback: unset → unset  [b]\n";
   const std::string third = "t3  semicolon: true → false  [c]\n";
@@ -131,6 +144,23 @@ TEST_F(GareumCommandLine, InspectFieldWaitsTheDefaultForADelayThatIsNoNumber) {
   EXPECT_NE(result.out.find("focus a text field within 3 s …\n"), std::string::npos) << result.out;
   EXPECT_TRUE(result.out.starts_with("accessibility access: ")) << result.out;
   EXPECT_TRUE(result.out.ends_with("kind: unknown\n")) << result.out;
+}
+
+TEST_F(GareumCommandLine, ABundleWithoutItsInfoPlistKeysNeverServes) {
+  // The program alone, outside its bundle: its folder is its bundle, and that has no Info.plist.
+  const std::filesystem::path lone = home / "lone/Gareum";
+  std::filesystem::create_directories(lone.parent_path());
+  std::filesystem::copy_file(kProgram, lone);
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  options.close_stdin = true;
+  options.working_directory = home.path();  // where a core file would go
+  test::Result result = test::run({lone.string()}, {}, options);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("Info.plist must define InputMethodConnectionName and CFBundleIdentifier"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.signal, SIGABRT);
 }
 
 }  // namespace

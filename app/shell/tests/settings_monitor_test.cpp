@@ -34,15 +34,20 @@ TEST_F(SettingsMonitorTest, ABurstOfOwnChangesIsOneNoteHalfASecondAfterTheLast) 
   queue.advance(0.49);
   EXPECT_TRUE(history().empty());
   queue.advance(0.02);
-  EXPECT_EQ(history(), (std::vector<std::string>{"lookback " + app, "mode " + app, "semicolon " + app}));
+  // One note: its lines follow the order of the tracked keys.
+  EXPECT_EQ(history(), (std::vector<std::string>{"mode " + app, "semicolon " + app, "lookback " + app}));
   EXPECT_FALSE(monitor.pending());
 }
 
 TEST_F(SettingsMonitorTest, OutsideChangesAreNotedAtTheNextCheckAndOwnOnesBeforeThem) {
   monitor.start();
   Settings::setLookback(false);
-  store->externalSet("semicolon", false);
   queue.advance(0.2);
+  monitor.checkExternal();  // within the debounce: still the application's own change
+  EXPECT_EQ(history(), std::vector<std::string>{"lookback " + app});
+  store->externalSet("semicolon", false);
+  queue.advance(30);
+  EXPECT_EQ(history(), std::vector<std::string>{"lookback " + app});
   monitor.checkExternal();
   EXPECT_EQ(history(), (std::vector<std::string>{"lookback " + app, "semicolon " + external}));
   EXPECT_EQ(logs.messages(platform::LogLevel::default_),

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,8 @@ class RecordingEngine final : public Engine {
   void setDeleteSyllable(bool on) override { note("setDeleteSyllable " + flag(on)); }
   void setMsClusters(bool on) override { note("setMsClusters " + flag(on)); }
   void setAutocorrectGroups(bool spelling, bool loanword, bool optional, bool user, bool english) override {
-    note("setAutocorrectGroups " + flag(spelling) + flag(loanword) + flag(optional) + flag(user) + flag(english));
+    note("setAutocorrectGroups " + flag(spelling) + flag(loanword) + flag(optional) + flag(user) +
+         flag(english));
   }
   void setSpaceUndo(bool on) override { note("setSpaceUndo " + flag(on)); }
   void setLookback(bool on) override { note("setLookback " + flag(on)); }
@@ -71,7 +72,8 @@ class RecordingEngine final : public Engine {
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
-      std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      std::string_view line =
+          text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       if (!line.empty() && line.front() != '#')
         lines.emplace_back(line);
       if (end == std::string_view::npos)

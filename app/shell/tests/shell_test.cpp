@@ -26,12 +26,12 @@ TEST_F(ShellTest, EngineIsSetUpInItsFixedOrder) {
   engine = nullptr;
   Shell::engine();
   ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(calls, (Calls{"setMode auto", "setSensitivity sideways", "setLearningEnabled 0",
-                          "setSemicolonShortcut 1", "setSwitchKind single", "setAutoLock 1",
-                          "setLearningPaused 0", "setAdaptiveEnabled 1", "setKeyboard dubeolsik",
-                          "setDeleteSyllable 0", "setMsClusters 0", "setAutocorrectGroups 11111",
-                          "setSpaceUndo 0", "setLookback 0", "parseList", "parseList", "setExceptions",
-                          "loadUserDictionary", "setExceptions", "storeError"}));
+  EXPECT_EQ(calls,
+            (Calls{"setMode auto", "setSensitivity sideways", "setLearningEnabled 0",
+                   "setSemicolonShortcut 1", "setSwitchKind single", "setAutoLock 1", "setLearningPaused 0",
+                   "setAdaptiveEnabled 1", "setKeyboard dubeolsik", "setDeleteSyllable 0", "setMsClusters 0",
+                   "setAutocorrectGroups 11111", "setSpaceUndo 0", "setLookback 0", "setExceptions",
+                   "loadUserDictionary", "setExceptions", "storeError"}));
   // The preset the engine applied replaces the unknown name.
   EXPECT_EQ(Settings::sensitivity(), "balanced");
   EXPECT_TRUE(logs.messages(platform::LogLevel::error).empty());
@@ -51,7 +51,8 @@ TEST_F(ShellTest, ManualModeStartsAsStoredAndAnUnreadableLearningFileIsLoggedOnc
   Settings::setMode(InputMode::korean);
   Shell::engine();
   EXPECT_EQ(calls.front(), "setMode korean");
-  EXPECT_EQ(logs.messages(platform::LogLevel::error), std::vector<std::string>{"learning file not loaded: words.json: not JSON"});
+  EXPECT_EQ(logs.messages(platform::LogLevel::error),
+            std::vector<std::string>{"learning file not loaded: words.json: not JSON"});
 }
 
 TEST_F(ShellTest, SaveSoonSavesEveryTimeAndSyncsThirtySecondsAfterTheLast) {
