@@ -25,7 +25,7 @@ class Sync {
   static constexpr double interval = 600.0;
   static constexpr double changeDelay = 30.0;
   // The longest a dictionary change waits for a running pass before it is refused.
-  static constexpr double drainLimit = 5.0;
+  static constexpr double drainLimit = 2.0;
   static constexpr std::string_view droppedStatus = "개인 사전 변경으로 동기화를 중지했습니다.";
   static constexpr std::string_view busyRefusal =
       "동기화가 아직 끝나지 않아 개인 사전을 바꾸지 않았습니다. 잠시 뒤 다시 해 보세요.";
