@@ -226,15 +226,36 @@ TEST_F(InputTyping, AFieldReplyDuringAnApplicationWaitsForItsEnd) {
 }
 
 TEST_F(InputTyping, AWordTheHostDroppedIsGivenUpAndTheKeyTriedOnce) {
-  typing->type("dk");
-  // The host loses the marked text but still reports a caret.
-  document->reportMarkedRange(false);
-  typing->type("s");
-  EXPECT_EQ(core->diagnostics.events("markedDropped"), 1u);
-  // The key went to the engine again, as the start of a new word.
-  EXPECT_EQ(core->markedText, "s");
-  EXPECT_FALSE(core->orphaned);
-  EXPECT_FALSE(core->redispatching);
+  // By the key that finds the marked word gone: a text key goes to the engine once more as the start
+  // of a new word, the candidate key is consumed without a second try, any other key goes to the host.
+  struct Case {
+    std::uint16_t keyCode;
+    bool consumed;
+    std::optional<std::string> marked;
+    const char* text;
+    bool nativeEdit;
+  };
+  const Case cases[] = {
+      {key::s, true, "s", "s", false},
+      {key::f2, true, std::nullopt, "아", false},
+      {key::space, false, std::nullopt, "아 ", true},
+  };
+  for (const Case& test : cases) {
+    document->setText(u"");
+    document->reportMarkedRange(true);
+    typing->type("dk");
+    // The host stops reporting the marked text (it still shows it) but reports a caret.
+    document->reportMarkedRange(false);
+    const std::uint64_t dropped = core->diagnostics.events("markedDropped");
+    EXPECT_EQ(typing->press(test.keyCode), test.consumed) << test.keyCode;
+    EXPECT_EQ(core->diagnostics.events("markedDropped"), dropped + 1) << test.keyCode;
+    EXPECT_EQ(core->markedText, test.marked) << test.keyCode;
+    EXPECT_EQ(document->textUTF8(), test.text) << test.keyCode;
+    EXPECT_EQ(core->nativeEditPending, test.nativeEdit) << test.keyCode;
+    EXPECT_FALSE(core->orphaned);
+    EXPECT_FALSE(core->redispatching);
+    core->commitPending(IMKClient::make(typing->client()));
+  }
 }
 
 TEST_F(InputTyping, HostsOfEveryKnob) {
