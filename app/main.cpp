@@ -145,11 +145,11 @@ int diagnose(const Arguments&) {
 
 int settingsHistory(const Arguments& arguments) {
   std::int64_t count = LaunchRule::historyCount(LaunchRule::value(arguments, "--settings-history"));
+  if (count < 0)
+    return 0;  // no newest entries to print, and nothing else either
   std::vector<nlohmann::json> entries = app::SettingsHistory::entries();
   if (entries.empty())
     out("no setting changes recorded yet (" + app::SettingsHistory::file().string() + ")");
-  if (count <= 0)
-    return 0;
   auto field = [](const nlohmann::json& entry, const char* name) {
     auto found = entry.find(name);
     return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string("unset");

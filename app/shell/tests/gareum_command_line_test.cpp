@@ -69,7 +69,8 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
        "",
        0},
       {{"--settings-history"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
-      {{"--settings-history", "-1"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
+      {{"--settings-history", "0"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
+      {{"--settings-history", "-1"}, "", "", 0},
       {{"--unregister", "--check"},
        "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " + kBase +
            ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input "
