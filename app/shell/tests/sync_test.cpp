@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell_fixture.h"
 
 namespace gareum::app {
@@ -90,22 +92,32 @@ TEST_F(SyncTest, StatusLineNamesWhatCameAndWent) {
   };
   SyncPeer laptop{"a1", "Laptop", "macOS", 0};
   SyncPeer bare{"b2", "", "macOS", 0};
+  auto outcome = [](const std::function<void(SyncOutcome&)>& fill) {
+    SyncOutcome made;
+    fill(made);
+    return made;
+  };
   const Case cases[] = {
-      {SyncOutcome{.exported = true}, "11/14 22:13 지금 · 내 변경 올림 · 다른 기기 없음"},
-      {SyncOutcome{}, "11/14 22:13 지금 · 바뀐 것 없음 · 다른 기기 없음"},
-      {SyncOutcome{.exported = true,
-                   .importedWords = 3,
-                   .removedWords = 1,
-                   .skippedFiles = 3,
-                   .peers = {laptop, bare}},
+      {outcome([](SyncOutcome& o) { o.exported = true; }),
+       "11/14 22:13 지금 · 내 변경 올림 · 다른 기기 없음"},
+      {SyncOutcome(), "11/14 22:13 지금 · 바뀐 것 없음 · 다른 기기 없음"},
+      {outcome([&](SyncOutcome& o) {
+         o.exported = true;
+         o.importedWords = 3;
+         o.removedWords = 1;
+         o.skippedFiles = 3;
+         o.peers = {laptop, bare};
+       }),
        "11/14 22:13 지금 · 단어 3개 받음 · 단어 1개 지움 · 내 변경 올림 · 다른 기기 2대 · 읽지 못한 파일 3"},
-      {SyncOutcome{.importedKeep = 1,
-                   .importedConvert = 1,
-                   .peers = {laptop},
-                   .keep = {"Hello"},
-                   .convert = {"한글"}},
+      {outcome([&](SyncOutcome& o) {
+         o.importedKeep = 1;
+         o.importedConvert = 1;
+         o.peers = {laptop};
+         o.keep = {"Hello"};
+         o.convert = {"한글"};
+       }),
        "11/14 22:13 지금 · 예외 2개 · 다른 기기 1대"},
-      {SyncOutcome{.error = "folder gone"}, "11/14 22:13 실패: folder gone"},
+      {outcome([](SyncOutcome& o) { o.error = "folder gone"; }), "11/14 22:13 실패: folder gone"},
   };
   for (const Case& test : cases) {
     Settings::setSyncLast(0);
@@ -124,7 +136,9 @@ TEST_F(SyncTest, SyncedSettingsAreAppliedAfterTheAppsOwnNote) {
   monitor.start();
   Settings::setLookback(false);  // an own change, still waiting for its debounce
   std::string snapshot = Settings::exported();
-  SyncOutcome outcome{.importedSettings = 1, .peers = {{"b2", "", "macOS", 0}}};
+  SyncOutcome outcome;
+  outcome.importedSettings = 1;
+  outcome.peers = {{"b2", "", "macOS", 0}};
   outcome.settings = R"({"semicolon":false})";
   std::string status = sync.apply(outcome, "지금", snapshot);
   EXPECT_NE(status.find("설정 1개"), std::string::npos) << status;
