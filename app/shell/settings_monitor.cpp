@@ -1,27 +1,21 @@
 // The settings monitor.
 #include "shell/settings_monitor.h"
 
-#include <chrono>
-
 #include "settings/settings.h"
 #include "settings/settings_history.h"
 
 namespace gareum::app {
-namespace {
-
-std::chrono::system_clock::time_point wallClock() {
+std::chrono::system_clock::time_point SettingsMonitor::now() {
   return std::chrono::system_clock::time_point(
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::duration<double>(platform::now())));
 }
 
-}  // namespace
-
 void SettingsMonitor::start() {
   if (started_)
     return;
   started_ = true;
-  SettingsHistory::note(offlineSource, wallClock());
+  SettingsHistory::note(offlineSource, now());
   // Observers get their calls on the writing thread; the note is always made on the main queue. The
   // store outlives a monitor of a test, so the observer holds the monitor weakly.
   std::weak_ptr<int> alive = alive_;
@@ -45,7 +39,7 @@ void SettingsMonitor::changed() {
     if (alive.expired())
       return;
     pending_ = {};
-    SettingsHistory::note(appSource, wallClock());
+    SettingsHistory::note(appSource, now());
   });
 }
 
@@ -54,12 +48,12 @@ void SettingsMonitor::flush() {
     return;
   pending_.cancel();
   pending_ = {};
-  SettingsHistory::note(appSource, wallClock());
+  SettingsHistory::note(appSource, now());
 }
 
 void SettingsMonitor::checkExternal() {
   flush();
-  int changed = SettingsHistory::note(externalSource, wallClock());
+  int changed = SettingsHistory::note(externalSource, now());
   if (changed >= 1)
     log_.notice("settings changed by another process: " + std::to_string(changed));
 }

@@ -2,6 +2,7 @@
 // application (debounced), another process (polled) or a change made while the application was off.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +31,9 @@ class SettingsMonitor {
   // Attributes pending own changes to the application, then whatever else changed to another process.
   void checkExternal();
   bool pending() const { return !pending_.empty(); }
+
+  // The main queue's wall clock, as the settings history takes its times.
+  static std::chrono::system_clock::time_point now();
 
  private:
   void changed();

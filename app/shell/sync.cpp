@@ -33,12 +33,6 @@ std::string peersText(const std::vector<SyncPeer>& peers) {
   return text;
 }
 
-std::chrono::system_clock::time_point wallClock() {
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::duration<double>(platform::now())));
-}
-
 }  // namespace
 
 Sync::Sync(Links links)
@@ -145,7 +139,7 @@ std::string Sync::apply(const SyncOutcome& outcome, std::string_view reason, con
     links_.monitor->flush();
     Settings::applySynced(outcome.settings, changes);
     links_.reapplySettings();
-    SettingsHistory::note("sync: " + peersText(outcome.peers), wallClock());
+    SettingsHistory::note("sync: " + peersText(outcome.peers), SettingsMonitor::now());
     for (const Settings::Change& change : changes)
       links_.log.notice("setting " + change.key + " from sync: " + change.from.value_or("unset") + " → " +
                         change.to);
