@@ -106,21 +106,19 @@ void Sync::run(std::string_view reason, Completion completion) {
 }
 
 std::optional<std::string> Sync::suspendForDictionaryChange() {
-  bool wasEnabled = Settings::syncEnabled();
-  Settings::setSyncEnabled(false);
-  ++generation_;
-  pending_.cancel();
-  pending_ = {};
-  // A pass blocked on a slow sync folder must not freeze typing: wait a bounded time only.
+  // A pass blocked on a slow sync folder must not freeze typing: wait a bounded time only, and refuse
+  // the change, leaving sync as it was, when the pass is still running then.
   platform::MainQueue& main = platform::mainQueue();
   double deadline = main.uptime() + drainLimit;
   while (inFlight_->load() > 0) {
-    if (main.uptime() >= deadline) {
-      Settings::setSyncEnabled(wasEnabled);
+    if (main.uptime() >= deadline)
       return std::string(busyRefusal);
-    }
     main.sleepUntil(std::min(deadline, main.uptime() + 0.01));
   }
+  Settings::setSyncEnabled(false);
+  ++generation_;  // a pass that ended but was not applied yet is dropped
+  pending_.cancel();
+  pending_ = {};
   return std::nullopt;
 }
 

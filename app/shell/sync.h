@@ -54,8 +54,9 @@ class Sync {
   void scheduleAfterChange();
   // Runs a pass when sync is on and has a folder; `completion` gets the status once, on the main thread.
   void run(std::string_view reason, Completion completion = {});
-  // Turns sync off and drops a running pass, waiting for it at most drainLimit seconds. None when no
-  // pass touches the data any more; else the refusal to show, with sync left as it was.
+  // Waits at most drainLimit seconds for a running pass, then turns sync off and drops a pass not yet
+  // applied. None when no pass touches the data any more; else the refusal to show, with sync left
+  // as it was and the running pass going on.
   std::optional<std::string> suspendForDictionaryChange();
   // Applies an outcome and returns the status line.
   std::string apply(const SyncOutcome& outcome, std::string_view reason, const std::string& snapshot);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,7 @@ class RecordingEngine final : public Engine {
   bool composing = false;
   InputMode current = InputMode::auto_;
   SyncOutcome outcome;
+  std::function<void()> duringSync = [] {};
 
   KeyResult setMode(InputMode mode) override {
     current = mode;
@@ -112,6 +114,7 @@ class RecordingEngine final : public Engine {
                    const std::vector<std::string>&,
                    std::string_view) override {
     note("sync " + std::string(folder) + " " + std::string(platform));
+    duringSync();
     return outcome;
   }
 

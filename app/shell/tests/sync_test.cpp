@@ -154,22 +154,49 @@ TEST_F(SyncTest, SyncedSettingsAreAppliedAfterTheAppsOwnNote) {
             std::vector<std::string>{"setting semicolon from sync: unset → false"});
 }
 
-TEST_F(SyncTest, APassThatReturnsAfterADictionaryChangeIsDropped) {
+TEST_F(SyncTest, ADictionaryChangeWaitsForARunningPassOnlySoLong) {
   turnOn();
   Settings::setSyncStatus("earlier");
   std::optional<std::string> status;
   sync.run("지금", [&](const std::string& text) { status = text; });
-  // The pass is queued and has not run: the change waits its bounded time, then is refused.
+  // The pass is queued and has not run: the change waits its bounded time, then is refused and the
+  // pass goes on as if nothing had happened.
+  double before = queue.uptime();
   EXPECT_EQ(sync.suspendForDictionaryChange(), std::string(Sync::busyRefusal));
+  EXPECT_NEAR(queue.uptime() - before, Sync::drainLimit, 1e-6);
   EXPECT_TRUE(Settings::syncEnabled());
+  EXPECT_EQ(sync.generation(), 0u);
   queue.runUntilIdle();
-  EXPECT_EQ(status, std::string(Sync::droppedStatus));
-  EXPECT_EQ(Settings::syncStatus(), "earlier");
+  EXPECT_EQ(passes(), 1u);
+  EXPECT_EQ(status, "11/14 22:13 지금 · 바뀐 것 없음 · 다른 기기 없음");
 
-  // Nothing in flight: the change goes ahead at once and sync stays off.
+  // Nothing running: sync goes off at once and a change run waiting for its delay is dropped.
+  sync.scheduleAfterChange();
   EXPECT_EQ(sync.suspendForDictionaryChange(), std::nullopt);
   EXPECT_FALSE(Settings::syncEnabled());
-  EXPECT_EQ(sync.generation(), 2u);
+  EXPECT_EQ(sync.generation(), 1u);
+  queue.advance(60);
+  EXPECT_EQ(passes(), 1u);
+}
+
+TEST_F(SyncTest, APassThatEndsBeforeADictionaryChangeIsDropped) {
+  turnOn();
+  Settings::setSyncStatus("earlier");
+  fake.outcome.importedKeep = 1;
+  fake.outcome.keep = {"Hello"};
+  std::optional<std::string> status;
+  std::optional<std::optional<std::string>> refusal;
+  // The change comes in after the pass ended on its queue and before its result is applied.
+  fake.duringSync = [&] {
+    platform::mainQueue().async([&] { refusal = sync.suspendForDictionaryChange(); });
+  };
+  sync.run("지금", [&](const std::string& text) { status = text; });
+  queue.runUntilIdle();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(*refusal, std::nullopt);
+  EXPECT_EQ(status, std::string(Sync::droppedStatus));
+  EXPECT_EQ(Settings::syncStatus(), "earlier");
+  EXPECT_TRUE(lists.keep().empty());
 }
 
 }  // namespace
