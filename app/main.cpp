@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clients/personal_assist_terminal.h"
 #include "framework/cli.h"
 #include "input/field_inspector.h"
 #include "input/input_controller.h"
@@ -62,7 +63,7 @@ int renderAbout(const Arguments& arguments) {
 }
 
 int personalExpressions(const Arguments&) {
-  return unavailable("the personal-expressions panel");
+  return app::runPersonalExpressions();
 }
 
 int settingsWindow(const Arguments&) {
