@@ -26,6 +26,7 @@
 #include "settings/settings.h"
 #include "settings/settings_history.h"
 #include "shell/about.h"
+#include "shell/diagnostics.h"
 #include "shell/launch_rule.h"
 #include "shell/legacy_data.h"
 #include "shell/shell.h"
@@ -140,8 +141,8 @@ int check(const Arguments&) {
   return 0;
 }
 
-int diagnose(const Arguments&) {
-  return unavailable("the diagnostics report");
+int diagnose(const Arguments& arguments) {
+  return app::Diagnostics::command(arguments, app::About::identity(), app::Shell::diagnosticsPath());
 }
 
 int settingsHistory(const Arguments& arguments) {
@@ -244,6 +245,7 @@ int serve() {
     return 0;
   }
 
+  app::Shell::parts() = app::ShellParts::system();
   app::Shell::core();
   app::Shell::updateCapsMonitor();
   app::Shell::updateSwitchTap();

@@ -369,7 +369,8 @@ void Shell::startDiagnostics() {
   if (all.diagnosticsStarted)
     return;
   all.diagnosticsStarted = true;
-  parts().diagnostics->restore(core()->diagnostics);
+  if (std::optional<Diagnostics::Snapshot> saved = Diagnostics::load(diagnosticsPath()))
+    core()->diagnostics.restore(*saved);
   all.maintenance = platform::mainQueue().every(maintenanceInterval, [] { Shell::maintenanceTick(); });
   settingsMonitor().start();
   sync().start();
@@ -384,13 +385,13 @@ void Shell::saveDiagnostics() {
     std::lock_guard lock(members().mutex);
     held = members().core;
   }
-  if (!held || !held->diagnostics.changed())
+  if (!held || !held->diagnostics.dirty)
     return;
   Diagnostics& diagnostics = held->diagnostics;
-  if (std::optional<std::string> error = parts().diagnostics->save(diagnostics))
-    log().error("diagnostics not saved: " + *error);
-  Diagnostics copy = diagnostics;
-  parts().diagnostics->recordDay(copy);
+  if (std::optional<platform::FileError> error = diagnostics.save(diagnosticsPath()))
+    log().error("diagnostics not saved: " + error->description());
+  Diagnostics::Snapshot copy = diagnostics.snapshot;
+  Diagnostics::recordDay(copy, Diagnostics::historyPath(diagnosticsPath()));
 }
 
 void Shell::maintenanceTick() {

@@ -1,7 +1,7 @@
 // The shell's services that are built on their own (Caps Lock, the switch-key event tap, the
-// input-source lock, keep-awake, text replacements, the diagnostics files), each behind a small
-// interface. The composition root holds one of each; until the real one is installed, a stand-in
-// reports the service absent and does nothing.
+// input-source lock, keep-awake, text replacements, the windows), each behind a small interface. The
+// composition root holds one of each; until the real one is installed, a stand-in reports the service
+// absent and does nothing.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "input/diagnostics.h"
 #include "input/input_core_types.h"
 #include "input/key_action.h"
 #include "input/text_client.h"
@@ -73,20 +72,6 @@ class TextReplacementService {
   virtual std::vector<std::string> shortcuts() { return {}; }
 };
 
-// "diagnostics.json" and its day history.
-class DiagnosticsFiles {
- public:
-  virtual ~DiagnosticsFiles() = default;
-  // Restores the saved counters into `diagnostics`; nothing when there is no readable file.
-  virtual void restore(Diagnostics&) {}
-  // Writes the counters; the failure's description when they were not saved.
-  virtual std::optional<std::string> save(Diagnostics&) { return std::nullopt; }
-  // Adds today's counters to the day history.
-  virtual void recordDay(const Diagnostics&) {}
-  // Writes fresh, empty counters ("--diagnose reset").
-  virtual void clear() {}
-};
-
 // Opening the windows that other parts of the application build.
 class ShellWindows {
  public:
@@ -113,13 +98,15 @@ struct CoreRoutes {
 };
 
 struct ShellParts {
+  // The real services of this machine where they exist, for the process that serves input.
+  static ShellParts system();
+
   CoreRoutes routes;
   std::shared_ptr<CapsLockService> capsLock = std::make_shared<CapsLockService>();
   std::shared_ptr<SwitchKeyTapService> switchTap = std::make_shared<SwitchKeyTapService>();
   std::shared_ptr<SourceLockService> sourceLock = std::make_shared<SourceLockService>();
   std::shared_ptr<KeepAwakeService> keepAwake = std::make_shared<KeepAwakeService>();
   std::shared_ptr<TextReplacementService> replacements = std::make_shared<TextReplacementService>();
-  std::shared_ptr<DiagnosticsFiles> diagnostics = std::make_shared<DiagnosticsFiles>();
   std::shared_ptr<ShellWindows> windows = std::make_shared<ShellWindows>();
 };
 

@@ -82,12 +82,22 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
       {{"--settings", "keys"}, "", missing("the settings window"), 1},
       {{"--render-settings", "out", "900", "automatic"}, "", missing("rendering the settings window"), 1},
       {{"--dump-menu"}, "", missing("the input menu"), 1},
-      {{"--personal-expressions"}, "", missing("the personal-expressions panel"), 1},
       {{"--proofreading-demo"}, "", missing("the proofreading demonstration"), 1},
-      {{"--diagnose", "reset"}, "", missing("the diagnostics report"), 1},
+      {{"--diagnose", "--settings-history", "reset"},
+       "diagnostics cleared (restart the input method or log out for it to start from zero)\n",
+       "",
+       0},
   };
   for (const Expected& wanted : cases)
     expect(run(wanted.arguments), wanted);
+}
+
+TEST_F(GareumCommandLine, DiagnoseReportsThatNothingWasSavedYet) {
+  test::Result report = run({"--diagnose"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.err, "");
+  EXPECT_NE(report.out.find(R"("status": "empty")"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find(R"("app": "Gareum")"), std::string::npos) << report.out;
 }
 
 TEST_F(GareumCommandLine, RegisterEnablesTheBaseSourceOnly) {
