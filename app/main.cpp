@@ -1,5 +1,8 @@
 // The program Gareum: the input-method application. Its command line answers one option and exits;
 // started without options it serves input on the terminal it runs in.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -233,6 +236,23 @@ std::optional<platform::FileLock> servingLock() {
   return lock;
 }
 
+// While the terminal is the document, log lines would scribble over it: when standard error is that
+// terminal, they go to "Library/Logs/Gareum.log" in the home folder instead, as they would go to the
+// system log on a Mac.
+void logToFile() {
+  if (!isatty(STDERR_FILENO))
+    return;
+  std::filesystem::path folder = std::filesystem::path(platform::processInfo().homeFolder()) / "Library/Logs";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  int log =
+      open((folder / "Gareum.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (log < 0)
+    return;
+  dup2(log, STDERR_FILENO);
+  close(log);
+}
+
 int serve() {
   const platform::Bundle& bundle = platform::mainBundle();
   std::optional<std::string> connection = bundle.string("InputMethodConnectionName");
@@ -245,6 +265,7 @@ int serve() {
     return 0;
   }
 
+  logToFile();
   app::Shell::parts() = app::ShellParts::system();
   app::Shell::core();
   app::Shell::updateCapsMonitor();

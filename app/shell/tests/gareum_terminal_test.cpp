@@ -109,6 +109,9 @@ TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly)
   int status = finish(session);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Log lines went to the log file, not over the line being typed.
+  EXPECT_EQ(session.screen.find("[shell]"), std::string::npos) << session.screen;
+  EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs/Gareum.log"));
   std::string words = contents(data / "words.json");
   EXPECT_NE(words.find(R"("Raw":"qwerty")"), std::string::npos) << words;
   EXPECT_TRUE(std::filesystem::exists(data / "settings-snapshot.json"));
