@@ -33,6 +33,7 @@
 #include "shell/launch_rule.h"
 #include "shell/legacy_data.h"
 #include "shell/shell.h"
+#include "writing/proofreading_panel.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ int dumpMenu(const Arguments& arguments) {
   return unavailable("the input menu");
 }
 
-int proofreadingDemo(const Arguments&) {
-  return unavailable("the proofreading demonstration");
+int proofreadingDemo(const Arguments& arguments) {
+  return app::runProofreadingDemoOption(arguments).value_or(0);
 }
 
 int registerSources(const Arguments&) {
@@ -311,8 +312,9 @@ int main(int argc, char** argv) {
   }
   if (std::optional<int> status = firstRoad(kWindowRoads, arguments))
     return *status;
-  if (platform::mainBundle().boolean("GareumProofreadingDemo").value_or(false))
-    return proofreadingDemo(arguments);
+  // Without the option, the Info.plist switch alone may start the demonstration.
+  if (std::optional<int> status = app::runProofreadingDemoOption(arguments))
+    return *status;
   if (std::optional<int> status = firstRoad(kToolRoads, arguments))
     return *status;
   if (std::optional<std::string> unknown = LaunchRule::unknownOption(arguments)) {

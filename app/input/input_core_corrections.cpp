@@ -128,15 +128,6 @@ void InputCore::rememberSpacing(const std::u16string& original,
   rememberTypingEdit(original, corrected, range, "자동 교정", client, true);
 }
 
-void InputCore::rememberTypingEdit(const std::u16string&,
-                                   const std::u16string&,
-                                   Range,
-                                   const std::string&,
-                                   const Client&,
-                                   bool) {
-  // Typing undo keeps no history yet: nothing can be undone, so nothing is recorded.
-}
-
 void InputCore::lookBack(const std::u16string& old,
                          const std::u16string& replacement,
                          const std::u16string& inserted,
@@ -242,15 +233,7 @@ std::optional<std::u16string> InputCore::followingText(std::int64_t location, co
   return one;
 }
 
-// --- Assists of other roads, not built yet: they never take a key or a result.
-
-bool InputCore::applyInline(const KeyResult&, const Client&) {
-  return false;
-}
-
-bool InputCore::inlineAllowed(const Client&) {
-  return false;
-}
+// --- Assists of another road, not built yet: they never take a key.
 
 std::optional<bool> InputCore::pairedKey(const KeyAction&, bool, const Client&) {
   return std::nullopt;
@@ -259,29 +242,5 @@ std::optional<bool> InputCore::pairedKey(const KeyAction&, bool, const Client&) 
 bool InputCore::passesTerminalKey(const KeyAction&, const Client&) {
   return false;
 }
-
-std::optional<bool> InputCore::acceptCompletion(const CompletionProposal&, const Client&) {
-  return std::nullopt;
-}
-
-void InputCore::undoCompletion(const Client&) {
-  completionUndo.reset();
-}
-
-void InputCore::scheduleCompletion(const Client& client) {
-  if (!completionEligible(client))
-    return;
-  ++completionRequest;
-}
-
-bool InputCore::completionEligible(const Client&) {
-  return false;
-}
-
-bool InputCore::canUndoTyping() const {
-  return false;
-}
-
-void InputCore::undoTyping(const Client&) {}
 
 }  // namespace gareum::app

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_records.h"
+#include "input/inline_completion.h"
 #include "input/text_client.h"
 
 namespace gareum::app {
@@ -103,29 +104,6 @@ struct PairAnchor {
   std::string open;
   std::string close;
   std::string prefix;
-};
-
-// A completion on offer, with the token of its display and the application it was made for.
-struct CompletionProposal {
-  int token = 0;
-  std::string app;
-  std::u16string text;
-};
-
-// The last accepted completion, which Shift+Tab can take back for a while.
-struct CompletionUndo {
-  static constexpr double lifetime = 60;
-  double time = 0;
-  ClientIdentity client = nullptr;
-  Range range;
-  std::u16string original;
-  std::u16string inserted;
-};
-
-// How completion fared in one application.
-struct CompletionHealth {
-  int failures = 0;
-  int accepted = 0;
 };
 
 // A modifier key that switches when tapped alone: pressed at a time, spoiled by any key meanwhile.

@@ -8,6 +8,7 @@
 #include "platform/main_queue.h"
 #include "settings/settings.h"
 #include "unicode.h"
+#include "writing/ai_writing_panel.h"
 #include "writing/characters.h"
 
 namespace gareum::app {
@@ -35,14 +36,20 @@ platform::Secret AIWriting::apiKey() {
 }
 
 AIRequestFields AIWriting::providerFields() {
-  AIRequestFields fields{{"probe_local", Settings::aiProbeLocal()}};
-  auto addText = [&](const char* key, std::string value) {
-    if (!value.empty())
-      fields.emplace(key, std::move(value));
-  };
-  addText("api_key", apiKey().reveal());
-  addText("base_url", Settings::aiBaseURL());
-  addText("model", Settings::aiModel());
+  return listingFields(Settings::aiProbeLocal(), apiKey().reveal(), Settings::aiBaseURL(),
+                       Settings::aiModel());
+}
+
+AIRequestFields AIWriting::listingFields(bool probeLocal,
+                                         const std::string& apiKey,
+                                         const std::string& baseURL,
+                                         const std::string& model) {
+  AIRequestFields fields{{"probe_local", probeLocal}};
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"api_key", &apiKey}, {"base_url", &baseURL}, {"model", &model}};
+  for (const auto& [key, value] : texts)
+    if (!value->empty())
+      fields.emplace(key, *value);
   return fields;
 }
 
@@ -77,6 +84,10 @@ AIWritingConfig AIWriting::config(bool basicOnly, const AIWritingSources& source
     config.localProofread = [fixText = sources.fixText](std::string_view text) { return fixText(nfc(text)); };
   config.basicOnly = basicOnly;
   return config;
+}
+
+void AIWriting::show(const AIWritingTarget& target, bool basicOnly, const AIWritingSources& sources) {
+  AIWritingPanel::show(target, config(basicOnly, sources), client());
 }
 
 std::vector<std::string> AIWriting::protectedTerms(const std::vector<std::string>& keep,

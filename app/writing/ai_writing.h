@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,8 +13,11 @@
 
 #include "platform/keychain.h"
 #include "writing/ai_writing_client.h"
+#include "writing/edit_diff.h"
 
 namespace gareum::app {
+
+class TextClient;
 
 // What the panel works from, taken when it opens; the two closures write through to the settings.
 struct AIWritingConfig {
@@ -39,6 +44,34 @@ struct AIWritingConfig {
   AIWritingConfig();
 };
 
+// A selection read from the focused field: its text, the identity of the text client it was read
+// from, and where it lies, in UTF-16 units.
+struct AISelection {
+  std::u16string text;
+  std::string document;
+  TextRange range;
+  bool operator==(const AISelection&) const = default;
+};
+
+// The focused field as the panel reads and writes it; the input controller builds it.
+struct AIWritingTarget {
+  // The field's current selection; none when it cannot be read or is no longer the panel's field.
+  std::function<std::optional<AISelection>()> read;
+  // Writes the text over a selection read earlier, only while the field still shows exactly it.
+  std::function<bool(const AISelection& selection, std::u16string_view text)> replace;
+  // The text in a range of the field; none when it cannot be read. May be empty.
+  std::function<std::optional<std::u16string>(TextRange range)> readRange;
+  // Writes the text over a range that still holds the expected text. May be empty.
+  std::function<bool(TextRange range, std::u16string_view expected, std::u16string_view text)> replaceRange;
+};
+
+// The four closures over the focused text client, as the input controller builds them for the panel.
+// `client` gives the client while it is still the one the panel opened on and may be read (same front
+// application, proofreading allowed, not excluded), else nothing; `document` names that client. A
+// selection is read only when it is 1 to 65,536 UTF-16 units long and read whole; writes go in with a
+// replacement range, only while the field still holds the expected text there.
+AIWritingTarget textClientTarget(std::function<std::shared_ptr<TextClient>()> client, std::string document);
+
 // What the configuration takes from the shell: the keep-as-English list, the user dictionary's keep
 // words and the engine's local corrections.
 struct AIWritingSources {
@@ -58,6 +91,11 @@ class AIWriting {
   // "probe_local" and, each when not empty, "api_key", "base_url" and "model", from the settings and
   // the keychain.
   static AIRequestFields providerFields();
+  // The fields of a provider listing: "probe_local" and each of the three texts that is not empty.
+  static AIRequestFields listingFields(bool probeLocal,
+                                       const std::string& apiKey,
+                                       const std::string& baseURL,
+                                       const std::string& model);
   // The stored settings, the key (not read in basic-only mode), the consents, the protected terms and
   // the local rule engine.
   static AIWritingConfig config(bool basicOnly, const AIWritingSources& sources);
@@ -67,6 +105,9 @@ class AIWriting {
                                                  const std::vector<std::string>& dictionaryKeep);
   // The AI provider key from the application's keychain item; empty when there is none.
   static platform::Secret apiKey();
+  // Opens the AI writing panel on the field's selection with the configuration of the moment and the
+  // shared client. Main thread.
+  static void show(const AIWritingTarget& target, bool basicOnly, const AIWritingSources& sources);
 };
 
 }  // namespace gareum::app

@@ -82,7 +82,6 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
       {{"--settings", "keys"}, "", missing("the settings window"), 1},
       {{"--render-settings", "out", "900", "automatic"}, "", missing("rendering the settings window"), 1},
       {{"--dump-menu"}, "", missing("the input menu"), 1},
-      {{"--proofreading-demo"}, "", missing("the proofreading demonstration"), 1},
       {{"--diagnose", "--settings-history", "reset"},
        "diagnostics cleared (restart the input method or log out for it to start from zero)\n",
        "",

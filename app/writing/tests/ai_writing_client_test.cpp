@@ -19,6 +19,7 @@
 #include "platform/processes_fake.h"
 #include "test_support.h"
 #include "writing/ai_writing_client.h"
+#include "writing/tests/ai_tool_home.h"
 
 namespace gareum::app {
 namespace {
@@ -386,24 +387,10 @@ TEST(AIWritingClientTexts, FailureCodesAndErrors) {
 // The real tool, with a private home, temporary folder and an empty PATH.
 class WritingClientWithTool : public WritingClient {
  protected:
-  std::vector<std::string> environment() const {
-    std::vector<std::string> entries = {"PATH=" + (root.path() / "bin").string(),
-                                        "HOME=" + (root.path() / "home").string(),
-                                        "TMPDIR=" + (root.path() / "tmp").string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* value = std::getenv(name))
-        entries.push_back(std::string(name) + "=" + value);
-    return entries;
-  }
+  std::vector<std::string> environment() const { return home.environment(); }
+  bool workFoldersGone() const { return home.workFoldersGone(); }
 
-  bool workFoldersGone() const { return std::filesystem::is_empty(root.path() / "tmp"); }
-
-  void SetUp() override {
-    for (const char* folder : {"bin", "home", "tmp"})
-      std::filesystem::create_directories(root.path() / folder);
-  }
-
-  test::TempFolder root{"gareum-writing"};
+  fixtures::AIToolHome home;
 };
 
 TEST_F(WritingClientWithTool, ListsProvidersAndLeavesNoWorkFolder) {

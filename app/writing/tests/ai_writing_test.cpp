@@ -7,13 +7,18 @@
 
 #include <algorithm>
 
+#include "input/text_client.h"
 #include "platform/bundle.h"
 #include "platform/defaults_fake.h"
 #include "platform/keychain_fake.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
+#include "platform/sim_document_fake.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "ui/controls.h"
+#include "ui/window.h"
+#include "writing/ai_writing_panel.h"
 #include "writing/ai_writing_providers.h"
 
 namespace gareum::app {
@@ -191,6 +196,85 @@ TEST_F(AIWritingTest, SettingsProviderListingGoesThroughTheClient) {
   EXPECT_EQ(providers.message(AIProviderClient::Failure::invalidReply),
             AIWritingClient::message("connection"));
   EXPECT_EQ(providers.message("refused"), AIWritingClient::message("refused"));
+}
+
+TEST_F(AIWritingTest, ShowOpensThePanelWithTheSettingsAndListsOfTheMoment) {
+  platform::FakeMainQueue queue;
+  Settings::setAiAction("casual");
+  AIWritingSources sources{
+      {"GitHub"}, {"API", "GitHub"}, [](std::string_view text) { return std::string(text) + "."; }};
+  AIWritingTarget target;
+  target.read = [] { return AISelection{u"글", "document", {0, 1}}; };
+  AIWriting::show(target, true, sources);
+  ASSERT_NE(AIWritingPanel::current(), nullptr);
+  ui::Node& window = AIWritingPanel::current()->window();
+  EXPECT_EQ(window.text, "선택한 글 교정 · 이 기기에서 처리");
+  EXPECT_EQ(ui::find(window, "ai-protected")->text, "API, GitHub");
+  EXPECT_EQ(ui::find(window, "ai-action")->choice().selected, 3);
+  ASSERT_TRUE(ui::click(*ui::findText(window, "로컬 교정", ui::Kind::button)));
+  EXPECT_EQ(ui::find(window, "ai-proposal")->text, "글.");
+  ui::close(window);
+  EXPECT_EQ(AIWritingPanel::current(), nullptr);
+}
+
+TEST(AIWritingTarget, ReadsWholeSelectionsAndWritesOnlyOverTheExpectedText) {
+  auto document = std::make_shared<platform::SimDocument>();
+  bool gone = false;
+  AIWritingTarget target = textClientTarget(
+      [&]() -> std::shared_ptr<TextClient> {
+        if (gone)
+          return nullptr;
+        return std::make_shared<IMKClient>(document);
+      },
+      "client-7");
+  struct Row {
+    const char* name;
+    std::u16string text;
+    platform::Range selection;
+    bool unreadable;
+    bool read;
+  };
+  const Row rows[] = {
+      {"a selection", u"가나다라", {1, 2}, false, true},
+      {"a caret", u"가나다라", {1, 0}, false, false},
+      {"65,536 units", std::u16string(65536, u'a'), {0, 65536}, false, true},
+      {"65,537 units", std::u16string(65537, u'a'), {0, 65537}, false, false},
+      {"a host that tells nothing", u"가나다라", {1, 2}, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    document->setText(row.text, row.selection);
+    document->unreadable(row.unreadable);
+    std::optional<AISelection> read = target.read();
+    ASSERT_EQ(read.has_value(), row.read);
+    if (read) {
+      EXPECT_EQ(*read, (AISelection{row.text.substr(row.selection.location, row.selection.length),
+                                    "client-7",
+                                    {static_cast<std::size_t>(row.selection.location),
+                                     static_cast<std::size_t>(row.selection.length)}}));
+    }
+  }
+
+  document->unreadable(false);
+  document->setText(u"가나다라", platform::Range{1, 2});
+  const AISelection shown = *target.read();
+  document->setSelection({1, 1});
+  EXPECT_FALSE(target.replace(shown, u"마"));
+  document->setSelection({1, 2});
+  EXPECT_TRUE(target.replace(shown, u"마"));
+  EXPECT_EQ(document->text(), u"가마라");
+
+  // Later writes check the text at the range, wherever the selection is; canonically equal is not equal.
+  EXPECT_EQ(target.readRange(TextRange{1, 1}), u"마");
+  EXPECT_FALSE(target.replaceRange(TextRange{1, 1}, u"\u1106\u1161", u"바"));
+  EXPECT_TRUE(target.replaceRange(TextRange{1, 1}, u"마", u"바사"));
+  EXPECT_EQ(document->text(), u"가바사라");
+
+  gone = true;
+  EXPECT_EQ(target.read(), std::nullopt);
+  EXPECT_EQ(target.readRange(TextRange{1, 1}), std::nullopt);
+  EXPECT_FALSE(target.replaceRange(TextRange{1, 1}, u"바", u"마"));
+  EXPECT_EQ(document->text(), u"가바사라");
 }
 
 TEST(AIWritingTexts, FlagTextInFlagOrderWithNoticesOnce) {

@@ -1,0 +1,79 @@
+// Reading the tools' JSON objects field by field: a present, non-null key of exactly its type.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace gareum::app::json_fields {
+
+using json = nlohmann::json;
+
+inline bool read(const json& value, std::string& into) {
+  if (!value.is_string())
+    return false;
+  into = value.get<std::string>();
+  return true;
+}
+
+inline bool read(const json& value, bool& into) {
+  if (!value.is_boolean())
+    return false;
+  into = value.get<bool>();
+  return true;
+}
+
+inline bool read(const json& value, std::int64_t& into) {
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+    return false;
+  if (!value.is_number_integer())
+    return false;
+  into = value.get<std::int64_t>();
+  return true;
+}
+
+inline bool read(const json& value, std::uint64_t& into) {
+  if (!value.is_number_unsigned())
+    return false;
+  into = value.get<std::uint64_t>();
+  return true;
+}
+
+// An array whose every entry `entry` reads.
+template <class Value, class Read>
+bool readArray(const json& value, std::vector<Value>& into, Read entry) {
+  if (!value.is_array())
+    return false;
+  into.clear();
+  for (const json& each : value)
+    if (!entry(each, into.emplace_back()))
+      return false;
+  return true;
+}
+
+inline bool read(const json& value, std::vector<std::string>& into) {
+  return readArray(value, into, [](const json& each, std::string& text) { return read(each, text); });
+}
+
+// The fields of one object.
+class Fields {
+ public:
+  explicit Fields(const json& object) : object_(object) {}
+
+  // The key, present, not null and read by `entry`.
+  template <class Value, class Read>
+  bool take(const char* key, Value& into, Read entry) const {
+    auto found = object_.find(key);
+    return found != object_.end() && !found->is_null() && entry(*found, into);
+  }
+  template <class Value>
+  bool take(const char* key, Value& into) const {
+    return take(key, into, [](const json& value, Value& held) { return read(value, held); });
+  }
+
+ private:
+  const json& object_;
+};
+
+}  // namespace gareum::app::json_fields
