@@ -1,143 +1,292 @@
-// The program Gareum: the input-method application. Started without options it serves input on the
-// terminal it runs in.
+// The program Gareum: the input-method application. Its command line answers one option and exits;
+// started without options it serves input on the terminal it runs in.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clients/personal_assist_terminal.h"
-#include "engine/engine.h"
-#include "platform/events.h"
-#include "platform/input_method.h"
-#include "platform/key_codes.h"
+#include "framework/cli.h"
+#include "input/field_inspector.h"
+#include "input/input_controller.h"
+#include "input/input_sources.h"
+#include "input/mode_id.h"
+#include "platform/bundle.h"
+#include "platform/fatal_error.h"
+#include "platform/files.h"
+#include "platform/main_queue.h"
 #include "platform/process_info.h"
 #include "platform/processes.h"
 #include "platform/terminal_host.h"
-#include "platform/utf16.h"
+#include "platform/workspace.h"
 #include "settings/settings.h"
+#include "settings/settings_history.h"
+#include "shell/about.h"
+#include "shell/diagnostics.h"
+#include "shell/launch_rule.h"
+#include "shell/legacy_data.h"
+#include "shell/shell.h"
 #include "writing/proofreading_panel.h"
 
 namespace {
 
 using namespace gareum;
+using app::LaunchRule;
+using Arguments = std::vector<std::string>;  // element 0 is the program path
 
-constexpr const char* usage =
-    "usage: Gareum [--version | --help | --check | --register | --unregister | --diagnose [reset] | "
-    "--settings-history [count] | --settings [tab] | --render-settings <folder> [height] | "
-    "--render-about <png> | --dump-menu | --inspect-field [seconds] | --personal-expressions | "
-    "--proofreading-demo]";
-
-// The key class the engine takes for a key event.
-app::KeyKind kindOf(const platform::Event& event) {
-  namespace key = platform::key;
-  constexpr std::uint64_t shortcutFlags = platform::modifier::control | platform::modifier::command;
-  if (event.modifierFlags & shortcutFlags)
-    return app::KeyKind::shortcut;
-  switch (event.keyCode) {
-    case key::space:
-      return app::KeyKind::space;
-    case key::delete_:
-      return app::KeyKind::backspace;
-    case key::return_:
-    case key::keypadEnter:
-      return app::KeyKind::enter;
-    case key::tab:
-      return app::KeyKind::tab;
-    case key::escape:
-      return app::KeyKind::escape;
-    case key::leftArrow:
-    case key::rightArrow:
-    case key::upArrow:
-    case key::downArrow:
-    case key::home:
-    case key::end:
-    case key::pageUp:
-    case key::pageDown:
-    case key::forwardDelete:
-      return app::KeyKind::navigation;
-    default:
-      return event.characters.empty() ? app::KeyKind::other : app::KeyKind::text;
-  }
+void out(const std::string& line) {
+  std::printf("%s\n", line.c_str());
 }
 
-// Applies one engine answer to the document: the committed text, the look-back rewrite of the word
-// before it (only while that word and the commit are still before the caret), then the marked text.
-void apply(const app::KeyResult& result, platform::TextInputClient& client) {
-  std::u16string commit = platform::toUTF16(result.commit);
-  if (!commit.empty())
-    client.insertText(commit, platform::Range::none());
-  if (!result.lookbackOld.empty()) {
-    std::u16string before = platform::toUTF16(result.lookbackOld) + commit;
-    platform::Range caret = client.selectedRange();
-    auto length = static_cast<std::int64_t>(before.size());
-    if (caret.found() && caret.length == 0 && caret.location >= length) {
-      platform::Range span{caret.location - length, length};
-      std::optional<platform::AttributedString> text = client.attributedSubstring(span);
-      if (text && text->string == before)
-        client.insertText(platform::toUTF16(result.lookbackNew) + commit, span);
-    }
-  }
-  std::u16string marked = platform::toUTF16(result.marked);
-  if (!marked.empty() || client.markedRange().found())
-    client.setMarkedText({marked, marked.empty() ? std::nullopt : std::optional(platform::underline::single)},
-                         {static_cast<std::int64_t>(marked.size()), 0}, platform::Range::none());
+void err(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// Hands each key to the engine and its answer to the document; until the input core serves the
-// terminal, this is the whole of key handling here.
-class TerminalController final : public platform::InputController {
- public:
-  TerminalController(platform::InputMethodServer& server,
-                     std::shared_ptr<platform::Sender> client,
-                     app::Engine& engine)
-      : InputController(server, std::move(client)), engine_(engine) {}
+// What an option says while its window or tool is not part of this build.
+int unavailable(std::string_view what) {
+  err("Gareum: " + std::string(what) + " is not available in this build yet");
+  return 1;
+}
 
-  bool handle(const platform::Event* event, const std::shared_ptr<platform::Sender>& sender) override {
-    auto client = std::dynamic_pointer_cast<platform::TextInputClient>(sender);
-    if (event == nullptr || client == nullptr || event->type != platform::EventType::keyDown)
-      return false;
-    app::KeyKind kind = kindOf(*event);
-    std::string text = kind == app::KeyKind::text ? platform::toUTF8(event->characters) : "";
-    app::KeyResult result = engine_.handle(kind, text, text);
-    apply(result, *client);
-    return result.handled;
+int renderAbout(const Arguments& arguments) {
+  std::optional<std::string> file = LaunchRule::value(arguments, "--render-about");
+  if (!file) {
+    err(std::string(LaunchRule::usage));
+    return 2;
   }
+  if (!app::About::render(*file))
+    return 1;
+  out(*file);
+  return 0;
+}
 
-  void commitComposition(const std::shared_ptr<platform::Sender>& sender) override {
-    if (auto client = std::dynamic_pointer_cast<platform::TextInputClient>(sender))
-      apply(engine_.commitPending(), *client);
+int personalExpressions(const Arguments&) {
+  return app::runPersonalExpressions();
+}
+
+int settingsWindow(const Arguments&) {
+  return unavailable("the settings window");
+}
+
+int renderSettings(const Arguments& arguments) {
+  if (!LaunchRule::value(arguments, "--render-settings")) {
+    err(std::string(LaunchRule::usage));
+    return 2;
   }
+  app::previewStyle(LaunchRule::valueAfter(arguments, "--render-settings", 3));
+  return unavailable("rendering the settings window");
+}
 
- private:
-  app::Engine& engine_;
+int dumpMenu(const Arguments& arguments) {
+  app::previewStyle(LaunchRule::value(arguments, "--dump-menu"));
+  return unavailable("the input menu");
+}
+
+int proofreadingDemo(const Arguments& arguments) {
+  return app::runProofreadingDemoOption(arguments).value_or(0);
+}
+
+int registerSources(const Arguments&) {
+  using app::InputSources;
+  const std::string base(app::ModeID::base);
+  if (std::int32_t status = platform::inputSources().registerBundle(platform::mainBundle().folder());
+      status != 0)
+    err("register: status " + std::to_string(status) + " (already registered is fine)");
+  std::vector<InputSources::Source> sources = InputSources::sources(base);
+  if (sources.empty()) {
+    err("input source " + base + " not found; log out and back in, then run again");
+    return 1;
+  }
+  for (const InputSources::Source& source : sources) {
+    if (InputSources::flag(source, InputSources::isEnabledProperty))
+      continue;
+    if (std::int32_t status = platform::inputSources().enable(InputSources::id(source)); status != 0)
+      err("enable: status " + std::to_string(status));
+  }
+  bool enabled = InputSources::isEnabled(base);
+  out(enabled ? "enabled " + base : "registered " + base + " but not enabled yet");
+  std::string missing;
+  for (app::InputMode mode : {app::InputMode::korean, app::InputMode::english}) {
+    std::string id = app::ModeID::id(mode);
+    if (!InputSources::isEnabled(id))
+      missing += (missing.empty() ? "" : ", ") + id;
+  }
+  if (!missing.empty())
+    out("optional (menu-bar icons for the fixed modes), not added: " + missing);
+  return enabled ? 0 : 2;
+}
+
+int check(const Arguments&) {
+  app::SystemCheck system = app::SystemCheck::current();
+  out("input sources");
+  for (app::InputMode mode : app::ModeID::all) {
+    bool added =
+        std::find(system.enabledModes.begin(), system.enabledModes.end(), mode) != system.enabledModes.end();
+    out("  " + app::ModeID::id(mode) + ": " + (added ? "added" : "not added"));
+  }
+  out(std::string("⇧Space: ") +
+      (system.shiftSpaceTaken
+           ? "taken by the macOS shortcut 'Select the previous/next input source' — change it "
+             "in System Settings > Keyboard > Keyboard Shortcuts > Input Sources"
+           : "free"));
+  out(std::string("Caps Lock: ") +
+      (system.capsLockSwitchesABC
+           ? "macOS 'Use the Caps Lock key to switch to and from ABC' is on — turn it off "
+             "in System Settings > Keyboard > Input Sources > Edit…"
+           : "free"));
+  out("Caps Lock long press needs Input Monitoring for Gareum (asked in its first-run setup)");
+  return 0;
+}
+
+int diagnose(const Arguments& arguments) {
+  return app::Diagnostics::command(arguments, app::About::identity(), app::Shell::diagnosticsPath());
+}
+
+int settingsHistory(const Arguments& arguments) {
+  std::int64_t count = LaunchRule::historyCount(LaunchRule::value(arguments, "--settings-history"));
+  if (count < 0)
+    return 0;  // no newest entries to print, and nothing else either
+  std::vector<nlohmann::json> entries = app::SettingsHistory::entries();
+  if (entries.empty())
+    out("no setting changes recorded yet (" + app::SettingsHistory::file().string() + ")");
+  auto field = [](const nlohmann::json& entry, const char* name) {
+    auto found = entry.find(name);
+    return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string("unset");
+  };
+  std::size_t first = entries.size() > static_cast<std::uint64_t>(count) ? entries.size() - count : 0;
+  for (std::size_t index = first; index < entries.size(); ++index) {
+    const nlohmann::json& entry = entries[index];
+    out(field(entry, "time") + "  " + field(entry, "key") + ": " + field(entry, "from") + " → " +
+        field(entry, "to") + "  [" + field(entry, "source") + "]");
+  }
+  return 0;
+}
+
+int inspectField(const Arguments& arguments) {
+  double delay = LaunchRule::inspectDelay(LaunchRule::value(arguments, "--inspect-field"));
+  out(std::string("accessibility access: ") +
+      (app::FieldInspector::trusted() ? "yes"
+                                      : "no — allow the terminal in System Settings > Privacy & Security > "
+                                        "Accessibility"));
+  out("focus a text field within " + std::to_string(static_cast<std::int64_t>(delay)) + " s …");
+  std::fflush(stdout);
+  platform::MainQueue& main = platform::mainQueue();
+  main.sleepUntil(main.uptime() + delay);
+  app::FieldInspector::prepare(platform::workspace().frontmostApplication());
+  main.sleepUntil(main.uptime() + 0.3);
+  for (const auto& [name, value] : app::FieldInspector::focusedAttributes())
+    out(name + ": " + value);
+  out("kind: " + std::string(app::FieldKind(app::FieldInspector::focusedKind()).name()));
+  return 0;
+}
+
+int unregisterSources(const Arguments&) {
+  for (const app::InputSources::Source& source : app::InputSources::all())
+    platform::inputSources().disable(app::InputSources::id(source));
+  out("disabled " + std::string(app::ModeID::base) + " and its modes");
+  return 0;
+}
+
+using Handler = int (*)(const Arguments&);
+struct Road {
+  std::string_view option;
+  Handler handler;
 };
 
-// The learning file: "Gareum/words.json" in the application-support folder.
-std::filesystem::path storePath() {
-  return std::filesystem::path(platform::processInfo().homeFolder()) / "Library" / "Application Support" /
-         "Gareum" / "words.json";
+// The roads after the migration, in the order they are checked: the windows, then the one-shot options.
+constexpr std::array<Road, 5> kWindowRoads = {{
+    {"--personal-expressions", personalExpressions},
+    {"--settings", settingsWindow},
+    {"--render-settings", renderSettings},
+    {"--dump-menu", dumpMenu},
+    {"--proofreading-demo", proofreadingDemo},
+}};
+constexpr std::array<Road, 6> kToolRoads = {{
+    {"--register", registerSources},
+    {"--check", check},
+    {"--diagnose", diagnose},
+    {"--settings-history", settingsHistory},
+    {"--inspect-field", inspectField},
+    {"--unregister", unregisterSources},
+}};
+
+std::optional<int> firstRoad(const auto& roads, const Arguments& arguments) {
+  for (const Road& road : roads)
+    if (LaunchRule::has(arguments, road.option))
+      return road.handler(arguments);
+  return std::nullopt;
 }
 
-int serveTerminal() {
-  app::Engine engine(platform::processInfo().homeFolder(), storePath().string());
-  engine.setMode(app::Settings::autoLock() ? app::InputMode::auto_ : app::Settings::mode());
-  engine.setSensitivity(app::Settings::sensitivity());
-  engine.setKeyboard(app::Settings::keyboard());
-  engine.setLookback(app::Settings::lookback());
-  if (std::string error = engine.storeError(); !error.empty())
-    std::fprintf(stderr, "learning file not loaded: %s\n", error.c_str());
+// Serving input: only the copy that holds this lock serves, so a copy answering an option never
+// counts as a running input method.
+std::optional<platform::FileLock> servingLock() {
+  std::error_code ignored;
+  std::filesystem::create_directories(app::Shell::dataFolder(), ignored);
+  platform::FileLock lock =
+      platform::FileLock::acquire(app::Shell::dataFolder() / ".serving.lock",
+                                  platform::FileLock::Kind::exclusive, platform::FileLock::Wait::fail);
+  if (lock.outcome() == platform::FileLock::Outcome::busy)
+    return std::nullopt;
+  return lock;
+}
+
+// While the terminal is the document, log lines would scribble over it: when standard error is that
+// terminal, they go to "Library/Logs/Gareum.log" in the home folder instead, as they would go to the
+// system log on a Mac.
+void logToFile() {
+  if (!isatty(STDERR_FILENO))
+    return;
+  std::filesystem::path folder = std::filesystem::path(platform::processInfo().homeFolder()) / "Library/Logs";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  int log =
+      open((folder / "Gareum.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (log < 0)
+    return;
+  dup2(log, STDERR_FILENO);
+  close(log);
+}
+
+int serve() {
+  const platform::Bundle& bundle = platform::mainBundle();
+  std::optional<std::string> connection = bundle.string("InputMethodConnectionName");
+  std::optional<std::string> identifier = bundle.identifier();
+  if (!bundle.infoDictionary() || !connection || !identifier)
+    platform::fatalError("Info.plist must define InputMethodConnectionName and CFBundleIdentifier");
+  std::optional<platform::FileLock> serving = servingLock();
+  if (!serving) {
+    err("Gareum is already running; this copy exits without serving input.");
+    return 0;
+  }
+
+  logToFile();
+  app::Shell::parts() = app::ShellParts::system();
+  app::Shell::core();
+  app::Shell::updateCapsMonitor();
+  app::Shell::updateSwitchTap();
+  app::Shell::startDiagnostics();
+  app::Shell::parts().sourceLock->update();
+
+  auto controllers = std::make_shared<app::ControllerShell>();
+  controllers->core = app::Shell::core();
+  controllers->activate = [](const std::shared_ptr<app::IMKClient>& client) { app::Shell::activate(client); };
+  controllers->deactivate = [](const std::shared_ptr<app::IMKClient>& client) {
+    app::Shell::deactivate(client);
+  };
+  controllers->latency = &app::Shell::latency();
 
   platform::TerminalHostOptions options;
-  options.shutdown = [&engine] {
-    if (std::string error = engine.save(); !error.empty())
-      std::fprintf(stderr, "learning file not saved: %s\n", error.c_str());
-  };
-  return platform::runTerminalHost(
-      [&engine](platform::InputMethodServer& server, std::shared_ptr<platform::Sender> client) {
-        return std::make_unique<TerminalController>(server, std::move(client), engine);
-      },
-      std::move(options));
+  options.connectionName = *connection;
+  options.bundleIdentifier = *identifier;
+  options.shutdown = [] { app::Shell::saveNow(); };
+  return platform::runTerminalHost(app::GareumInputController::factory(controllers), std::move(options));
 }
 
 }  // namespace
@@ -145,19 +294,33 @@ int serveTerminal() {
 int main(int argc, char** argv) {
   platform::ignoreBrokenPipes();
   platform::setCommandLine(argc, argv);
-  std::vector<std::string> arguments = platform::processInfo().arguments();
-  if (!arguments.empty() && arguments.front() == "--help") {
-    std::printf("%s\n", usage);
+  Arguments arguments{argc > 0 ? argv[0] : "Gareum"};
+  for (const std::string& argument : platform::processInfo().arguments())
+    arguments.push_back(argument);
+
+  if (std::optional<std::int32_t> status = app::OlgaeCLI::handle(arguments, app::About::identity()))
+    return *status;
+  if (LaunchRule::has(arguments, "--help")) {
+    out(std::string(LaunchRule::usage));
     return 0;
   }
-  // The stand-alone personal-expressions panel, drawn on the terminal until it is closed.
-  for (const std::string& argument : arguments)
-    if (argument == "--personal-expressions")
-      return app::runPersonalExpressions();
+  if (LaunchRule::has(arguments, "--render-about"))
+    return renderAbout(arguments);
+  if (!LaunchRule::has(arguments, "--unregister")) {
+    app::LegacyData::migrateAtLaunch(app::Shell::log());
+    app::Settings::migrateInputStyle();
+  }
+  if (std::optional<int> status = firstRoad(kWindowRoads, arguments))
+    return *status;
+  // Without the option, the Info.plist switch alone may start the demonstration.
   if (std::optional<int> status = app::runProofreadingDemoOption(arguments))
     return *status;
-  if (arguments.empty())
-    return serveTerminal();
-  std::fprintf(stderr, "%s\n", usage);
-  return 2;
+  if (std::optional<int> status = firstRoad(kToolRoads, arguments))
+    return *status;
+  if (std::optional<std::string> unknown = LaunchRule::unknownOption(arguments)) {
+    err("unknown option " + *unknown);
+    err(std::string(LaunchRule::usage));
+    return 2;
+  }
+  return serve();
 }

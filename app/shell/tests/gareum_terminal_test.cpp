@@ -1,5 +1,6 @@
-// The program Gareum started without options, as a user starts it in a terminal: typed keys become
-// Korean and English text on the line, Ctrl+C ends it with status 0.
+// The program Gareum started without options, as a user starts it in a terminal: typed keys go through
+// the input controller to the engine and become Korean and English text on the line, Ctrl+C saves and
+// ends it with status 0, and only the serving copy counts as running.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
+#include "child_process.h"
 #include "test_support.h"
 
 namespace gareum::app {
@@ -73,8 +76,28 @@ int finish(Session& session) {
   return status;
 }
 
-TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCEndsCleanly) {
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// One run of the program with its standard input closed, as a second copy is started.
+test::Result runCopy(const std::string& home, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), kProgram);
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home};
+  options.close_stdin = true;
+  return test::run(arguments, {}, options);
+}
+
+TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly) {
   test::TempFolder home("gareum-terminal");
+  const std::filesystem::path data = home / "Library/Application Support/Gareum";
+  std::filesystem::create_directories(data);
+  // A word learned in an earlier session.
+  std::ofstream(data / "words.json")
+      << R"({"Format":2,"Entries":[{"Raw":"qwerty","Keys":"qwerty","Korean":false,"Sequence":1,"Context":"",)"
+      << R"("KoreanWeight":0,"EnglishWeight":1}]})";
   Session session = start(home.path().string());
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(readUntil(session, "가름>")) << session.screen;
@@ -86,6 +109,39 @@ TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCEndsCleanly) {
   int status = finish(session);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Log lines went to the log file, not over the line being typed.
+  EXPECT_EQ(session.screen.find("[shell]"), std::string::npos) << session.screen;
+  EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs/Gareum.log"));
+  std::string words = contents(data / "words.json");
+  EXPECT_NE(words.find(R"("Raw":"qwerty")"), std::string::npos) << words;
+  EXPECT_TRUE(std::filesystem::exists(data / "settings-snapshot.json"));
+}
+
+TEST(GareumTerminal, OnlyTheServingCopyCountsAsRunning) {
+  test::TempFolder home("gareum-terminal");
+  Session session = start(home.path().string());
+  ASSERT_GT(session.pid, 0);
+  ASSERT_TRUE(readUntil(session, "가름>")) << session.screen;
+
+  test::Result history = runCopy(home.path().string(), {"--settings-history"});
+  EXPECT_EQ(history.status, 0);
+  test::Result second = runCopy(home.path().string(), {});
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "Gareum is already running; this copy exits without serving input.\n");
+  EXPECT_EQ(second.status, 0);
+
+  // The serving copy still serves, and a copy started after it ended serves again.
+  type(session, "gksrmf ");
+  EXPECT_TRUE(readUntil(session, "한글 ")) << session.screen;
+  type(session, "\x03");
+  int status = finish(session);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  Session again = start(home.path().string());
+  EXPECT_TRUE(readUntil(again, "가름>")) << again.screen;
+  type(again, "\x03");
+  EXPECT_EQ(finish(again), 0);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The settings monitor.
+#include "shell/settings_monitor.h"
+
+#include "settings/settings.h"
+#include "settings/settings_history.h"
+
+namespace gareum::app {
+std::chrono::system_clock::time_point SettingsMonitor::now() {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::duration<double>(platform::now())));
+}
+
+void SettingsMonitor::start() {
+  if (started_)
+    return;
+  started_ = true;
+  SettingsHistory::note(offlineSource, now());
+  // Observers get their calls on the writing thread; the note is always made on the main queue. The
+  // store outlives a monitor of a test, so the observer holds the monitor weakly.
+  std::weak_ptr<int> alive = alive_;
+  Settings::defaults()->observeChanges([this, alive] {
+    if (platform::mainQueue().isCurrent()) {
+      if (!alive.expired())
+        changed();
+      return;
+    }
+    platform::mainQueue().async([this, alive] {
+      if (!alive.expired())
+        changed();
+    });
+  });
+}
+
+void SettingsMonitor::changed() {
+  pending_.cancel();
+  std::weak_ptr<int> alive = alive_;
+  pending_ = platform::mainQueue().after(debounce, [this, alive] {
+    if (alive.expired())
+      return;
+    pending_ = {};
+    SettingsHistory::note(appSource, now());
+  });
+}
+
+void SettingsMonitor::flush() {
+  if (pending_.empty())
+    return;
+  pending_.cancel();
+  pending_ = {};
+  SettingsHistory::note(appSource, now());
+}
+
+void SettingsMonitor::checkExternal() {
+  flush();
+  int changed = SettingsHistory::note(externalSource, now());
+  if (changed >= 1)
+    log_.notice("settings changed by another process: " + std::to_string(changed));
+}
+
+}  // namespace gareum::app

@@ -1,0 +1,177 @@
+// The program Gareum answering its command line, as a process in a temporary home: the exact output
+// on both streams and the exit status of every option.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "child_process.h"
+#include "framework/identity.h"
+#include "platform/bundle.h"
+#include "shell/about.h"
+#include "shell/launch_rule.h"
+#include "test_support.h"
+
+namespace gareum::app {
+namespace {
+
+const std::string kProgram = std::string(GAREUM_BUNDLE_DIR) + "/Contents/MacOS/Gareum";
+const std::string kUsage = std::string(LaunchRule::usage) + "\n";
+const std::string kBase = "org.gareum.inputmethod.Gareum";
+
+class GareumCommandLine : public ::testing::Test {
+ protected:
+  test::Result run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kProgram);
+    test::ChildOptions options;
+    options.environment = {"HOME=" + home.path().string()};
+    options.close_stdin = true;
+    return test::run(arguments, {}, options);
+  }
+  std::filesystem::path data() const { return home.path() / "Library/Application Support/Gareum"; }
+
+  test::TempFolder home{"gareum-command-line"};
+};
+
+struct Expected {
+  std::vector<std::string> arguments;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+void expect(const test::Result& result, const Expected& wanted) {
+  std::string words;
+  for (const std::string& argument : wanted.arguments)
+    words += argument + " ";
+  EXPECT_EQ(result.out, wanted.out) << words;
+  EXPECT_EQ(result.err, wanted.err) << words;
+  EXPECT_EQ(result.status, wanted.status) << words;
+}
+
+TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
+  platform::setMainBundleFolder(GAREUM_BUNDLE_DIR);
+  const std::string version = About::identity().summaryLine() + "\n";
+  const std::string history = (data() / "settings-history.jsonl").string();
+  auto missing = [](const std::string& what) {
+    return "Gareum: " + what + " is not available in this build yet\n";
+  };
+  const Expected cases[] = {
+      {{"--version"}, version, "", 0},
+      {{"--help", "--version"}, version, "", 0},
+      {{"--help"}, kUsage, "", 0},
+      {{"--render-about"}, "", kUsage, 2},
+      {{"--bogus"}, "", "unknown option --bogus\n" + kUsage, 2},
+      {{"--check", "--bogus"},
+       "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " + kBase +
+           ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input Monitoring "
+           "for "
+           "Gareum (asked in its first-run setup)\n",
+       "",
+       0},
+      {{"--settings-history"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
+      {{"--settings-history", "0"}, "no setting changes recorded yet (" + history + ")\n", "", 0},
+      {{"--settings-history", "-1"}, "", "", 0},
+      {{"--unregister", "--check"},
+       "input sources\n  " + kBase + ": not added\n  " + kBase + ".Korean: not added\n  " + kBase +
+           ".English: not added\n⇧Space: free\nCaps Lock: free\nCaps Lock long press needs Input "
+           "Monitoring for Gareum (asked in its first-run setup)\n",
+       "",
+       0},
+      {{"--unregister"}, "disabled " + kBase + " and its modes\n", "", 0},
+      {{"--render-settings"}, "", kUsage, 2},
+      {{"--settings", "keys"}, "", missing("the settings window"), 1},
+      {{"--render-settings", "out", "900", "automatic"}, "", missing("rendering the settings window"), 1},
+      {{"--dump-menu"}, "", missing("the input menu"), 1},
+      {{"--diagnose", "--settings-history", "reset"},
+       "diagnostics cleared (restart the input method or log out for it to start from zero)\n",
+       "",
+       0},
+  };
+  for (const Expected& wanted : cases)
+    expect(run(wanted.arguments), wanted);
+}
+
+TEST_F(GareumCommandLine, DiagnoseReportsThatNothingWasSavedYet) {
+  test::Result report = run({"--diagnose"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.err, "");
+  EXPECT_NE(report.out.find(R"("status": "empty")"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find(R"("app": "Gareum")"), std::string::npos) << report.out;
+}
+
+TEST_F(GareumCommandLine, RegisterEnablesTheBaseSourceOnly) {
+  expect(run({"--register"}),
+         {{"--register"},
+          "enabled " + kBase + "\noptional (menu-bar icons for the fixed modes), not added: " + kBase +
+              ".Korean, " + kBase + ".English\n",
+          "",
+          0});
+  test::Result check = run({"--check"});
+  EXPECT_NE(check.out.find("  " + kBase + ": added\n"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("  " + kBase + ".Korean: not added\n"), std::string::npos) << check.out;
+}
+
+TEST_F(GareumCommandLine, RenderAboutWritesAPictureIntoANewFolder) {
+  const std::string file = (home / "pictures/new/about.png").string();
+  expect(run({"--render-about", file}), {{"--render-about"}, file + "\n", "", 0});
+  std::ifstream picture(file, std::ios::binary);
+  std::string head(8, '\0');
+  picture.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+  expect(run({"--render-about", file}), {{"--render-about", "again"}, file + "\n", "", 0});
+  // A folder in the way of the file: nothing is written and the status says so.
+  expect(run({"--render-about", (home / "pictures").string()}), {{"--render-about", "folder"}, "", "", 1});
+}
+
+TEST_F(GareumCommandLine, SettingsHistoryPrintsTheNewestEntriesOldestFirst) {
+  std::filesystem::create_directories(data());
+  std::ofstream(data() / "settings-history.jsonl")
+      << R"({"time":"t1","key":"mode","from":"auto","to":"korean","source":"a"})"
+      << "\n"
+      << "not json\n"
+      << R"({"time":"t2","key":"lookback","to":false,"source":"b"})"
+      << "\n"
+      << R"({"time":"t3","key":"semicolon","from":"true","to":"false","source":"c"})"
+      << "\n";
+  const std::string first = "t1  mode: auto → korean  [a]\n";
+  const std::string second = "t2  lookback: unset → unset  [b]\n";
+  const std::string third = "t3  semicolon: true → false  [c]\n";
+  const Expected cases[] = {
+      {{"--settings-history"}, first + second + third, "", 0},
+      {{"--settings-history", "2"}, second + third, "", 0},
+      {{"--settings-history", "many"}, first + second + third, "", 0},
+      {{"--settings-history", "-2"}, "", "", 0},
+      {{"--settings-history", "0"}, "", "", 0},
+  };
+  for (const Expected& wanted : cases)
+    expect(run(wanted.arguments), wanted);
+}
+
+TEST_F(GareumCommandLine, InspectFieldWaitsTheDefaultForADelayThatIsNoNumber) {
+  test::Result result = run({"--inspect-field", "1e999"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("focus a text field within 3 s …\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.starts_with("accessibility access: ")) << result.out;
+  EXPECT_TRUE(result.out.ends_with("kind: unknown\n")) << result.out;
+}
+
+TEST_F(GareumCommandLine, ABundleWithoutItsInfoPlistKeysNeverServes) {
+  // The program alone, outside its bundle: its folder is its bundle, and that has no Info.plist.
+  const std::filesystem::path lone = home / "lone/Gareum";
+  std::filesystem::create_directories(lone.parent_path());
+  std::filesystem::copy_file(kProgram, lone);
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  options.close_stdin = true;
+  options.working_directory = home.path();  // where a core file would go
+  test::Result result = test::run({lone.string()}, {}, options);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("Info.plist must define InputMethodConnectionName and CFBundleIdentifier"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.signal, SIGABRT);
+}
+
+}  // namespace
+}  // namespace gareum::app

@@ -1,0 +1,214 @@
+// Tests of the composition root: the engine's set-up order, saving soon with the sync wait, the
+// maintenance tick, exception-list usage, activation and deactivation, and the switching styles.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/sim_document_fake.h"
+#include "platform/utf16.h"
+#include "shell_fixture.h"
+
+namespace gareum::app {
+namespace {
+
+using testing::Calls;
+
+class ShellTest : public testing::ShellFixture {};
+
+TEST_F(ShellTest, EngineIsSetUpInItsFixedOrder) {
+  recordEngine();
+  Settings::setMode(InputMode::english);  // automatic lock is on: the engine starts automatic
+  Settings::setSensitivity("sideways");
+  Settings::setLookback(false);
+  Settings::setAutocorrectOptional(true);
+  engine = nullptr;
+  Shell::engine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(calls,
+            (Calls{"setMode auto", "setSensitivity sideways", "setLearningEnabled 0",
+                   "setSemicolonShortcut 1", "setSwitchKind single", "setAutoLock 1", "setLearningPaused 0",
+                   "setAdaptiveEnabled 1", "setKeyboard dubeolsik", "setDeleteSyllable 0", "setMsClusters 0",
+                   "setAutocorrectGroups 11111", "setSpaceUndo 0", "setLookback 0", "setExceptions",
+                   "loadUserDictionary", "setExceptions", "storeError"}));
+  // The preset the engine applied replaces the unknown name.
+  EXPECT_EQ(Settings::sensitivity(), "balanced");
+  EXPECT_TRUE(logs.messages(platform::LogLevel::error).empty());
+
+  calls.clear();
+  Shell::engine();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ShellTest, ManualModeStartsAsStoredAndAnUnreadableLearningFileIsLoggedOnce) {
+  Shell::setEngineFactory([this] {
+    auto made = std::make_unique<testing::RecordingEngine>(calls);
+    made->storeFailure = "words.json: not JSON";
+    return made;
+  });
+  Settings::setAutoLock(false);
+  Settings::setMode(InputMode::korean);
+  Shell::engine();
+  EXPECT_EQ(calls.front(), "setMode korean");
+  EXPECT_EQ(logs.messages(platform::LogLevel::error),
+            std::vector<std::string>{"learning file not loaded: words.json: not JSON"});
+}
+
+TEST_F(ShellTest, SaveSoonSavesEveryTimeAndSyncsThirtySecondsAfterTheLast) {
+  recordEngine();
+  Settings::setSyncEnabled(true);
+  Settings::setSyncFolder((home / "cloud").string());
+  Shell::engine();
+  calls.clear();
+  for (int save = 0; save < 10; ++save) {
+    Shell::saveSoon();
+    queue.advance(1);
+  }
+  EXPECT_EQ(count("save"), 10u);
+  queue.advance(28.9);
+  EXPECT_EQ(calls, Calls(10, "save"));
+  queue.advance(0.2);
+  EXPECT_EQ(count("sync " + (home / "cloud").string() + " macOS"), 1u);
+  queue.advance(120);
+  EXPECT_EQ(count("sync " + (home / "cloud").string() + " macOS"), 1u);
+}
+
+TEST_F(ShellTest, SaveSoonWithSyncOffSchedulesNothing) {
+  recordEngine();
+  Shell::saveSoon();
+  queue.advance(31);
+  EXPECT_EQ(calls.back(), "save");
+  EXPECT_FALSE(Shell::sync().hasPending());
+}
+
+TEST_F(ShellTest, MaintenanceTickWaitsWithTheListsWhileAWordIsComposed) {
+  recordEngine();
+  Shell::engine();
+  std::filesystem::create_directories(data());
+  std::ofstream(data() / "keep.txt") << "Hello\n";
+  calls.clear();
+  engine->composing = true;
+  Shell::maintenanceTick();
+  EXPECT_EQ(count("parseList"), 0u);
+  engine->composing = false;
+  Shell::maintenanceTick();
+  EXPECT_GE(count("parseList"), 1u);
+  EXPECT_EQ(Shell::lists().keep(), std::vector<std::string>{"Hello"});
+}
+
+TEST_F(ShellTest, ListUseIsRecordedUnderTheEntryAsWritten) {
+  recordEngine();
+  std::filesystem::create_directories(data());
+  std::ofstream(data() / "keep.txt") << "Hello\n";
+  std::ofstream(data() / "convert.txt") << "한글\n";
+  Shell::engine();
+  Shell::dictionaryUsed("\"hello,", false);
+  Shell::dictionaryUsed("(한글)", true);
+  Shell::dictionaryUsed("nothing", false);
+  Shell::dictionaryUsed("한글", false);
+  ASSERT_FALSE(Shell::dictionary().saveUsage().has_value());
+  std::ifstream file(data() / "dictionary-usage.json");
+  std::string usage((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_NE(usage.find("keep:Hello"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("convert:한글"), std::string::npos) << usage;
+  EXPECT_EQ(usage.find("keep:한글"), std::string::npos) << usage;
+  EXPECT_EQ(usage.find("nothing"), std::string::npos) << usage;
+}
+
+// Activation and the switching styles with the real engine and core.
+class ShellActivationTest : public testing::ShellFixture {
+ protected:
+  std::shared_ptr<IMKClient> client(const std::string& bundle) {
+    auto document = std::make_shared<platform::SimDocument>(bundle, &queue);
+    documents.push_back(document);
+    return IMKClient::make(document);
+  }
+  std::vector<std::shared_ptr<platform::SimDocument>> documents;
+};
+
+class CountingWindows final : public ShellWindows {
+ public:
+  void showFirstRun() override { ++firstRuns; }
+  void reloadSettings() override { ++reloads; }
+  int firstRuns = 0, reloads = 0;
+};
+
+TEST_F(ShellActivationTest, FirstActivationOpensFirstRunOnceAndOnlyItsOwnDeactivationClearsTheSender) {
+  auto windows = std::make_shared<CountingWindows>();
+  Shell::parts().windows = windows;
+  std::shared_ptr<IMKClient> editor = client("com.example.editor");
+  std::shared_ptr<IMKClient> mail = client("com.example.mail");
+
+  Shell::activate(editor);
+  queue.runUntilIdle();
+  EXPECT_TRUE(Settings::setupDone());
+  EXPECT_EQ(windows->firstRuns, 1);
+  EXPECT_EQ(Shell::activeSender(), editor->base());
+
+  Shell::deactivate(mail);
+  EXPECT_EQ(Shell::activeSender(), editor->base());
+  Shell::activate(mail);
+  queue.runUntilIdle();
+  EXPECT_EQ(windows->firstRuns, 1);
+  Shell::deactivate(mail);
+  EXPECT_EQ(Shell::activeSender(), nullptr);
+  EXPECT_EQ(Shell::activeClient(), nullptr);
+}
+
+TEST_F(ShellActivationTest, ManualStyleKeepsEnglishAndTurnsAutomaticIntoKorean) {
+  auto windows = std::make_shared<CountingWindows>();
+  Shell::parts().windows = windows;
+  std::shared_ptr<IMKClient> editor = client("com.example.editor");
+  Shell::activate(editor);
+
+  Shell::applyInputStyle(InputStyle::manual, editor);
+  EXPECT_EQ(Shell::engine().mode(), InputMode::korean);
+  EXPECT_EQ(Settings::switchKind(), SwitchKind::toggle);
+  EXPECT_FALSE(Settings::autoLock());
+
+  Shell::core()->setMode(InputMode::english, editor);
+  Shell::applyInputStyle(InputStyle::manual, editor);
+  EXPECT_EQ(Shell::engine().mode(), InputMode::english);
+
+  Shell::applyInputStyle(InputStyle::automatic, editor);
+  EXPECT_EQ(Shell::engine().mode(), InputMode::auto_);
+  EXPECT_EQ(Settings::switchKind(), SwitchKind::singleShot);
+  EXPECT_TRUE(Settings::autoLock());
+  EXPECT_EQ(windows->reloads, 3);
+}
+
+class RecordingTap final : public SwitchKeyTapService {
+ public:
+  bool start(Switch, TypingAssist) override {
+    ++starts;
+    return trusted;
+  }
+  void stop() override { ++stops; }
+  bool trusted = true;
+  int starts = 0, stops = 0;
+};
+
+TEST_F(ShellTest, SwitchTapRunsOnlyWhileOneOfItsKeysIsWanted) {
+  auto tap = std::make_shared<RecordingTap>();
+  Shell::parts().switchTap = tap;
+  Shell::updateSwitchTap();  // Shift+Space is on by default
+  EXPECT_EQ(tap->starts, 1);
+  EXPECT_EQ(tap->stops, 0);
+
+  Settings::setShiftSpace(false);
+  Settings::setPairedBrackets(false);
+  Settings::setBindings({{Command::undoTyping, std::nullopt}});
+  Shell::updateSwitchTap();
+  EXPECT_EQ(tap->starts, 1);
+  EXPECT_EQ(tap->stops, 1);
+
+  Settings::setPairedBrackets(true);
+  tap->trusted = false;
+  Shell::updateSwitchTap();
+  EXPECT_EQ(tap->starts, 2);
+  EXPECT_EQ(tap->stops, 2);
+}
+
+}  // namespace
+}  // namespace gareum::app
