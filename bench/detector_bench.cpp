@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -158,18 +159,27 @@ const std::vector<std::string>& long_words() {
   return all;
 }
 
+// The processor time of the calling thread, which a busy machine's preemptions leave out.
+double thread_micros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void BM_TypeLongWords(benchmark::State& state) {
   const detector::Detector& d = shared_detector();
-  std::vector<double> keys;
+  std::vector<double> keys, processor;
   for (auto _ : state) {
     for (const std::string& word : long_words()) {
       detector::LineRecord line{.language = detector::Hint::korean};
       detector::Hint last = detector::Hint::none;
       for (std::size_t k = 1; k <= word.size(); ++k) {
         std::string_view prefix(word.data(), k);
+        double cpu = thread_micros();
         auto start = Clock::now();
         detector::Decision shown = d.decide_streaming(prefix, prefix, "", detector::Hint::korean, line, last);
         keys.push_back(micros(Clock::now() - start));
+        processor.push_back(thread_micros() - cpu);
         last = shown.korean ? detector::Hint::korean : detector::Hint::english;
         benchmark::DoNotOptimize(shown);
       }
@@ -178,6 +188,8 @@ void BM_TypeLongWords(benchmark::State& state) {
   state.counters["key_p50_us"] = percentile(keys, 0.50);
   state.counters["key_p99_us"] = percentile(keys, 0.99);
   state.counters["key_max_us"] = percentile(keys, 1.0);
+  state.counters["key_cpu_p99_us"] = percentile(processor, 0.99);
+  state.counters["key_cpu_max_us"] = percentile(processor, 1.0);
 }
 BENCHMARK(BM_TypeLongWords)->Unit(benchmark::kMillisecond)->Iterations(20);
 

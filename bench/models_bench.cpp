@@ -91,9 +91,12 @@ const scorer::LanguageScorer& detector_scorer() {
   return detector.scorer();
 }
 
-// Five-syllable words as 2-set keys: 안녕하세요, 프로젝트의, 감사합니다, 회의실에서, 데이터베이스.
-const char* kFiveSyllables[] = {"dkssudgktpdy", "vmfhwprxmdml", "rkatkgkqslek", "ghldmltlfdptj",
-                                "epdlxjqpdltm"};
+// Five-syllable words as 2-set keys: 안녕하세요, 프로젝트의, 감사합니다, 회의실에서, 데이터베이스,
+// 대한민국의, 컴퓨터에서, 사랑합니다, 이번주말에. More words than the scorer remembers per thread, so
+// that every score is computed, as for a word met the first time.
+const char* kFiveSyllables[] = {"dkssudgktpdy",  "vmfhwprxmdml", "rkatkgkqslek",
+                                "ghldmltlfdptj", "epdlxjqpdltm", "eogksalsrnrdml",
+                                "zjavbxjdptj",   "tkfkdgkqslek", "dlqjswnakfdp"};
 
 // Scores the words in turn with the detector's scorer.
 template <std::size_t N>
@@ -112,7 +115,8 @@ void BM_ScoreFiveSyllableWord(benchmark::State& state) {
 BENCHMARK(BM_ScoreFiveSyllableWord);
 
 // English words, where the English check finds the word first.
-const char* kEnglishWords[] = {"settings", "keyboard", "report", "window", "meeting"};
+const char* kEnglishWords[] = {"settings", "keyboard", "report",   "window",  "meeting",
+                               "message",  "schedule", "database", "computer"};
 
 void BM_ScoreEnglishWord(benchmark::State& state) {
   score_words(state, kEnglishWords);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,17 +86,27 @@ double percentile(std::vector<double>& values, double p) {
   return values[index];
 }
 
+// The processor time of the calling thread, which a busy machine's preemptions leave out.
+double thread_micros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void run(benchmark::State& state, bool lookback, const std::vector<session::Key>& keys) {
   auto detector = std::make_shared<detector::Detector>(detector::Detector::new_("/Users/user"));
   session::Session session(detector);
   session.set_lookback(lookback);
-  std::vector<double> micros;
+  std::vector<double> micros, processor;
   micros.reserve(keys.size() * 4);
+  processor.reserve(keys.size() * 4);
   for (auto _ : state) {
     for (const session::Key& key : keys) {
+      double cpu = thread_micros();
       auto start = std::chrono::steady_clock::now();
       session::Response response = session.handle(key, static_cast<unsigned char>(key.character));
       auto end = std::chrono::steady_clock::now();
+      processor.push_back(thread_micros() - cpu);
       benchmark::DoNotOptimize(response);
       micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
@@ -104,6 +115,8 @@ void run(benchmark::State& state, bool lookback, const std::vector<session::Key>
   state.counters["p50_us"] = percentile(micros, 0.50);
   state.counters["p99_us"] = percentile(micros, 0.99);
   state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+  state.counters["cpu_p99_us"] = percentile(processor, 0.99);
+  state.counters["cpu_max_us"] = *std::max_element(processor.begin(), processor.end());
 }
 
 void BM_SessionKeys(benchmark::State& state) {

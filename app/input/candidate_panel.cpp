@@ -94,8 +94,9 @@ void announce(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<CandidatePanel> CandidatePanel::shared() {
-  static std::shared_ptr<CandidatePanel> one = make();
-  return one;
+  // Kept to the end of the process, past the destruction of the panel list it is shown in.
+  static auto* one = new std::shared_ptr<CandidatePanel>(make());
+  return *one;
 }
 
 std::shared_ptr<CandidatePanel> CandidatePanel::make() {

@@ -58,31 +58,23 @@ platform::Queue& queue() {
   return *s.queue;
 }
 
+// The attribute's value when the read succeeds and gives a T.
+template <class T>
+std::optional<T> attributeAs(platform::AXElement& element, std::string_view name) {
+  AXValue value;
+  if (element.copyAttributeValue(name, value) != platform::ax_error::success)
+    return std::nullopt;
+  if (const T* found = value.get<T>())
+    return *found;
+  return std::nullopt;
+}
+
 std::optional<std::string> string(platform::AXElement& element, std::string_view name) {
-  AXValue value;
-  if (element.copyAttributeValue(name, value) != platform::ax_error::success)
-    return std::nullopt;
-  if (const std::string* text = value.get<std::string>())
-    return *text;
-  return std::nullopt;
+  return attributeAs<std::string>(element, name);
 }
 
-// The element an attribute names, when the read succeeds and gives one.
 AXElementRef elementAttribute(platform::AXElement& element, std::string_view name) {
-  AXValue value;
-  if (element.copyAttributeValue(name, value) != platform::ax_error::success)
-    return nullptr;
-  const AXElementRef* found = value.get<AXElementRef>();
-  return found ? *found : nullptr;
-}
-
-std::optional<platform::Range> rangeAttribute(platform::AXElement& element, std::string_view name) {
-  AXValue value;
-  if (element.copyAttributeValue(name, value) != platform::ax_error::success)
-    return std::nullopt;
-  if (const platform::Range* range = value.get<platform::Range>())
-    return *range;
-  return std::nullopt;
+  return attributeAs<AXElementRef>(element, name).value_or(nullptr);
 }
 
 AXElementRef focusedElement(std::optional<std::int32_t> pid) {
@@ -190,10 +182,8 @@ std::string addressesAbove(const AXElementRef& element) {
 }
 
 std::optional<std::string> classesOf(platform::AXElement& element) {
-  AXValue value;
-  if (element.copyAttributeValue(attribute::domClassList, value) != platform::ax_error::success)
-    return std::nullopt;
-  const auto* list = value.get<std::vector<AXValue>>();
+  std::optional<std::vector<AXValue>> list =
+      attributeAs<std::vector<AXValue>>(element, attribute::domClassList);
   if (!list)
     return std::nullopt;
   std::vector<std::string> classes;
@@ -381,7 +371,7 @@ std::optional<FieldInspector::SelectionWriter> FieldInspector::selectionWriter(c
     return refuse("selectionFieldUnavailable");
 
   element->setMessagingTimeout(kSelectionTimeout);
-  if (rangeAttribute(*element, attribute::selectedTextRange) != selection)
+  if (attributeAs<platform::Range>(*element, attribute::selectedTextRange) != selection)
     return refuse("selectionCaretMismatch");
   bool settable = false;
   if (std::int32_t error = element->isAttributeSettable(attribute::selectedTextRange, settable);
@@ -416,7 +406,7 @@ std::optional<FieldInspector::SelectionWriter> FieldInspector::selectionWriter(c
       report("selectionWriteFailed", app);
       return false;
     }
-    if (rangeAttribute(*element, attribute::selectedTextRange) != range) {
+    if (attributeAs<platform::Range>(*element, attribute::selectedTextRange) != range) {
       report("selectionWriteUnverified", app);
       return false;
     }

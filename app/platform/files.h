@@ -61,6 +61,45 @@ std::optional<double> modificationTime(const std::filesystem::path& path);
 // folder included, is an error.
 std::optional<FileError> makeFolder(const std::filesystem::path& path, mode_t mode);
 
+// Writes `bytes` to a new file at `temporary` (created exclusively, never through a link, with
+// `mode`), flushes it and renames it over `path`. The failure's step tells which part failed: one
+// that begins "create" could not make the temporary file, one that begins "rename" could not install
+// it. On failure the temporary file is gone and `path` is unchanged.
+std::optional<FileError> replaceFileThrough(const std::filesystem::path& path,
+                                            const std::filesystem::path& temporary,
+                                            std::string_view bytes,
+                                            mode_t mode);
+
+// A regular file opened only to append to, never through a link: an open that meets a link fails
+// with ELOOP, and anything but a regular file with EINVAL. Closed on destruction.
+class AppendFile {
+ public:
+  // Opens `path` to append, creating it with `mode`, and gives an existing file that mode too
+  // (failures of that are ignored).
+  static AppendFile open(const std::filesystem::path& path, mode_t mode);
+
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&& other) noexcept;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+
+  // The failure of open(); nothing when the file is open.
+  const std::optional<FileError>& error() const { return error_; }
+  // The file's size now; nothing when it cannot be examined.
+  std::optional<std::uintmax_t> size() const;
+  // Writes every byte at the end of the file.
+  std::optional<FileError> append(std::string_view bytes);
+  // Closes the file and reports what closing said.
+  std::optional<FileError> close();
+
+ private:
+  AppendFile(int descriptor, std::optional<FileError> error);
+
+  int descriptor_;
+  std::optional<FileError> error_;
+};
+
 // An advisory lock (flock) on a lock file, held until release() or destruction.
 class FileLock {
  public:

@@ -121,6 +121,77 @@ std::optional<FileError> makeFolder(const std::filesystem::path& given, mode_t m
   return std::nullopt;
 }
 
+std::optional<FileError> replaceFileThrough(const std::filesystem::path& path,
+                                            const std::filesystem::path& temporary,
+                                            std::string_view bytes,
+                                            mode_t mode) {
+  if (std::optional<io::Failure> failed = io::write_new(temporary, bytes, mode))
+    return failure(failed->step, failed->error);
+  if (std::optional<io::Failure> failed = io::install(temporary, path))
+    return failure(failed->step, failed->error);
+  return std::nullopt;
+}
+
+AppendFile::AppendFile(int descriptor, std::optional<FileError> error)
+    : descriptor_(descriptor), error_(std::move(error)) {}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), error_(std::move(other.error_)) {}
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() {
+  close();
+}
+
+AppendFile AppendFile::open(const std::filesystem::path& path, mode_t mode) {
+  // O_NONBLOCK: a FIFO planted in the file's place must not make the open wait for a reader.
+  UniqueFd file(::open(path.c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (!file.valid())
+    return AppendFile(-1, failure("open file", errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0)
+    return AppendFile(-1, failure("examine file", errno));
+  if (!S_ISREG(info.st_mode))
+    return AppendFile(-1, failure("open file", EINVAL));
+  ::fchmod(file.get(), mode);
+  int flags = ::fcntl(file.get(), F_GETFL);
+  ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return AppendFile(file.release(), std::nullopt);
+}
+
+std::optional<std::uintmax_t> AppendFile::size() const {
+  struct stat info {};
+  if (descriptor_ < 0 || ::fstat(descriptor_, &info) != 0)
+    return std::nullopt;
+  return static_cast<std::uintmax_t>(info.st_size);
+}
+
+std::optional<FileError> AppendFile::append(std::string_view bytes) {
+  if (descriptor_ < 0)
+    return failure("write file", EBADF);
+  if (!io::write_all(descriptor_, bytes))
+    return failure("write file", errno);
+  return std::nullopt;
+}
+
+std::optional<FileError> AppendFile::close() {
+  if (descriptor_ < 0)
+    return std::nullopt;
+  int result = ::close(std::exchange(descriptor_, -1));
+  if (result != 0 && errno != EINTR)
+    return failure("close file", errno);
+  return std::nullopt;
+}
+
 FileLock::FileLock(Outcome outcome, int descriptor, std::optional<FileError> error)
     : outcome_(outcome), descriptor_(descriptor), error_(std::move(error)) {}
 

@@ -222,6 +222,20 @@ double KeyboardModel::probability(int side, std::span<const std::uint8_t> histor
   return estimate(models[side], root_total(models[side]), ids, contexts, code);
 }
 
+namespace {
+
+// Where a margin sum stood after some keys: resumed when the next key text extends those keys.
+struct Progress {
+  std::uint64_t model = 0;  // 0: nothing kept
+  std::string keys;
+  double sum = 0.0;
+  double ratio = 1.0;
+  std::array<std::uint8_t, 8> history{kWordStart};
+  std::size_t held = 1;
+};
+
+}  // namespace
+
 std::optional<double> KeyboardModel::margin(std::string_view keys, bool with_end) const {
   if (keys.empty() || keys.size() > kMaxKeys)
     return std::nullopt;
@@ -233,32 +247,46 @@ std::optional<double> KeyboardModel::margin(std::string_view keys, bool with_end
       return std::nullopt;
     codes[length++] = *code;
   }
-  if (with_end)
-    codes[length++] = kWordEnd;
+  // The detector asks for every prefix of the word being typed, several times per key: the sum
+  // goes on from the longest kept prefix, with the very same steps, so the value is the same.
+  thread_local std::array<Progress, 4> kept;
+  thread_local std::size_t oldest = 0;
+  Progress state;
+  state.model = identity.value();
+  for (const Progress& p : kept)
+    if (p.model == state.model && p.keys.size() <= keys.size() && p.keys.size() > state.keys.size() &&
+        keys.starts_with(p.keys))
+      state = p;
   double english_root = root_total(models[0]);
   double korean_root = root_total(models[1]);
-  std::array<std::uint8_t, 8> history{kWordStart};
   std::array<std::uint64_t, 8> ids;
-  std::size_t held = 1;
-  double sum = 0.0;
-  double ratio = 1.0;
-  for (std::size_t i = 0; i < length; ++i) {
-    std::size_t contexts = context_ids(order, {history.data(), held}, ids);
+  auto step = [&](Progress& p, std::size_t i, std::uint8_t code) {
+    std::size_t contexts = context_ids(order, {p.history.data(), p.held}, ids);
     // A ratio stays within 1e-30..1e30 (probabilities are at least 1e-30 for any sane total),
     // so eight of them multiply without overflow before one logarithm.
-    ratio *= estimate(models[1], korean_root, ids, contexts, codes[i]) /
-             estimate(models[0], english_root, ids, contexts, codes[i]);
+    p.ratio *= estimate(models[1], korean_root, ids, contexts, code) /
+               estimate(models[0], english_root, ids, contexts, code);
     if (i % 8 == 7) {
-      sum += std::log10(ratio);
-      ratio = 1.0;
+      p.sum += std::log10(p.ratio);
+      p.ratio = 1.0;
     }
-    history[held++] = codes[i];
-    if (held >= order) {
-      std::copy(history.begin() + 1, history.begin() + held, history.begin());
-      --held;
+    p.history[p.held++] = code;
+    if (p.held >= order) {
+      std::copy(p.history.begin() + 1, p.history.begin() + p.held, p.history.begin());
+      --p.held;
     }
+  };
+  for (std::size_t i = state.keys.size(); i < length; ++i)
+    step(state, i, codes[i]);
+  if (state.keys.size() < length) {
+    Progress& slot = kept[oldest];
+    oldest = (oldest + 1) % kept.size();
+    slot = state;
+    slot.keys.assign(keys);
   }
-  return sum + std::log10(ratio);
+  if (with_end)
+    step(state, length, kWordEnd);
+  return state.sum + std::log10(state.ratio);
 }
 
 }  // namespace gareum::context

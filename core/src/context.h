@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memo.h"
+
 namespace gareum::context {
 
 // Key codes: a..z 1..26, R E Q T W O P 27..33, word end 34, word start 35.
@@ -86,6 +88,7 @@ struct KeyboardModel {
   std::array<SideModel, 2> models;  // 0 English, 1 Korean
   unsigned order = 0;
   std::array<double, 2> prefix_thresholds{};  // 0 English, 1 Korean
+  memo::Identity identity;                    // names this model in the per-thread memory of margins
 
   // The embedded model, built on first use; a corrupt one throws EngineFault and stays unbuilt.
   static const KeyboardModel& shared();

@@ -5,6 +5,7 @@
 
 #include "detector_internal.h"
 #include "hangul.h"
+#include "memo.h"
 #include "unicode.h"
 
 namespace gareum::detector {
@@ -16,9 +17,8 @@ namespace {
 constexpr std::array<std::string_view, 5> kConfidenceNames = {"Uncertain", "Pattern", "Known", "Personal",
                                                               "Explicit"};
 
-bool in(std::u32string_view set, char32_t c) {
-  return set.find(c) != std::u32string_view::npos;
-}
+constexpr std::size_t kRememberedKeys = 8;
+constexpr std::uint64_t kPure = 1;  // the owner of results that depend on no table
 
 std::string trim_home(std::string_view home) {
   while (!home.empty() && (home.back() == '/' || home.back() == '\\'))
@@ -50,16 +50,16 @@ Decision::Decision(std::string text,
       confidence(confidence) {}
 
 bool is_edge_punctuation(char32_t c) {
-  return in(U".,!?;:()[]{}\"'", c);
+  return c < 0x80 && in_ascii_set(".,!?;:()[]{}\"'", static_cast<char>(c));
 }
 bool is_piece_separator(char32_t c) {
-  return in(U"()[]{}\"'`", c);
+  return c < 0x80 && in_ascii_set("()[]{}\"'`", static_cast<char>(c));
 }
 bool is_path_character(char32_t c) {
-  return in(U"/@\\_", c);
+  return c < 0x80 && in_ascii_set("/@\\_", static_cast<char>(c));
 }
 bool is_shifted_jamo_key(char32_t c) {
-  return in(U"EOPQRTW", c);
+  return c < 0x80 && in_ascii_set("EOPQRTW", static_cast<char>(c));
 }
 bool is_lone_jamo(char32_t c) {
   return c >= 0x3131 && c <= 0x3163;
@@ -69,7 +69,13 @@ bool is_lone_vowel(char32_t c) {
 }
 
 std::optional<std::string> syllables(std::string_view keys) {
-  return hangul::compose_syllables(keys);
+  // Short key texts are cheaper composed again than looked up.
+  if (keys.size() < kRememberedKeys)
+    return hangul::compose_syllables(keys);
+  thread_local memo::Recent<std::optional<std::string>> recent;
+  if (const auto* known = recent.find(kPure, keys))
+    return *known;
+  return recent.keep(kPure, keys, hangul::compose_syllables(keys));
 }
 
 std::optional<std::string> syllables(std::u16string_view keys) {
@@ -183,6 +189,65 @@ void Detector::add_lexeme_for_test(std::string_view word, bool korean, std::uint
 
 namespace internal {
 
+namespace {
+
+std::u16string decode(std::string_view text) {
+  std::u16string out(text.size(), u'\0');
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    if (byte(i) < 0x80) {
+      out[length++] = byte(i++);
+      continue;
+    }
+    if ((byte(i) & 0xF0) == 0xE0 && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      char16_t unit =
+          static_cast<char16_t>((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F));
+      if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+        out[length++] = unit;
+        i += 3;
+        continue;
+      }
+    }
+    return unicode::to_utf16(text);
+  }
+  out.resize(length);
+  return out;
+}
+
+}  // namespace
+
+std::u16string u16(std::string_view text) {
+  constexpr std::size_t kRememberedBytes = 24;
+  if (text.size() < kRememberedBytes)
+    return decode(text);
+  thread_local memo::Recent<std::u16string> recent;
+  if (const std::u16string* known = recent.find(kPure, text))
+    return *known;
+  return recent.keep(kPure, text, decode(text));
+}
+
+const KeyBounds& key_bounds(const Shared& shared) {
+  thread_local std::uint64_t owner = 0;
+  thread_local KeyBounds bounds;
+  if (owner != shared.identity.value()) {
+    owner = shared.identity.value();
+    bounds = {};
+    for (const auto& [keys, word] : shared.endings)
+      bounds.endings = std::max(bounds.endings, keys.size());
+    for (const auto& [keys, word] : shared.particles)
+      bounds.particles = std::max(bounds.particles, keys.size());
+    for (const auto& [keys, word] : shared.long_particles)
+      bounds.long_particles = std::max(bounds.long_particles, keys.size());
+  }
+  return bounds;
+}
+
+std::string composed(std::string_view keys) {
+  return scorer::reading(keys);
+}
+
 bool all_syllables(std::string_view text) {
   if (text.empty())
     return false;
@@ -228,6 +293,10 @@ Edges split_edges(std::string_view text) {
 }
 
 bool developer(const Shared& shared, std::string_view word) {
+  // Folding keeps an ASCII word's length, and no term is as long as the longest head.
+  if (word.size() > shared.longest_head &&
+      std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return false;
   return shared.developer.contains(unicode::fold_key(word));
 }
 

@@ -34,7 +34,7 @@ Decision Detector::apply_baseline(std::string_view raw,
 
   const Shared& s = *shared_;
   std::string_view core = trim_edges(raw);
-  std::string whole = hangul::compose(keys);
+  std::string whole = composed(keys);
   std::string h(trim_edges(whole));
   std::size_t h_length = unicode::utf16_length(h);
   bool listed = core_listed(s, h) || s.context_korean.contains(h);

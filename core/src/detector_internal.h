@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "detector.h"
 #include "hangul.h"
@@ -24,6 +25,15 @@ constexpr bool ascii_letter(char32_t c) {
 constexpr bool ascii_digit(char32_t c) {
   return c >= '0' && c <= '9';
 }
+// Whether `c` is one of the characters of `set`, a short ASCII list.
+template <std::size_t N>
+constexpr bool in_ascii_set(const char (&set)[N], char c) {
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (set[i] == c)
+      return true;
+  return false;
+}
+
 // An ASCII capital that is not one of the seven shifted jamo keys.
 constexpr bool real_capital(char32_t c) {
   return ascii_upper(c) && std::u32string_view(U"EOPQRTW").find(c) == std::u32string_view::npos;
@@ -36,9 +46,9 @@ constexpr bool syllable(char32_t c) {
   return hangul::is_syllable(c);
 }
 
-inline std::u16string u16(std::string_view text) {
-  return unicode::to_utf16(text);
-}
+// UTF-16 of a text. The readings the detector converts are ASCII and Hangul, decoded directly, and
+// the long ones are remembered for the last few texts.
+std::u16string u16(std::string_view text);
 inline std::string str(std::u16string_view units) {
   return unicode::string(units);
 }
@@ -51,6 +61,38 @@ template <class Text, class Test>
 bool any_of(const Text& text, Test test) {
   return std::any_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
 }
+
+// `hangul::compose` of the keys, remembered for the last few key texts: the rules of one key ask
+// for the reading of the same word many times.
+std::string composed(std::string_view keys);
+
+// The longest key sequences of the lexicon's particle and ending lists, so that long words skip the
+// lookups that cannot match; found once per lexicon and thread.
+struct KeyBounds {
+  std::size_t endings = 0;         // `endings`
+  std::size_t particles = 0;       // `particles`
+  std::size_t long_particles = 0;  // `long_particles`
+};
+const KeyBounds& key_bounds(const Shared& shared);
+
+// Where the capitals of a word are, to tell in constant time of any slice that `Shared::english_head`
+// certainly refuses it: longer than every listed word and without a capital after its first unit.
+class Capitals {
+ public:
+  explicit Capitals(std::u16string_view word) : next_(word.size() + 1, word.size()) {
+    for (std::size_t i = word.size(); i-- > 0;) {
+      char16_t c = word[i];
+      next_[i] = (c < 0x80 ? ascii_upper(c) : unicode::is_upper(c)) ? i : next_[i + 1];
+    }
+  }
+  // Whether `english_head` certainly refuses word[start, end).
+  bool beyond_english(const Shared& shared, std::size_t start, std::size_t end) const {
+    return end - start > shared.longest_head && next_[std::min(start + 1, end)] >= end;
+  }
+
+ private:
+  std::vector<std::size_t> next_;  // the first capital at or after each position
+};
 
 // Non-empty and every unit a Hangul syllable.
 inline bool all_syllables(std::u16string_view units) {
@@ -93,14 +135,6 @@ bool core_listed(const Shared& shared, std::string_view word);
 bool listed_korean_word(const Shared& shared, std::string_view word);
 // The keys of a 2-set vowel: a key that composes on its own to a lone vowel.
 bool vowel_key(char32_t key);
-
-// A head that `Shared::english_head` certainly refuses: longer than every listed word and without a
-// capital after its first unit. A cheap test to run before dearer ones.
-inline bool beyond_english(const Shared& shared, std::u16string_view head) {
-  return head.size() > shared.longest_head && !any_of(head.substr(head.empty() ? 0 : 1), [](char32_t c) {
-           return c < 0x80 ? ascii_upper(c) : unicode::is_upper(static_cast<char16_t>(c));
-         });
-}
 
 // Whether the learned preferences hold an undecided history for the word.
 bool undecided(const Detector& detector,

@@ -51,7 +51,7 @@ class LetterRules {
         run_(run),
         raw_(str(run.raw)),
         keys_(str(run.keys)),
-        hangul_(hangul::compose(keys_)),
+        hangul_(composed(keys_)),
         hangul16_(u16(hangul_)),
         same_(run.raw == run.keys),
         plain_(!has_real_capital(raw_)) {}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "detector_internal.h"
 #include "detector_vocabulary.h"
 #include "hangul.h"
 #include "resources.h"
@@ -140,6 +141,7 @@ std::optional<std::uint32_t> Node::child(char16_t unit) const {
 }
 
 void Trie::add(std::u16string_view keys, std::string_view word, std::int32_t cost) {
+  identity_ = memo::Identity();
   std::uint32_t at = 0;
   for (char16_t unit : keys) {
     auto next = nodes_[at].child(unit);
@@ -161,12 +163,12 @@ void Trie::add(std::string_view keys, std::string_view word, std::int32_t cost) 
   add(std::u16string_view(unicode::to_utf16(keys)), word, cost);
 }
 
-void Trie::matches(std::u16string_view keys,
-                   std::u16string_view text,
-                   std::size_t start,
-                   bool korean,
-                   bool particle,
-                   std::vector<TrieMatch>& out) const {
+std::size_t Trie::matches(std::u16string_view keys,
+                          std::u16string_view text,
+                          std::size_t start,
+                          bool korean,
+                          bool particle,
+                          std::vector<TrieMatch>& out) const {
   std::uint32_t at = 0;
   for (std::size_t i = start; i < keys.size(); ++i) {
     char16_t unit = keys[i];
@@ -175,7 +177,7 @@ void Trie::matches(std::u16string_view keys,
       unit = unicode::to_lower(unit);
     auto next = nodes_[at].child(unit);
     if (!next)
-      return;
+      return i + 1;
     at = *next;
     const Node& node = nodes_[at];
     if (node.word && i > start) {
@@ -186,6 +188,7 @@ void Trie::matches(std::u16string_view keys,
       out.push_back({std::move(word), i + 1, korean, node.cost, particle});
     }
   }
+  return keys.size() + 1;
 }
 
 const std::shared_ptr<const Shared>& Shared::get() {
@@ -315,7 +318,20 @@ Shared Shared::build_from(std::string_view core_english, WordSet korean_words, W
   return s;
 }
 
+namespace {
+
+// ASCII and longer than `bound`: its case forms have the same length, so no list of shorter words
+// holds it.
+bool long_ascii(std::string_view word, std::size_t bound) {
+  return word.size() > bound &&
+         std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 bool Shared::is_english(std::string_view word) const {
+  if (long_ascii(word, longest_head))
+    return false;
   // ASCII, the usual case, folds byte by byte: the same keys without the conversions.
   if (auto folded = ascii_word(word, true)) {
     AsciiWord& key = *folded;
@@ -356,6 +372,9 @@ bool Shared::is_english(std::string_view word) const {
 }
 
 bool Shared::known_english(std::string_view word) const {
+  // A listed word with the longest suffix is three units longer.
+  if (long_ascii(word, longest_head + 3))
+    return false;
   if (is_english(word))
     return true;
   std::string lower = unicode::lower_str(word);
@@ -513,7 +532,7 @@ std::optional<std::u16string> released_caps(std::u16string_view typed, std::u16s
 }
 
 bool is_bracket(char16_t unit) {
-  return std::u16string_view(u"\"()<>[]`{}").find(unit) != std::u16string_view::npos;
+  return unit < 0x80 && internal::in_ascii_set(R"("()<>[]`{})", static_cast<char>(unit));
 }
 
 std::vector<std::string> lexicon_report(const Shared& shared, std::string_view word, std::string_view keys) {

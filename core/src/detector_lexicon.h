@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "memo.h"
+
 namespace gareum::detector {
 
 struct TextHash {
@@ -57,17 +59,22 @@ class Trie {
   Trie() : nodes_(1) {}
   void add(std::u16string_view keys, std::string_view word, std::int32_t cost);
   void add(std::string_view keys, std::string_view word, std::int32_t cost);
-  // Appends the matches of two units or more that start at `start`, shortest first.
-  void matches(std::u16string_view keys,
-               std::u16string_view text,
-               std::size_t start,
-               bool korean,
-               bool particle,
-               std::vector<TrieMatch>& out) const;
+  // Appends the matches of two units or more that start at `start`, shortest first. Returns how far
+  // the walk read: the position after the unit that had no edge, or one past the end of `keys` when
+  // the walk was still going there (a longer text may hold longer matches).
+  std::size_t matches(std::u16string_view keys,
+                      std::u16string_view text,
+                      std::size_t start,
+                      bool korean,
+                      bool particle,
+                      std::vector<TrieMatch>& out) const;
   const std::vector<Node>& nodes() const { return nodes_; }
+  // Renewed by every change, so per-thread memories never answer for an older content.
+  std::uint64_t identity() const { return identity_.value(); }
 
  private:
   std::vector<Node> nodes_;
+  memo::Identity identity_;
 };
 
 struct Shared {
@@ -96,6 +103,7 @@ struct Shared {
   WordMap long_particles;  // key sequence -> word
   // No head longer than this (in UTF-16 units) passes `english_head` without a capital letter.
   std::size_t longest_head = 0;
+  memo::Identity identity;  // names this lexicon in the per-thread memories of the detector
 
   // The process-wide lexicon, built once from the embedded lists.
   static const std::shared_ptr<const Shared>& get();

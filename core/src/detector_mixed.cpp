@@ -55,6 +55,14 @@ class Table {
   std::deque<BestTwo> pool_;  // stable addresses while cells are added
 };
 
+// The pieces found at each position of the last word split, and how far each search read.
+struct Pieces {
+  std::uint64_t english = 0, korean = 0, particle = 0;  // the tries they come from
+  std::u16string raw, keys;
+  std::vector<std::size_t> read;  // 0: not searched; past the word's length: cut short by its end
+  std::vector<std::vector<TrieMatch>> english_at, korean_at;
+};
+
 }  // namespace
 
 std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16string_view keys_in) const {
@@ -66,28 +74,55 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
     return std::nullopt;
 
   // The pieces that start at each position, in their order: English words and capital runs, then
-  // Korean words and particles; identifiers follow them where a cell needs them.
-  std::vector<std::vector<TrieMatch>> english_at(n), korean_at(n);
+  // Korean words and particles; identifiers follow them where a cell needs them. The pieces at a
+  // position depend only on the units read there, so they are kept from key to key while those
+  // units stay the same and the reading stopped before the end of the word.
+  thread_local Pieces kept;
+  if (kept.english != english_trie_->identity() || kept.korean != korean_trie_->identity() ||
+      kept.particle != shared_->particle_trie->identity()) {
+    kept = Pieces{};
+    kept.english = english_trie_->identity();
+    kept.korean = korean_trie_->identity();
+    kept.particle = shared_->particle_trie->identity();
+  }
+  std::size_t same = 0;
+  while (same < kept.raw.size() && same < n && kept.raw[same] == raw[same] && kept.keys[same] == keys[same])
+    ++same;
+  kept.raw.assign(raw);
+  kept.keys.assign(keys);
+  kept.read.resize(n, 0);
+  kept.english_at.resize(n);
+  kept.korean_at.resize(n);
+  std::vector<std::vector<TrieMatch>>& english_at = kept.english_at;
+  std::vector<std::vector<TrieMatch>>& korean_at = kept.korean_at;
   bool any_english = false, any_korean = false;
   for (std::size_t p = 0; p < n; ++p) {
-    std::vector<TrieMatch> words;
-    english_trie_->matches(raw, raw, p, false, false, words);
-    for (TrieMatch& piece : words) {
-      std::u16string_view typed = raw.substr(p, piece.end - p);
-      if (typed.size() == 2 && !all_of(typed, [](char32_t c) { return unicode::is_upper(c); }))
-        continue;
-      english_at[p].push_back(std::move(piece));
+    if (kept.read[p] == 0 || kept.read[p] > same) {
+      english_at[p].clear();
+      korean_at[p].clear();
+      std::vector<TrieMatch> words;
+      std::size_t read = english_trie_->matches(raw, raw, p, false, false, words);
+      for (TrieMatch& piece : words) {
+        std::u16string_view typed = raw.substr(p, piece.end - p);
+        if (typed.size() == 2 && !all_of(typed, [](char32_t c) { return unicode::is_upper(c); }))
+          continue;
+        english_at[p].push_back(std::move(piece));
+      }
+      std::size_t run_end = p + 2;
+      for (; run_end <= std::min(n, p + 5); ++run_end) {
+        char16_t c = raw[run_end - 1];
+        if (!ascii_upper(c) || c != keys[run_end - 1])
+          break;
+        if (run_end == p + 2 && (!ascii_upper(raw[p]) || raw[p] != keys[p]))
+          break;
+        english_at[p].push_back({str(raw.substr(p, run_end - p)), run_end, false, kCapitalRunCost, false});
+      }
+      // The run read up to the unit that ended it, or was cut short by the end of the word.
+      read = std::max(read, run_end <= std::min(n, p + 5) ? run_end : p + 5 > n ? n + 1 : p + 5);
+      read = std::max(read, korean_trie_->matches(keys, raw, p, true, false, korean_at[p]));
+      read = std::max(read, shared_->particle_trie->matches(keys, raw, p, true, true, korean_at[p]));
+      kept.read[p] = read;
     }
-    for (std::size_t end = p + 2; end <= std::min(n, p + 5); ++end) {
-      char16_t c = raw[end - 1];
-      if (!ascii_upper(c) || c != keys[end - 1])
-        break;
-      if (end == p + 2 && (!ascii_upper(raw[p]) || raw[p] != keys[p]))
-        break;
-      english_at[p].push_back({str(raw.substr(p, end - p)), end, false, kCapitalRunCost, false});
-    }
-    korean_trie_->matches(keys, raw, p, true, false, korean_at[p]);
-    shared_->particle_trie->matches(keys, raw, p, true, true, korean_at[p]);
     any_english = any_english || !english_at[p].empty();
     any_korean = any_korean || !korean_at[p].empty();
   }

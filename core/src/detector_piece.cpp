@@ -91,8 +91,7 @@ class PieceRules {
     if (address_like(core))
       return address();
     if (developer(s_, str(core)))
-      return Decision(std::string(raw_text_), hangul::compose(keys_text_), false, kDeveloper,
-                      Confidence::Known);
+      return Decision(std::string(raw_text_), composed(keys_text_), false, kDeveloper, Confidence::Known);
     if (streaming_)
       if (auto joined = joined_by_symbols())
         return *joined;
@@ -109,8 +108,7 @@ class PieceRules {
   bool same(std::size_t start, std::size_t end) const { return raw(start, end) == keys(start, end); }
 
   Decision kept_address() const {
-    return Decision(std::string(raw_text_), hangul::compose(keys_text_), false, kKeptAddress,
-                    Confidence::Known);
+    return Decision(std::string(raw_text_), composed(keys_text_), false, kKeptAddress, Confidence::Known);
   }
 
   Decision address() const {
@@ -231,7 +229,7 @@ class PieceRules {
       if (streaming_ && start == 0 && end < raw_.size() && raw_[end] == u':' &&
           in_list(kMailHeaders, unicode::lower_str(part_text))) {
         text += part_text;
-        alternative += hangul::compose(str(keys(start, end)));
+        alternative += composed(str(keys(start, end)));
         hint = Hint::english;
         context = true;
         continue;

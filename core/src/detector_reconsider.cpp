@@ -84,7 +84,7 @@ std::optional<std::string> Detector::reconsider_korean(std::string_view raw,
   std::string_view core = trim_edges(raw);
   if (raw != keys || core.empty() || !all_of(core, ascii_letter))
     return std::nullopt;
-  std::string whole = hangul::compose(keys);
+  std::string whole = composed(keys);
   std::string h(trim_edges(whole));
   std::string lower = unicode::lower_str(core);
   if (has_real_capital(core) || developer(s, core))
@@ -132,7 +132,7 @@ std::optional<std::string> Detector::reconsider_english(std::string_view raw,
                                                         std::string_view reading,
                                                         std::string_view next,
                                                         bool next_word_test) const {
-  if (raw != keys || raw.empty() || !all_of(raw, ascii_lower) || hangul::compose(keys) != reading)
+  if (raw != keys || raw.empty() || !all_of(raw, ascii_lower) || composed(keys) != reading)
     return std::nullopt;
   while (!next.empty() && trailing_mark(next.back()))
     next.remove_suffix(1);

@@ -99,7 +99,7 @@ class CommitRules {
   static bool at_most(std::optional<double> m, double bar) { return m && *m <= bar; }
 
   Decision english(std::string_view reason) const {
-    return Decision(std::string(raw_), hangul::compose(keys_), false, reason, Confidence::Pattern);
+    return Decision(std::string(raw_), composed(keys_), false, reason, Confidence::Pattern);
   }
   Decision korean(std::string_view reason, Confidence confidence) const {
     std::string text = std::string(edges_.lead) + std::string(digits_) + *syl_ + std::string(edges_.trail);

@@ -79,7 +79,7 @@ Decision Detector::refine_partial(std::string_view raw,
     return current;
   if (undecided(*this, raw, keys, context))
     return current;
-  std::string h = hangul::compose(keys);
+  std::string h = composed(keys);
   std::u16string h16 = u16(h);
   if (current.korean) {
     if (h16.size() == 1 && syllable(h16[0]))
@@ -136,14 +136,14 @@ Decision Detector::refine_partial(std::string_view raw,
 Decision Detector::refine_transposed(std::string_view raw, std::string_view keys, Decision current) const {
   if (raw != keys || !below_personal(current.confidence))
     return current;
-  if (current.text != raw && current.text != hangul::compose(keys))
+  if (current.text != raw && current.text != composed(keys))
     return current;
   Edges edges = split_edges(raw);
   std::string_view core = edges.core;
   if (core.size() < 4 || !all_of(core, ascii_letter) || has_real_capital(core))
     return current;
-  std::u16string composed = u16(hangul::compose(core));
-  if (!any_of(composed, is_lone_vowel))
+  std::u16string reading = u16(composed(core));
+  if (!any_of(reading, is_lone_vowel))
     return current;
   if (shared_->known_english(core) || developer(*shared_, core))
     return current;
@@ -164,7 +164,7 @@ Decision Detector::refine_transposed(std::string_view raw, std::string_view keys
       continue;
     std::string swapped(core);
     std::swap(swapped[i - 1], swapped[i]);
-    std::string h = hangul::compose(swapped);
+    std::string h = composed(swapped);
     if (unicode::utf16_length(h) < 2 || !all_syllables(std::string_view(h)))
       continue;
     scorer::Score score = scorer_.score(swapped, swapped, lean(Hint::none));

@@ -83,17 +83,17 @@ Decision Detector::decide_streaming(std::string_view raw,
       refine_partial(raw, keys, context, last_reading, effective == Hint::english, std::move(current));
   Decision refined = refine_commit(raw, keys, context, hint, std::move(partial));
   if (raw == keys && below_personal(refined.confidence) &&
-      (refined.text == raw || refined.text == hangul::compose(keys)))
+      (refined.text == raw || refined.text == composed(keys)))
     refined = refine_transposed(raw, keys, std::move(refined));
   if (raw == keys && all_of(raw, [](char32_t c) { return c < 0x80; }))
     refined = refine_usage(raw, keys, context, hint, line, std::move(refined));
 
   if (raw == keys && !raw.empty() && all_of(raw, ascii_letter) && !refined.korean &&
       (shared_->known_english(raw) || developer(*shared_, raw))) {
-    std::string composed = hangul::compose(keys);
-    if (has_lone_jamo(composed)) {
+    std::string reading = composed(keys);
+    if (has_lone_jamo(reading)) {
       prefs::Lookup learned = preferences_->try_get(raw, keys, context);
-      if (learned.found && learned.korean && !is_korean_chat(composed, raw, keys))
+      if (learned.found && learned.korean && !is_korean_chat(reading, raw, keys))
         return refined;
     }
   }

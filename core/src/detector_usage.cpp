@@ -5,6 +5,7 @@
 #include "detector_internal.h"
 #include "detector_vocabulary.h"
 #include "hangul.h"
+#include "memo.h"
 #include "unicode.h"
 
 namespace gareum::detector {
@@ -126,7 +127,7 @@ class UsageRules {
     }
     // A chat expression typed while writing English.
     if (current_.korean && current_.reason == kChat) {
-      std::string h = hangul::compose(tail_);
+      std::string h = composed(tail_);
       if (!head_.empty() || capital_)
         return english(kAcronym, Confidence::Known);
       if (has_syllable(h) && s_.known_english(tail_))
@@ -168,7 +169,7 @@ class UsageRules {
 
  private:
   Decision english(std::string_view reason, Confidence confidence) const {
-    return Decision(std::string(raw_), hangul::compose(keys_), false, reason, confidence);
+    return Decision(std::string(raw_), composed(keys_), false, reason, confidence);
   }
   Decision korean(std::string_view x, std::string_view reason, Confidence confidence) const {
     std::string text;
@@ -264,7 +265,8 @@ class UsageRules {
   }
 
   bool english_split_word(std::string_view w) const {
-    if (w.size() < 3)
+    // Past every listed length only a capitalised word can pass.
+    if (w.size() < 3 || (w.size() > s_.longest_head && !capitalised(w)))
       return false;
     std::string lower = unicode::lower_str(w);
     bool word = s_.is_english(w) || developer(s_, w) || s_.technical_english.contains(lower) ||
@@ -277,6 +279,7 @@ class UsageRules {
     if (k < 7)
       return false;
     std::u16string_view units = std::u16string_view(units_).substr(0, k);
+    Capitals capitals(units);
     for (std::size_t i = 4; i + 3 <= k; ++i) {
       auto part = syllables(units.substr(0, i));
       if (!part || unicode::utf16_length(*part) < 2)
@@ -285,7 +288,7 @@ class UsageRules {
       if (!d_.scorer().score(text, text, lean(Hint::none)).korean)
         continue;
       for (std::size_t j = 3; j <= k - i; ++j)
-        if (s_.english_head(units.substr(i, j)))
+        if (!capitals.beyond_english(s_, i, i + j) && s_.english_head(units.substr(i, j)))
           return true;
     }
     return false;
@@ -295,29 +298,34 @@ class UsageRules {
   std::optional<Decision> english_then_particle() const {
     std::size_t length = units_.size();
     // Bounds of the lists, so that long words skip the lookups that cannot match.
-    std::size_t longest_technical = 0, longest_particle = 0;
+    std::size_t longest_technical = 0;
     for (std::string_view word : vocabulary::technical_words)
       longest_technical = std::max(longest_technical, word.size());
-    for (const auto& [keys, word] : s_.long_particles)
-      longest_particle = std::max(longest_particle, keys.size());
-    for (const auto& [keys, word] : s_.particles)
-      longest_particle = std::max(longest_particle, keys.size());
+    const std::size_t longest_particle = std::max(key_bounds(s_).long_particles, key_bounds(s_).particles);
+    // Where the letters end and where the first real capitals stand, found once for every prefix.
+    std::size_t letters = 0;
+    while (letters < tail_.size() && ascii_letter(static_cast<unsigned char>(tail_[letters])))
+      ++letters;
+    std::size_t first_capital = tail_.size(), later_capital = tail_.size();
+    for (std::size_t i = tail_.size(); i-- > 0;)
+      if (real_capital(static_cast<unsigned char>(tail_[i]))) {
+        first_capital = i;
+        if (i > 0)
+          later_capital = i;
+      }
     for (std::size_t k = 2; k + 2 <= length; ++k) {
       std::string_view prefix = tail_.substr(0, k);
       std::string_view rest = tail_.substr(k);
       if (rest.size() > longest_particle && k > longest_technical)
         continue;
-      if (!all_of(prefix, ascii_letter))
+      if (k > letters)
         continue;
       if (k <= longest_technical && in_list(vocabulary::technical_words, unicode::lower_str(prefix)))
         if (auto ending = s_.endings.find(rest); ending != s_.endings.end())
           return korean(std::string(prefix) + ending->second, kEnglishEnding, Confidence::Known);
       if (rest.size() > longest_particle)
         continue;
-      bool capital_flag = false;
-      for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (real_capital(static_cast<unsigned char>(prefix[i])) && (hint_ == Hint::korean || i > 0))
-          capital_flag = true;
+      bool capital_flag = (hint_ == Hint::korean ? first_capital : later_capital) < k;
       std::optional<std::string> particle;
       if (auto found = s_.long_particles.find(rest); found != s_.long_particles.end())
         particle = found->second;
@@ -339,30 +347,46 @@ class UsageRules {
     return std::nullopt;
   }
 
+  // The syllables of a Korean part of K, when it passes K's tests of the part alone.
+  std::optional<std::string> korean_part(std::string_view head) const {
+    if (!all_of(head, [](char32_t c) { return ascii_lower(c) || is_shifted_jamo_key(c); }))
+      return std::nullopt;
+    auto s = syllables(head);
+    if (!s || unicode::utf16_length(*s) < 2 || s_.known_english(head))
+      return std::nullopt;
+    if (!listed_korean_word(s_, *s) && !d_.scorer().score(head, head, lean(Hint::none)).korean)
+      return std::nullopt;
+    if (!at_least(key_margin(d_, head, true), 3.0))
+      return std::nullopt;
+    return s;
+  }
+
   // K: a Korean word and an English word, longest Korean prefix first.
   std::optional<Decision> korean_then_english_word() const {
     std::size_t length = units_.size();
     if (length < 7)
       return std::nullopt;
+    // The Korean parts are prefixes of the word typed so far: their tests are kept from key to key.
+    thread_local memo::Prefixes<std::optional<std::string>> parts;
+    parts.follow({s_.identity.value(), d_.scorer().identity(), d_.key_model().identity.value()}, units_);
+    const std::size_t longest_ending = key_bounds(s_).endings;
     for (std::size_t i = length - 3; i >= 4; --i) {
-      std::string_view head = tail_.substr(0, i);
-      if (!all_of(head, [](char32_t c) { return ascii_lower(c) || is_shifted_jamo_key(c); }))
+      std::optional<std::optional<std::string>>& known = parts.at(i);
+      if (!known)
+        known.emplace(korean_part(tail_.substr(0, i)));
+      if (!*known)
         continue;
-      auto s = syllables(head);
-      if (!s || unicode::utf16_length(*s) < 2 || s_.known_english(head))
-        continue;
-      if (!listed_korean_word(s_, *s) && !d_.scorer().score(head, head, lean(Hint::none)).korean)
-        continue;
-      if (!at_least(key_margin(d_, head, true), 3.0))
-        continue;
+      const std::string& s = **known;
       std::string_view r = tail_.substr(i);
       if (english_split_word(r))
-        return korean(*s + std::string(r), kKoreanEnglish, Confidence::Pattern);
+        return korean(s + std::string(r), kKoreanEnglish, Confidence::Pattern);
+      // Only the last few keys can be an ending.
       if (r.size() >= 4)
-        for (std::size_t j = 0; j + 4 <= r.size(); ++j) {
+        for (std::size_t j = r.size() > longest_ending + 3 ? r.size() - longest_ending - 3 : 0;
+             j + 4 <= r.size(); ++j) {
           auto ending = s_.endings.find(r.substr(j + 3));
           if (ending != s_.endings.end() && english_split_word(r.substr(0, j + 3)))
-            return korean(*s + std::string(r.substr(0, j + 3)) + ending->second, kKoreanEnglish,
+            return korean(s + std::string(r.substr(0, j + 3)) + ending->second, kKoreanEnglish,
                           Confidence::Pattern);
         }
     }

@@ -4,6 +4,7 @@
 #include "detector.h"
 #include "detector_internal.h"
 #include "hangul.h"
+#include "memo.h"
 #include "unicode.h"
 
 namespace gareum::detector {
@@ -62,11 +63,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     return scorer_.score(str(text), str(text_keys), lean(Hint::none));
   };
   // Only the last few keys can be an ending or a particle; longer rests are never looked up.
-  std::size_t longest_ending = 0, longest_particle = 0;
-  for (const auto& [ending_keys, word] : s.endings)
-    longest_ending = std::max(longest_ending, ending_keys.size());
-  for (const auto& [particle_keys, word] : s.particles)
-    longest_particle = std::max(longest_particle, particle_keys.size());
+  const std::size_t longest_ending = key_bounds(s).endings, longest_particle = key_bounds(s).particles;
   // A stray syllable before an ending, after a stem of `length` units.
   auto stray_syllable = [&](std::size_t length) {
     std::string rest = syllables(keys.substr(length)).value_or("");
@@ -86,6 +83,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     return false;
   };
 
+  Capitals capitals(raw);
   if (n >= 3) {
     // Stems are prefixes: where the letters end, where the first real capital is, and from where
     // the typed text and the keys agree are found once.
@@ -98,15 +96,24 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     std::size_t same_from = n;
     while (m == n && same_from > 0 && raw[same_from - 1] == keys[same_from - 1])
       --same_from;
+    // Stems are prefixes of the word typed so far: their English test is kept from key to key.
+    thread_local memo::Prefixes<bool> heads;
+    heads.follow({s.identity.value(), 0, 0}, raw);
+    auto english_stem = [&](std::size_t length) {
+      std::optional<bool>& known = heads.at(length);
+      if (!known)
+        known = s.english_head(raw.substr(0, length));
+      return *known;
+    };
     for (std::size_t length = std::min({n - 1, m, letters_end}); length >= 2; --length) {
       // Every condition of a stem must hold; the cheap ones are tested first.
       std::u16string_view stem = raw.substr(0, length);
-      if (beyond_english(s, stem))
+      if (capitals.beyond_english(s, 0, length))
         continue;
       bool capital = first_capital < length;
       auto ending = m - length <= longest_ending ? s.endings.find(str(keys.substr(length))) : s.endings.end();
       if (ending != s.endings.end()) {
-        if (!s.english_head(stem))
+        if (!english_stem(length))
           continue;
         if (!capital && whole_word_test())
           continue;
@@ -118,7 +125,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
       if (n - length < 4 || m != n || length < same_from)
         continue;
       // The tests of one split all have to hold; the ones shared by every split come first.
-      if (whole_word_test() || !s.english_head(stem))
+      if (whole_word_test() || !english_stem(length))
         continue;
       std::u16string_view rest = raw.substr(length);
       auto h = syllables(rest);
@@ -163,7 +170,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
       if (!head || length16(*head) < 2 || !korean_reading(raw.substr(0, j), raw.substr(0, j)).korean)
         continue;
       for (std::size_t k = 3; k <= length - j && !korean_head; ++k)
-        korean_head = s.english_head(raw.substr(j, k));
+        korean_head = !capitals.beyond_english(s, j, j + k) && s.english_head(raw.substr(j, k));
     }
     if (!korean_head)
       return Decision(str(name) + *particle, raw_text, true, kUnlistedName, Confidence::Pattern);
@@ -183,19 +190,48 @@ std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
   std::size_t letters_from = n;
   while (letters_from > 0 && ascii_letter(raw[letters_from - 1]))
     --letters_from;
+  // The Korean heads are prefixes of the word typed so far: their tests are kept from key to key,
+  // the cheap ones at once and the score only once the English part has passed.
+  struct Head {
+    std::optional<std::string> syllables;  // none: the head failed
+    bool scored = false;
+  };
+  thread_local memo::Prefixes<Head> heads;
+  heads.follow({s.identity.value(), scorer_.identity(), 0}, raw);
+  // A head longer than every listed word passes only as an identifier, so it must hold the word's
+  // last piece, and that piece must be English.
+  std::size_t last_piece = n;
+  Shared::identifier_split(raw, [&](std::size_t start, std::size_t end) {
+    if (end == n)
+      last_piece = start;
+    return true;
+  });
+  bool last_english = last_piece < n && s.is_english(str(raw.substr(last_piece)));
   for (std::size_t i = std::max<std::size_t>(2, letters_from); i + 2 <= n; ++i) {
     std::u16string_view english = raw.substr(i);
-    if (beyond_english(s, english))
+    if (n - i > s.longest_head && !(last_english && i < last_piece))
       continue;
-    auto h = syllables(raw.substr(0, i));
-    if (!h || length16(*h) < 2 || !s.english_head(english))
+    std::optional<Head>& known = heads.at(i);
+    if (!known) {
+      known.emplace();
+      auto h = syllables(raw.substr(0, i));
+      if (h && length16(*h) >= 2) {
+        std::string head = str(raw.substr(0, i));
+        if (!s.is_english(head) && !s.english_words.contains(unicode::lower_str(head)))
+          known->syllables = std::move(h);
+      }
+    }
+    if (!known->syllables || !s.english_head(english))
       continue;
-    std::string head = str(raw.substr(0, i));
-    if (s.is_english(head) || s.english_words.contains(unicode::lower_str(head)))
+    if (!known->scored) {
+      known->scored = true;
+      std::string head = str(raw.substr(0, i));
+      if (!scorer_.score(head, head, lean(Hint::none)).korean)
+        known->syllables.reset();
+    }
+    if (!known->syllables)
       continue;
-    if (!scorer_.score(head, head, lean(Hint::none)).korean)
-      continue;
-    return Decision(*h + str(english), raw_text, true, kKoreanEnglish, Confidence::Pattern);
+    return Decision(*known->syllables + str(english), raw_text, true, kKoreanEnglish, Confidence::Pattern);
   }
   return std::nullopt;
 }
@@ -205,7 +241,7 @@ std::optional<Decision> Detector::numeric_unit(std::string_view text) const {
     if (!text.starts_with(unit))
       continue;
     if (text.size() == unit.size())
-      return Decision(std::string(text), hangul::compose(text), false, kUnitAlone, Confidence::Known);
+      return Decision(std::string(text), composed(text), false, kUnitAlone, Confidence::Known);
     auto ending = shared_->endings.find(text.substr(unit.size()));
     if (ending != shared_->endings.end())
       return Decision(std::string(unit) + ending->second, std::string(text), true, kUnitEnding,

@@ -164,22 +164,60 @@ LanguageScorer::LanguageScorer(EnglishCheck english_check)
 LanguageScorer::LanguageScorer(std::shared_ptr<const LanguageModel> model, EnglishCheck english_check)
     : model_(std::move(model)), english_check_(std::move(english_check)) {}
 
+std::string reading(std::string_view keys) {
+  // Short key texts are cheaper composed again than looked up.
+  constexpr std::size_t kRememberedKeys = 8;
+  constexpr std::uint64_t kDubeolsik = 1;
+  if (keys.size() < kRememberedKeys)
+    return hangul::compose(keys);
+  thread_local memo::Recent<std::string> recent;
+  if (const std::string* known = recent.find(kDubeolsik, keys))
+    return *known;
+  return recent.keep(kDubeolsik, keys, hangul::compose(keys));
+}
+
 std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) const {
-  std::string reading = hangul::compose(keys);
+  // The detector scores the same word several times per key.
+  thread_local memo::Recent<std::pair<std::string, double>> recent;
+  if (const auto* known = recent.find(model_->identity.value(), keys))
+    return *known;
+  std::string reading = scorer::reading(keys);
   char16_t previous = LanguageModel::kStart;
   double sum = 0.0;
-  for (char16_t unit : unicode::to_utf16(reading)) {
+  auto add = [&](char16_t unit) {
     if (hangul::is_syllable(unit))
       sum += model_->transition(previous, unit);
     else
       sum += model_->floor - 1.0;
     previous = unit;
+  };
+  // A reading holds ASCII and three-byte Hangul, decoded here; from the first other character (an
+  // overlong form or a surrogate among them) the general conversion takes over.
+  std::size_t done = 0;
+  while (done < reading.size()) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(reading[at]); };
+    if (byte(done) < 0x80) {
+      add(byte(done++));
+    } else if ((byte(done) & 0xF0) == 0xE0 && done + 2 < reading.size() && (byte(done + 1) & 0xC0) == 0x80 &&
+               (byte(done + 2) & 0xC0) == 0x80 && ((byte(done) & 0x0F) != 0 || byte(done + 1) >= 0xA0) &&
+               (byte(done) != 0xED || byte(done + 1) < 0xA0)) {
+      add(static_cast<char16_t>((byte(done) & 0x0F) << 12 | (byte(done + 1) & 0x3F) << 6 |
+                                (byte(done + 2) & 0x3F)));
+      done += 3;
+    } else {
+      break;
+    }
   }
+  for (char16_t unit : unicode::to_utf16(std::string_view(reading).substr(done)))
+    add(unit);
   sum += model_->transition(previous, LanguageModel::kEnd);
-  return {std::move(reading), sum};
+  return recent.keep(model_->identity.value(), keys, {std::move(reading), sum});
 }
 
 double LanguageScorer::english(std::string_view text) const {
+  thread_local memo::Recent<double> recent;
+  if (const double* known = recent.find(model_->identity.value(), text))
+    return *known;
   const auto& table = model_->english;
   std::size_t row = 0;
   double sum = 0.0;
@@ -201,7 +239,14 @@ double LanguageScorer::english(std::string_view text) const {
       row = 0;
     }
   }
-  return sum + table[row][26];
+  return recent.keep(model_->identity.value(), text, sum + table[row][26]);
+}
+
+bool LanguageScorer::checked(std::string_view text) const {
+  thread_local memo::Recent<bool> recent;
+  if (const bool* known = recent.find(identity_.value(), text))
+    return *known;
+  return recent.keep(identity_.value(), text, english_check_(text));
 }
 
 double LanguageScorer::syllable_log10(char16_t syllable) const {
@@ -214,13 +259,16 @@ Score LanguageScorer::score(std::string_view english_text, std::string_view keys
   auto [reading, korean_value] = korean(keys);
   result.reading = std::move(reading);
   double english_value = english(english_text);
-  if (english_check_ && english_check_(english_text)) {
+  if (english_check_ && checked(english_text)) {
     english_value += kCheckedBonus;
     result.checked = true;
   }
   result.margin = korean_value - english_value;
 
-  if (english_text == keys) {
+  // Typed letters are ASCII, whose capitals are A-Z: the first lower letter settles it.
+  if (english_text == keys &&
+      !(english_text.size() >= 2 && static_cast<unsigned char>(english_text[0]) < 0x80 &&
+        !(english_text[0] >= 'A' && english_text[0] <= 'Z'))) {
     std::u16string units = unicode::to_utf16(english_text);
     if (units.size() >= 2 && all_upper(units)) {
       result.english = true;
@@ -260,10 +308,12 @@ void LanguageScorer::configure(double korean, double english) {
   // NaN fails the comparison and is raised too.
   korean_threshold_ = korean >= 0.5 ? korean : 0.5;
   english_threshold_ = english >= 0.5 ? english : 0.5;
+  identity_ = memo::Identity();
 }
 
 void LanguageScorer::set_bias(double value) {
   bias_ = std::isfinite(value) ? std::clamp(value, -1.0, 1.0) : 0.0;
+  identity_ = memo::Identity();
 }
 
 Preset preset_thresholds(std::string_view name) {

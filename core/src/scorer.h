@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "memo.h"
+
 namespace gareum::scorer {
 
 // The two embedded models, log10 throughout; built once per process and shared by all scorers.
@@ -24,6 +26,7 @@ struct LanguageModel {
   // Row 0 is the word start, rows 1..26 the letters; columns 0..25 the letters, 26 the word end.
   std::array<std::array<double, 27>, 27> english{};
   double floor = -8.268;
+  memo::Identity identity;  // names these tables in the scorers' per-thread memory
 
   // The embedded model; a corrupt one throws EngineFault and stays unbuilt.
   static const std::shared_ptr<const LanguageModel>& shared();
@@ -61,16 +64,25 @@ class LanguageScorer {
   double bias() const { return bias_; }
   void configure(double korean, double english);
   void set_bias(double value);
+  // Names the model, the English check and the settings; renewed when a setting changes.
+  std::uint64_t identity() const { return identity_.value(); }
 
   const LanguageModel& model() const { return *model_; }
 
  private:
+  bool checked(std::string_view text) const;
+
   std::shared_ptr<const LanguageModel> model_;
   EnglishCheck english_check_;
   double korean_threshold_ = 2.0;
   double english_threshold_ = 2.0;
   double bias_ = 0.0;
+  memo::Identity identity_;
 };
+
+// `hangul::compose` of 2-set keys, remembered per thread for the last few key texts: the detector asks
+// for the reading of the word being typed many times per key.
+std::string reading(std::string_view keys);
 
 struct Preset {
   std::string name;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "detector.h"
+#include "detector_fixture.h"
 #include "hangul.h"
 #include "unicode.h"
 
@@ -129,6 +131,67 @@ TEST(DetectorEmbedded, EverydayKoreanWordsStandAlone) {
     EXPECT_EQ(got.text, word) << keys << " " << got.reason;
     EXPECT_NE(got.confidence, Confidence::Uncertain) << word;
   }
+}
+
+// The detector keeps recent results per thread; what it was asked before, by this detector or by one
+// on other tables or settings, never changes an answer.
+TEST(DetectorEmbedded, AnswersDoNotDependOnWhatWasAskedBefore) {
+  const std::vector<std::string> words = {"getHTTPResponseFromServerWithRetryAndTimeout",
+                                          "internationalizationcharacterization",
+                                          hangul::to_keys("국민건강보험공단서울지역본부에서는"),
+                                          "GitHubdpPushgkrhREADME.mdfmfdjqepdlx",
+                                          "reportdmfgksrmfhelloTkrhk",
+                                          "sosoreportwkfdlTdjdy",
+                                          "Report.TXTdms",
+                                          "dkssud.",
+                                          "tkTeo",
+                                          "3rodml"};
+  // Korean on the slightest margin, English only on a wide one.
+  Detector leaning = Detector::new_("/Users/한글");
+  leaning.scorer().configure(0.5, 6.0);
+  leaning.scorer().set_bias(1.0);
+  Detector fixture = fixture::make();
+  using Answers = std::vector<std::string>;
+  auto ask = [&](const Detector& d, const std::string& word, std::size_t keys) {
+    std::string_view prefix(word.data(), keys);
+    LineRecord line{.language = Hint::korean};
+    Decision streamed = d.decide_streaming(prefix, prefix, "", Hint::korean, line, Hint::none);
+    std::u16string units = unicode::to_utf16(prefix);
+    auto split = d.mixed_word(units, units);
+    auto korean_first = d.korean_then_english(units, units);
+    return streamed.text + "|" + streamed.reason + "|" + (split ? split->text : "-") + "|" +
+           (korean_first ? korean_first->text : "-");
+  };
+  // Each word typed key by key, on a thread that has asked nothing before.
+  auto fresh = [&](const Detector& d) {
+    std::vector<Answers> answers(words.size());
+    std::thread([&] {
+      for (std::size_t w = 0; w < words.size(); ++w)
+        for (std::size_t k = 1; k <= words[w].size(); ++k)
+          answers[w].push_back(ask(d, words[w], k));
+    }).join();
+    return answers;
+  };
+  const std::vector<Answers> expected = fresh(shipped());
+  const std::vector<Answers> expected_leaning = fresh(leaning);
+
+  // Each word asked by all three detectors in turn, the longer keys first; then two words typed by
+  // turns, key by key.
+  for (std::size_t w = 0; w < words.size(); ++w)
+    for (std::size_t k = words[w].size(); k >= 1; --k) {
+      EXPECT_EQ(ask(shipped(), words[w], k), expected[w][k - 1]) << words[w].substr(0, k);
+      EXPECT_EQ(ask(leaning, words[w], k), expected_leaning[w][k - 1]) << words[w].substr(0, k);
+      ask(fixture, words[w], k);
+    }
+  for (std::size_t w = 0; w + 1 < words.size(); ++w)
+    for (std::size_t k = 1; k <= std::max(words[w].size(), words[w + 1].size()); ++k) {
+      if (k <= words[w].size()) {
+        EXPECT_EQ(ask(shipped(), words[w], k), expected[w][k - 1]) << words[w].substr(0, k);
+      }
+      if (k <= words[w + 1].size()) {
+        EXPECT_EQ(ask(leaning, words[w + 1], k), expected_leaning[w + 1][k - 1]) << words[w + 1].substr(0, k);
+      }
+    }
 }
 
 }  // namespace

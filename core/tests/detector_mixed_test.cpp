@@ -90,6 +90,17 @@ TEST(DetectorMixed, ReadingsMustAlternateLanguages) {
   EXPECT_TRUE(mixed(d, "rkskabcd"));
 }
 
+TEST(DetectorMixed, AWordAddedAfterASplitCountsAtTheNext) {
+  Detector d = fixture::make();
+  d.add_lexeme_for_test("가나", true, 10);
+  d.add_lexeme_for_test("wxyz", false, 10);  // the detector's own English trie from here on
+  EXPECT_FALSE(mixed(d, "abcdrksk"));
+  d.add_lexeme_for_test("abcd", false, 10);  // changes that same trie
+  auto found = mixed(d, "abcdrksk");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->text, "abcd가나");
+}
+
 TEST(DetectorMixed, LengthBounds) {
   Detector d = fixture::make();
   d.add_lexeme_for_test("ab", false, 10);

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "fault.h"
+#include "hangul.h"
 #include "scorer_fixture.h"
+#include "unicode.h"
 
 namespace gareum::scorer {
 namespace {
@@ -114,6 +116,27 @@ TEST(Scorer, KoreanAndEnglishValues) {
   EXPECT_DOUBLE_EQ(letters.english("a1b"), -1.0 - 4.0);  // the digit resets to the start row
   EXPECT_DOUBLE_EQ(letters.syllable_log10(u'가'), -2.0);
   EXPECT_DOUBLE_EQ(letters.syllable_log10(u'나'), -8.268);  // default floor
+}
+
+// Syllables of every lead byte, jamo and letters: each unit of the reading counts once, in order.
+TEST(Scorer, KoreanValueOfEveryKindOfReading) {
+  auto m =
+      model("#floor -9\nU 가 -2 -0.5\nU 힘 -3 -0.25\nU 퀴 -4 -0.75\nB ^가 -1\nB 가힘 -1.5\nB 힘$ -0.5\n");
+  LanguageScorer scorer(m, {});
+  for (std::string keys : {"rkgla", "znl", "rkznl", "glarkznlrk", "rkrgla", "glaRkdmf"}) {
+    auto [reading, value] = scorer.korean(keys);
+    std::u16string units = unicode::to_utf16(reading);
+    double expected = 0.0;
+    char16_t previous = LanguageModel::kStart;
+    for (char16_t unit : units) {
+      expected += hangul::is_syllable(unit) ? m->transition(previous, unit) : m->floor - 1.0;
+      previous = unit;
+    }
+    expected += m->transition(previous, LanguageModel::kEnd);
+    EXPECT_DOUBLE_EQ(value, expected) << keys;
+    // Asked again, the same answer.
+    EXPECT_EQ(scorer.korean(keys), std::make_pair(reading, value)) << keys;
+  }
 }
 
 TEST(Scorer, DecisionBands) {

@@ -84,6 +84,53 @@ TEST(Files, FailedReplaceNamesTheStepAndLeavesNoTemporaryFile) {
   EXPECT_EQ(read_file(folder / "occupied" / "inside"), "kept");
 }
 
+TEST(Files, ReplaceThroughAGivenTemporaryNamesItsSteps) {
+  TempFolder folder;
+  ASSERT_FALSE(replaceFileThrough(folder / "adaptive-config.json", folder / ".adaptive-1", "{}", 0600));
+  EXPECT_EQ(read_file(folder / "adaptive-config.json"), "{}");
+  EXPECT_EQ(mode_of(folder / "adaptive-config.json"), 0600u);
+
+  write_file(folder / ".adaptive-2", "taken");
+  std::optional<FileError> taken =
+      replaceFileThrough(folder / "adaptive-config.json", folder / ".adaptive-2", "x", 0600);
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(taken->step.starts_with("create"));
+  fs::create_directory(folder / "occupied");
+  std::optional<FileError> occupied =
+      replaceFileThrough(folder / "occupied", folder / ".adaptive-3", "x", 0600);
+  ASSERT_TRUE(occupied);
+  EXPECT_TRUE(occupied->step.starts_with("rename"));
+  EXPECT_THAT(namesIn(folder.path()), ElementsAre(".adaptive-2", "adaptive-config.json", "occupied"));
+}
+
+TEST(Files, AppendFileAddsToRegularFilesOnlyAndNeverThroughALink) {
+  TempFolder folder;
+  write_file(folder / "day.jsonl", "one\n", fs::perms::owner_all | fs::perms::group_read);
+  AppendFile file = AppendFile::open(folder / "day.jsonl", 0600);
+  ASSERT_FALSE(file.error());
+  EXPECT_EQ(mode_of(folder / "day.jsonl"), 0600u);
+  EXPECT_EQ(file.size(), 4u);
+  EXPECT_FALSE(file.append("two\n"));
+  EXPECT_EQ(file.size(), 8u);
+  EXPECT_FALSE(file.close());
+  EXPECT_EQ(read_file(folder / "day.jsonl"), "one\ntwo\n");
+  EXPECT_TRUE(file.append("late"));
+
+  AppendFile fresh = AppendFile::open(folder / "new.jsonl", 0600);
+  ASSERT_FALSE(fresh.error());
+  EXPECT_EQ(mode_of(folder / "new.jsonl"), 0600u);
+
+  fs::create_symlink(folder / "elsewhere.jsonl", folder / "link.jsonl");
+  std::optional<FileError> link = AppendFile::open(folder / "link.jsonl", 0600).error();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->number, ELOOP);
+  EXPECT_FALSE(fs::exists(folder / "elsewhere.jsonl"));
+  ASSERT_EQ(::mkfifo((folder / "fifo.jsonl").c_str(), 0600), 0);
+  std::optional<FileError> fifo = AppendFile::open(folder / "fifo.jsonl", 0600).error();
+  ASSERT_TRUE(fifo);
+  EXPECT_TRUE(fifo->number == EINVAL || fifo->number == ENXIO) << fifo->number;
+}
+
 TEST(Files, ReadTakesOnlyRegularFilesUpToTheLimitWithoutFollowingLinks) {
   TempFolder folder;
   write_file(folder / "exact", "12345");

@@ -102,6 +102,15 @@ constexpr Command kCommands[] = {
      [](ops::Learner& learner, const Args& args) {
        return learner.labels_recheck(optional_option(args, "--id"), optional_option(args, "--expected"));
      }},
+    {{"run"},
+     1,
+     [](ops::Learner& learner, const Args& args) -> Result<Value> {
+       std::optional<RunRequest> request = run_request(args);
+       if (!request)
+         return codes::invalid_request;
+       ops::Budget budget{learner.meter().monotonic_ns(), request->seconds, request->bytes, &learner.meter()};
+       return learner.run(request->cadence, request->if_due, budget);
+     }},
     {{"pause"}, 1, [](ops::Learner& learner, const Args&) { return learner.set_paused(true); }},
     {{"resume"}, 1, [](ops::Learner& learner, const Args&) { return learner.set_paused(false); }},
     {{"status"}, 1, [](ops::Learner& learner, const Args&) { return learner.status(); }},

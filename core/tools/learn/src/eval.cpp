@@ -216,6 +216,18 @@ Status Area::save_seals(const std::vector<Seal>& seals) const {
   return fsx::write_atomic(folder_ / "seals.json", serialize(seals), 0600);
 }
 
+Expired expire(Labels& labels, std::int64_t cutoff) {
+  Expired expired;
+  expired.cases = std::erase_if(labels.cases, [&](const Case& queued) { return queued.day < cutoff; });
+  std::erase_if(labels.labels, [&](const Label& label) {
+    if (label.day >= cutoff)
+      return false;
+    expired.label_ids.push_back(label.id);
+    return true;
+  });
+  return expired;
+}
+
 bool recheck_due(const Label& label, std::int64_t now) {
   // In 128 bits, so that a label created near the end of time never wraps into being due.
   return label.recheck == "pending" &&
@@ -295,9 +307,7 @@ std::vector<std::string> TestSet::ids() const {
 TestSet test_set(const Labels& labels,
                  const std::set<std::string>& protected_keys,
                  const std::vector<std::string>& registered) {
-  std::set<std::string> excluded(registered.begin(), registered.end());
-  for (const std::string& keys : protected_keys)
-    excluded.insert(state::keys_digest(keys));
+  std::set<std::string> excluded = split::excluded_keys(protected_keys, registered);
   TestSet set;
   std::set<std::tuple<std::string, std::string_view, std::string_view>> seen;
   for (const Label* label : eligible(labels.labels)) {

@@ -101,6 +101,14 @@ class Area {
   std::filesystem::path folder_;
 };
 
+// What the expiry of old evidence took out of the label file.
+struct Expired {
+  std::vector<std::string> label_ids;  // the removed labels, in file order
+  std::uint64_t cases = 0;             // queued cases dropped
+};
+// Drops the queued cases and removes the labels whose day is before `cutoff`.
+Expired expire(Labels& labels, std::int64_t cutoff);
+
 inline constexpr std::int64_t kRecheckDelay = 86'400;
 
 // The label waits for its second answer and a day has passed since the first.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "clock.h"
 #include "eval.h"
 #include "fsx.h"
+#include "generate.h"
 #include "paths.h"
+#include "replay.h"
 #include "result.h"
+#include "split.h"
 #include "state.h"
 
 namespace gareum_learn::ops {
@@ -70,12 +74,38 @@ struct Decision {
   std::size_t index = 0;
 };
 
+// How a review ended. `reason` is the reason of a hold or a stop, or the code of an error.
+struct ReviewOutcome {
+  enum class Kind { held, promoted, incomplete, error };
+  Kind kind = Kind::held;
+  std::string_view reason;
+  std::uint64_t version = 0;
+  Value summary;  // null when the review gave none
+};
+
+// One entry per kind and word, with the union of their sources; "convert" before "keep".
+std::vector<asset::Entry> merge(const std::vector<asset::Entry>& entries);
+
+// The registered candidates of the earlier list, then every generated one not among them as a new
+// pending candidate with its development result.
+std::vector<state::Candidate> merge_candidates(const std::vector<state::Candidate>& earlier,
+                                               const std::vector<generate::Generated>& generated,
+                                               const std::vector<state::Dev>& devs,
+                                               std::int64_t now);
+
+// The memory fingerprint the last run that saved candidates stored; empty when there is none.
+Result<std::string> state_memory(const std::filesystem::path& state_folder);
+
+// A usable document and the source whose observation file holds it.
+using SourceDoc = std::pair<std::string, state::Doc>;
+
 class Learner {
  public:
   // `now`: seconds since 1970-01-01 UTC, the one wall-clock time the invocation stores or compares.
   Learner(Paths paths, std::int64_t now, clock::Meter& meter);
 
   const Paths& paths() const { return paths_; }
+  clock::Meter& meter() const { return meter_; }
   const state::Store& store() const { return store_; }
   const eval::Area& eval() const { return eval_; }
   std::int64_t now() const { return now_; }
@@ -133,6 +163,25 @@ class Learner {
   // The versions with a file in "assets" that are neither active nor good.
   static std::vector<std::uint64_t> old_assets(const std::filesystem::path& state_folder,
                                                const state::State& state);
+
+  // "run": one learning run of the cadence ("daily" or "weekly") within the budget.
+  Result<Value> run(std::string_view cadence, bool if_due, const Budget& budget);
+  // Records an unfinished run and answers with its report.
+  Result<Value> incomplete(state::State& state, std::string_view reason, Value report, const Budget& budget);
+  // Records a finished run and answers with its report.
+  Result<Value> finish(state::State& state, std::string_view cadence, Value report, const Budget& budget);
+  // The documents that take part in learning: read, not expired, with words, in source order.
+  Result<std::vector<SourceDoc>> documents(const std::vector<state::Source>& sources) const;
+
+  // The allowed entries of the active version; none without one or without its file.
+  Result<std::vector<asset::Entry>> active_entries(const state::State& state) const;
+  // The weekly review: judges the active entries plus the pending candidates that passed their
+  // development check on a fresh seal, and promotes them when they improve and regress nothing.
+  ReviewOutcome review(state::State& state,
+                       const replay::Memory& memory,
+                       const std::vector<state::Candidate>& candidates,
+                       std::span<const split::GuardWord> sealed,
+                       const Budget& budget);
 
   // Reads the new and changed documents of the sources into their observation files, saving as
   // it goes; a budget stop leaves the rest for the next collection.

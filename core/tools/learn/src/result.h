@@ -39,6 +39,8 @@ inline constexpr Code dictionary_unavailable{"dictionary_unavailable"};
 inline constexpr Code dictionary_format{"dictionary_format"};
 inline constexpr Code dictionary_changed{"dictionary_changed"};
 inline constexpr Code invalid_entry{"invalid_entry"};
+inline constexpr Code memory_unreadable{"memory_unreadable"};
+inline constexpr Code leakage_detected{"leakage_detected"};
 }  // namespace codes
 
 // A value or the code that stands in its place.

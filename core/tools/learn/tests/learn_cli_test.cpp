@@ -260,6 +260,35 @@ TEST(CliProcess, AHeldRunLockMakesAStateChangeBusy) {
   EXPECT_EQ(machine.learn({"source", "list"}).out, kNoSources);  // readers take no lock
 }
 
+TEST(CliProcess, RunAnswersWithItsReportAndNeverWaitsForTheLock) {
+  Machine machine;
+  std::vector<std::string> env = machine.environment;
+  env.push_back("GAREUM_LEARN_TEST_NOW=1704067200");
+  EXPECT_EQ(machine.learn_with({"run", "--cadence", "hourly"}, env).out, kInvalid);
+  auto negative = machine.learn_with({"run", "--budget-seconds", "-5"}, env);
+  EXPECT_EQ(negative.out, kInvalid);
+  EXPECT_EQ(negative.status, 1);
+  EXPECT_FALSE(fs::exists(machine.state / "state.json"));
+
+  auto first = machine.learn_with({"run"}, env);
+  EXPECT_EQ(first.status, 0);
+  auto report = nlohmann::json::parse(first.out);
+  EXPECT_EQ(report["status"], "completed");
+  EXPECT_EQ(report["cadence"], "daily");
+  EXPECT_EQ(report["split"]["train_docs"], 0);
+  EXPECT_EQ(nlohmann::json::parse(machine.learn_with({"run"}, env).out)["status"], "no-change");
+  auto weekly = machine.learn_with({"run", "--cadence", "weekly", "--if-due"}, env);
+  EXPECT_EQ(nlohmann::json::parse(weekly.out)["promotion"], "held:no_candidates");
+  EXPECT_EQ(machine.learn_with({"run", "--cadence", "weekly", "--if-due"}, env).out,
+            "{\"cadence\":\"weekly\",\"ok\":true,\"schema_version\":1,\"status\":\"not-due\"}\n");
+
+  gareum::UniqueFd held(::open((machine.state / "run.lock").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX | LOCK_NB), 0);
+  auto busy = machine.learn_with({"run"}, env);
+  EXPECT_EQ(busy.out, "{\"error\":\"busy\",\"ok\":false,\"schema_version\":1}\n");
+  EXPECT_EQ(busy.status, 1);
+}
+
 std::string id_of(const fs::path& path, std::string_view now) {
   return "s-" + fsx::sha(path.string() + "\t" + std::string(now) + "\t0").substr(0, 16);
 }

@@ -1,10 +1,11 @@
 // Shared pieces of the learning tool's tests: a virtual clock and memory reading, a private state
-// folder laid out as the command line prepares it, a lock held by another process, and a write
-// made to fail.
+// folder laid out as the command line prepares it, a lock held by another process, a write made
+// to fail, and a home with notes and answered labels to learn from.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,11 +15,15 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "clock.h"
+#include "eval.h"
 #include "fsx.h"
 #include "ops.h"
 #include "paths.h"
+#include "state.h"
 #include "test_support.h"
 #include "unique_fd.h"
 
@@ -128,6 +133,54 @@ class WriteBlocker {
 
  private:
   std::filesystem::path blocker_;
+};
+
+// A home whose notes teach the keep word "zkfrk", which the engine on its own types as Hangul: three
+// older documents to train on, on three days, and a newer one to validate with.
+struct LearningHome : Home {
+  static constexpr std::int64_t kNow = 1'700'000'000;
+  static constexpr std::int64_t kDay = 86'400;
+  inline static const std::string kSource = "s-00000000000000aa";
+
+  state::Store store{paths.state};
+  eval::Area area{paths.state / "eval"};
+
+  std::filesystem::path notes() const { return root / "notes"; }
+
+  // Registers the notes folder and writes its documents.
+  void write_notes() {
+    const char* texts[] = {"zkfrk hello\n", "zkfrk zkfrk 안녕\n", "zkfrk 한글\n", "zkfrk hello 안녕\n"};
+    for (int i = 0; i < 4; ++i) {
+      std::filesystem::path file = notes() / ("n" + std::to_string(i) + ".md");
+      gareum::test::write_file(file, texts[i]);
+      timespec times[2] = {{kNow - (4 - i) * kDay, 0}, {kNow - (4 - i) * kDay, 0}};
+      ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    }
+    state::State state = store.state().value();
+    state.sources = {{kSource, notes().string(), "dir", 0}};
+    EXPECT_TRUE(store.save_state(state).ok());
+  }
+
+  // Answers that meet the minimums: "ko" for dkssud, "en" for hello and three times for zkfrk,
+  // "keep" for gksrmf, over ten sessions and seven days.
+  void write_labels(std::size_t count = 200) {
+    eval::Labels labels;
+    std::int64_t today = clock::local_day(kNow);
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* keys = i < 50 ? "dkssud" : i < 100 ? "hello" : i < 103 ? "zkfrk" : "gksrmf";
+      const char* expected = i < 50 ? "ko" : i < 103 ? "en" : "keep";
+      labels.labels.push_back({"g-" + std::to_string(i + 1), keys, "c" + std::to_string(i), expected,
+                               "s" + std::to_string(i % 10), today - static_cast<std::int64_t>(i % 7), kNow,
+                               "none"});
+    }
+    EXPECT_TRUE(area.save_labels(labels).ok());
+  }
+
+  ops::Budget budget(std::uint64_t seconds = 300) { return {meter.now_ns, seconds, 536'870'912, &meter}; }
+
+  Result<ops::Value> run(std::string_view cadence, std::int64_t now = kNow, std::uint64_t seconds = 300) {
+    return learner(now).run(cadence, false, budget(seconds));
+  }
 };
 
 }  // namespace gareum_learn::testing

@@ -1,0 +1,68 @@
+// The user's memory read from the app-data folder, and the replay engine that decides typed keys
+// the way the application would with that memory.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asset.h"
+#include "eval.h"
+#include "prefs.h"
+#include "result.h"
+
+namespace gareum::detector {
+class Detector;
+}
+
+namespace gareum_learn::replay {
+
+inline constexpr std::uint64_t kMemoryFileLimit = 2'097'152;
+inline constexpr std::string_view kReplayHome = "/Users/gareum-learn";
+
+// One snapshot of the files the application decides with.
+struct Memory {
+  std::string dictionary;            // "dictionary.txt", learning block included
+  std::string keep;                  // "keep.txt"
+  std::string convert;               // "convert.txt"
+  std::string subscription;          // "dictionary-subscription.txt"
+  std::optional<std::string> words;  // "words.json" as stored; nothing when missing
+  std::string fingerprint;           // changes with any byte of the five files
+
+  // "memory_unreadable" or "dictionary_format".
+  static Result<Memory> read(const std::filesystem::path& app_data);
+
+  // The learned words of "words.json" in file order; "memory_unreadable" when it is no document.
+  Result<std::vector<gareum::prefs::LearnedWord>> preferences() const;
+  // The lower-cased keys of every word the user decided for: the user's part of the dictionary,
+  // the subscription, the two lists and the learned words.
+  Result<std::set<std::string>> protected_keys() const;
+};
+
+// The learned words of a "words.json" text, or nothing when it is not one.
+std::optional<std::vector<gareum::prefs::LearnedWord>> parse_preferences(std::string_view bytes);
+
+// A decision engine set up with a memory; never changed once built.
+class Engine {
+ public:
+  // With `block`, those entries stand in place of the dictionary's learning block (none removes
+  // it); without, the dictionary is used as it is. "invalid_entry", "dictionary_format" or
+  // "memory_unreadable".
+  static Result<Engine> new_(const Memory& memory, const std::optional<std::vector<asset::Entry>>& block);
+
+  // The reading of the key text typed alone, on a fresh composition.
+  eval::Reading decide(std::string_view keys) const;
+
+ private:
+  Engine() = default;
+
+  std::vector<std::string> keep_;
+  std::vector<std::string> convert_;
+  std::shared_ptr<gareum::detector::Detector> detector_;
+};
+
+}  // namespace gareum_learn::replay
