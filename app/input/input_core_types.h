@@ -1,6 +1,5 @@
 // Value types the key-handling core keeps in its state: open choices, inline words, rewrites it may
-// take back, typing edits, bracket anchors, completion records, client lifetimes and the modifier-key
-// gesture states.
+// take back, typing edits, bracket anchors, completion records and client lifetimes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine_records.h"
+#include "input/switch_gestures.h"
 #include "input/text_client.h"
 
 namespace gareum::app {
@@ -133,25 +133,6 @@ class CompletionSource {
  public:
   virtual ~CompletionSource() = default;
   virtual void release() {}
-};
-
-// A modifier key that switches when tapped alone: pressed at a time, spoiled by any key meanwhile.
-struct ModifierTap {
-  std::optional<double> pressTime;
-  bool spoiled = false;
-
-  bool inProgress() const { return pressTime.has_value(); }
-  void keyDown() {
-    if (pressTime)
-      spoiled = true;
-  }
-  void reset() { *this = ModifierTap(); }
-};
-
-// The Caps Lock gesture: the lock state last synchronised with the hardware.
-struct CapsLockGesture {
-  bool locked = false;
-  void sync(bool isLocked) { locked = isLocked; }
 };
 
 }  // namespace gareum::app
