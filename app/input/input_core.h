@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "clients/word_observation.h"
 #include "engine/engine.h"
-#include "input/adaptive_observation.h"
+#include "input/completion_source.h"
 #include "input/diagnostics.h"
 #include "input/feedback.h"
 #include "input/field_kind.h"

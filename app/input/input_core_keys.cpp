@@ -135,7 +135,7 @@ bool InputCore::keyDown(std::uint16_t keyCode,
   }
 
   if (shiftTab) {
-    bool fresh = completionUndo && completionClock() - completionUndo->time <= CompletionUndo::lifetime;
+    bool fresh = canUndoCompletion();
     diagnostics.event(!completionUndo ? "shiftTabNoRecord"
                       : fresh         ? "shiftTabWithRecord"
                                       : "shiftTabExpired",

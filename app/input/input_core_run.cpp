@@ -251,7 +251,7 @@ void InputCore::observeAfter(const KeyResult& result,
       return;
     if (!still())
       return;
-    core->adaptiveRecord(AdaptiveEvidence{"manual_choice", keys, utf8(word), 0, 0, 0, 0});
+    core->adaptiveRecord(AdaptiveEvidence::manualChoice(keys, utf8(word)));
   });
 }
 

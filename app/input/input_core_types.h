@@ -128,11 +128,4 @@ struct CompletionHealth {
   int accepted = 0;
 };
 
-// The source of Tab completions from personal expressions.
-class CompletionSource {
- public:
-  virtual ~CompletionSource() = default;
-  virtual void release() {}
-};
-
 }  // namespace gareum::app

@@ -226,15 +226,36 @@ TEST_F(InputTyping, AFieldReplyDuringAnApplicationWaitsForItsEnd) {
 }
 
 TEST_F(InputTyping, AWordTheHostDroppedIsGivenUpAndTheKeyTriedOnce) {
-  typing->type("dk");
-  // The host loses the marked text but still reports a caret.
-  document->reportMarkedRange(false);
-  typing->type("s");
-  EXPECT_EQ(core->diagnostics.events("markedDropped"), 1u);
-  // The key went to the engine again, as the start of a new word.
-  EXPECT_EQ(core->markedText, "s");
-  EXPECT_FALSE(core->orphaned);
-  EXPECT_FALSE(core->redispatching);
+  // By the key that finds the marked word gone: a text key goes to the engine once more as the start
+  // of a new word, the candidate key is consumed without a second try, any other key goes to the host.
+  struct Case {
+    std::uint16_t keyCode;
+    bool consumed;
+    std::optional<std::string> marked;
+    const char* text;
+    bool nativeEdit;
+  };
+  const Case cases[] = {
+      {key::s, true, "s", "s", false},
+      {key::f2, true, std::nullopt, "아", false},
+      {key::space, false, std::nullopt, "아 ", true},
+  };
+  for (const Case& test : cases) {
+    document->setText(u"");
+    document->reportMarkedRange(true);
+    typing->type("dk");
+    // The host stops reporting the marked text (it still shows it) but reports a caret.
+    document->reportMarkedRange(false);
+    const std::uint64_t dropped = core->diagnostics.events("markedDropped");
+    EXPECT_EQ(typing->press(test.keyCode), test.consumed) << test.keyCode;
+    EXPECT_EQ(core->diagnostics.events("markedDropped"), dropped + 1) << test.keyCode;
+    EXPECT_EQ(core->markedText, test.marked) << test.keyCode;
+    EXPECT_EQ(document->textUTF8(), test.text) << test.keyCode;
+    EXPECT_EQ(core->nativeEditPending, test.nativeEdit) << test.keyCode;
+    EXPECT_FALSE(core->orphaned);
+    EXPECT_FALSE(core->redispatching);
+    core->commitPending(IMKClient::make(typing->client()));
+  }
 }
 
 TEST_F(InputTyping, HostsOfEveryKnob) {
@@ -301,6 +322,57 @@ TEST_F(InputTyping, HostsOfEveryKnob) {
     EXPECT_EQ(host->textUTF8(), "내 good ");
     EXPECT_EQ(core->diagnostics.corrections("lookbackFailed"), 1u);
   }
+}
+
+TEST_F(InputTyping, TheCandidateHintNamesTheCandidateKeyInForce) {
+  typing->type("wo");
+  EXPECT_EQ(panel->visible().back(), "candidate wo | 확인 필요 · ; / F2 → 재   Space 확정");
+  Settings::setBindings({{Command::candidate, KeyBinding(99, KeyBinding::shift)}});
+  typing->type("\b\bwo");
+  EXPECT_EQ(panel->visible().back(), "candidate wo | 확인 필요 · ; / ⇧F3 → 재   Space 확정");
+  Settings::setBindings({{Command::candidate, std::nullopt}});
+  Settings::setSemicolon(false);
+  typing->type("\b\bwo");
+  EXPECT_EQ(panel->visible().back(), "candidate wo | 확인 필요 · → 재   Space 확정");
+  Settings::setCandidateWindow("never");
+  panel->shown.clear();
+  typing->type("\b\bwo");
+  EXPECT_TRUE(panel->visible().empty());
+}
+
+TEST_F(InputTyping, ModeChangesReachTheHostTheSettingsAndTheBadge) {
+  auto client = IMKClient::make(typing->client());
+  core->setMode(InputMode::korean, client);
+  EXPECT_EQ(document->inputMode(), ModeID::id(InputMode::korean));
+  EXPECT_EQ(core->reportedMode, ModeID::id(InputMode::korean));
+  EXPECT_EQ(panel->visible().back(), "mode 가 한글");
+  // With auto-lock on, only automatic mode is stored.
+  EXPECT_EQ(Settings::mode(), InputMode::auto_);
+  typing->type("dkssud ");
+  EXPECT_EQ(document->textUTF8(), "안녕 ");
+
+  // A vi-style Escape leaves for English, reaches the application, and stores nothing.
+  Settings::setAutoLock(false);
+  Settings::setEscVi("all");
+  EXPECT_FALSE(typing->press(platform::key::escape));
+  EXPECT_EQ(engine.mode(), InputMode::english);
+  EXPECT_EQ(core->viReturn, InputMode::korean);
+  EXPECT_EQ(Settings::mode(), InputMode::auto_);
+  EXPECT_FALSE(typing->press(platform::key::escape));
+  EXPECT_EQ(engine.mode(), InputMode::english);
+
+  core->setMode(InputMode::auto_, client);
+  EXPECT_EQ(Settings::mode(), InputMode::auto_);
+  EXPECT_EQ(panel->visible().back(), "mode 가A 자동");
+}
+
+TEST_F(InputTyping, AWordOfTheKeepListCountsAsUsedWhenCommittedAsShown) {
+  engine.setExceptions({"dkssud"}, {});
+  std::vector<std::pair<std::string, bool>> used;
+  core->dictionaryUsed = [&](const std::string& word, bool convert) { used.emplace_back(word, convert); };
+  typing->type("dkssud ");
+  EXPECT_EQ(document->textUTF8(), "dkssud ");
+  EXPECT_EQ(used, (std::vector<std::pair<std::string, bool>>{{"dkssud", false}}));
 }
 
 }  // namespace
