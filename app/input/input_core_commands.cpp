@@ -152,7 +152,9 @@ void InputCore::flipSelection(const Client& client) {
   hidePanel();
 }
 
-void InputCore::restoreLookback(const SpacedCommit& memory, const Client& client) {
+void InputCore::restoreLookback(const SpacedCommit& given, const Client& client) {
+  // The memory is taken: `given` may be the stored one itself.
+  const SpacedCommit memory = given;
   lookedBack.reset();
   engine.forgetLookback();
   if (!restorable(memory, client))
@@ -164,7 +166,8 @@ void InputCore::restoreLookback(const SpacedCommit& memory, const Client& client
   hidePanel();
 }
 
-void InputCore::restoreSpacing(const SpacedCommit& memory, const Client& client) {
+void InputCore::restoreSpacing(const SpacedCommit& given, const Client& client) {
+  const SpacedCommit memory = given;
   spacedCommit.reset();
   if (!restorable(memory, client))
     return failReconversion(client);

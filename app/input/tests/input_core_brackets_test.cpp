@@ -144,6 +144,7 @@ TEST_F(InputBrackets, ACaretThatCannotMoveHaltsPairingForTheField) {
   EXPECT_TRUE(opening());
   EXPECT_EQ(text->textUTF8(), "()");
   EXPECT_EQ(core->diagnostics.events("pairUnverified"), 1u);
+  ASSERT_FALSE(panel->visible().empty());
   EXPECT_EQ(panel->visible().back(),
             "notice 괄호 위치를 확인하지 못했습니다 · 이 입력 칸에서는 자동 닫기를 멈췄습니다");
   client->moves = true;

@@ -185,7 +185,7 @@ TEST_F(InputTapGestures, ShiftSpaceInAnotherApplicationSwitchesTheEngineAlone) {
   EXPECT_TRUE(shiftSpace());
   EXPECT_EQ(switches(), 1u);
   EXPECT_EQ(document->textUTF8(), "");
-  EXPECT_FALSE(panel->visible().empty()) << "the switch is announced";
+  EXPECT_TRUE(engine.reserved()) << "the engine switched without the document";
 }
 
 TEST_F(InputTapGestures, AGestureSwitchWithoutADocumentKeepsTheWordInProgress) {

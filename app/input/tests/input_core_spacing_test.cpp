@@ -79,6 +79,8 @@ TEST_F(InputSpacing, ExcludedApplicationsGetTheEnginesTextAndNoLookBack) {
 }
 
 TEST_F(InputSpacing, ALookBackInATerminalIsRetypedThroughDeleteCharacters) {
+  // Without the built-in profiles a terminal is judged like any other host.
+  Settings::setBuiltInProfiles(false);
   std::shared_ptr<SimDocument> terminal;
   std::unique_ptr<platform::TypingDriver> shell = open("com.apple.Terminal", &terminal);
   terminal->terminal(true);
@@ -91,7 +93,7 @@ TEST_F(InputSpacing, ALookBackInATerminalIsRetypedThroughDeleteCharacters) {
   EXPECT_EQ(core->diagnostics.corrections("lookbackRetyped"), 1u);
   std::vector<std::string> writes = terminal->describedWrites();
   ASSERT_FALSE(writes.empty());
-  EXPECT_EQ(writes.back(), "insertText(\"\\u007F\\u007F\\u007F\\u007F\\u007F\\u007F\\u007Fso good \", none)");
+  EXPECT_EQ(writes.back(), "insertText(\"" + std::string(7, '\x7F') + "so good \", none)");
 }
 
 TEST_F(InputSpacing, TheTypingEditHistoryHoldsAtMostThirtyTwoEdits) {

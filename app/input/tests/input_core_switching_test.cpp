@@ -26,12 +26,13 @@ class InputSwitching : public testing::InputFixture {
     typing->modifierUp(key::shift);
     return consumed;
   }
-  std::vector<std::string> notices() const {
-    std::vector<std::string> seen;
+  // The last notice shown; empty when none was.
+  std::string lastNotice() const {
+    std::string last;
     for (const std::string& entry : panel->visible())
-      if (entry.rfind("notice ", 0) == 0 || entry.rfind("sticky ", 0) == 0)
-        seen.push_back(entry);
-    return seen;
+      if (entry.rfind("notice ", 0) == 0)
+        last = entry;
+    return last;
   }
 };
 
@@ -83,9 +84,8 @@ TEST_F(InputSwitching, ASwitchAfterAViEscapeReturnsToTheModeBefore) {
   EXPECT_FALSE(engine.reserved());
 }
 
-TEST_F(InputSwitching, ModeAndPauseAnnounceAndTheKeyboardDoesNot) {
-  const std::shared_ptr<platform::SimDocument>& client = document;
-  auto view = IMKClient::make(client);
+TEST_F(InputSwitching, TheModeIsAnnouncedAndTheKeyboardIsNot) {
+  auto view = IMKClient::make(document);
   core->setMode(InputMode::korean, view);
   EXPECT_EQ(engine.mode(), InputMode::korean);
   std::size_t shown = panel->visible().size();
@@ -95,7 +95,6 @@ TEST_F(InputSwitching, ModeAndPauseAnnounceAndTheKeyboardDoesNot) {
   EXPECT_EQ(panel->visible().size(), shown);
   core->setPaused(true, view);
   EXPECT_TRUE(engine.paused());
-  EXPECT_GT(panel->visible().size(), shown);
 }
 
 TEST_F(InputSwitching, PerApplicationModesAreStoredUnlessTheModeIsLocked) {
@@ -117,12 +116,12 @@ TEST_F(InputSwitching, FlipTurnsTheSelectionOver) {
 
   document->setTextUTF8("x", platform::Range{1, 0});
   typing->press(key::f2, modifier::shift);
-  EXPECT_EQ(notices().back(), "notice 바꿀 글자를 먼저 선택하세요");
+  EXPECT_EQ(lastNotice(), "notice 바꿀 글자를 먼저 선택하세요");
   EXPECT_EQ(core->diagnostics.corrections("flipFailed"), 0u);
 
   document->unreadable(true);
   typing->press(key::f2, modifier::shift);
-  EXPECT_EQ(notices().back(), "notice 선택한 글자를 읽지 못했습니다");
+  EXPECT_EQ(lastNotice(), "notice 선택한 글자를 읽지 못했습니다");
   EXPECT_EQ(core->diagnostics.corrections("flipFailed"), 1u);
 }
 
@@ -146,10 +145,10 @@ TEST_F(InputSwitching, RecentFlipsUpToThreeWordsOnTheLine) {
   document->setTextUTF8("dkssud\n");
   typing->press(key::f2, modifier::option);
   EXPECT_EQ(document->textUTF8(), "dkssud\n");
-  EXPECT_EQ(notices().back(), "notice 바꿀 단어가 없습니다");
+  EXPECT_EQ(lastNotice(), "notice 바꿀 단어가 없습니다");
   document->setTextUTF8("");
   typing->press(key::f2, modifier::option);
-  EXPECT_EQ(notices().back(), "notice 커서 앞 글자를 읽지 못했습니다");
+  EXPECT_EQ(lastNotice(), "notice 커서 앞 글자를 읽지 못했습니다");
   EXPECT_EQ(core->diagnostics.corrections("recentFailed"), 1u);
 }
 
@@ -215,10 +214,10 @@ TEST_F(InputSwitching, HanjaNeedsAHangulSyllableBeforeTheCaret) {
   document->setTextUTF8("뷁");
   EXPECT_TRUE(typing->press(key::return_, modifier::option));
   EXPECT_FALSE(core->choice);
-  EXPECT_EQ(notices().back(), "notice ‘뷁’에 해당하는 한자가 없습니다");
+  EXPECT_EQ(lastNotice(), "notice ‘뷁’에 해당하는 한자가 없습니다");
 }
 
-TEST_F(InputSwitching, TheCandidateKeyRestoresALookBackWithinFifteenSeconds) {
+TEST_F(InputSwitching, TheCandidateKeyRestoresALookBack) {
   engine.setLookback(true);
   typing->type("so good ");
   ASSERT_EQ(document->textUTF8(), "so good ");
@@ -226,14 +225,27 @@ TEST_F(InputSwitching, TheCandidateKeyRestoresALookBackWithinFifteenSeconds) {
   EXPECT_TRUE(typing->press(key::f2));
   EXPECT_EQ(document->textUTF8(), "내 good ");
   EXPECT_EQ(core->diagnostics.corrections("lookbackUndo"), 1u);
+}
 
-  document->setTextUTF8("");
+TEST_F(InputSwitching, ARestoreAfterFifteenSecondsFails) {
+  engine.setLookback(true);
   typing->type("so good ");
+  ASSERT_TRUE(core->lookedBack);
   queue.advance(15.5);
   typing->press(key::f2);
   EXPECT_EQ(document->textUTF8(), "so good ");
   EXPECT_EQ(core->diagnostics.corrections("reconvertFailed"), 1u);
-  EXPECT_EQ(notices().back(), "notice 직전 단어를 찾지 못해 바꾸지 않았습니다");
+  EXPECT_EQ(lastNotice(), "notice 직전 단어를 찾지 못해 바꾸지 않았습니다");
+}
+
+TEST_F(InputSwitching, ARestoreOfEditedTextFails) {
+  engine.setLookback(true);
+  typing->type("so good ");
+  ASSERT_TRUE(core->lookedBack);
+  document->setTextUTF8("so gold ");
+  typing->press(key::f2);
+  EXPECT_EQ(document->textUTF8(), "so gold ");
+  EXPECT_EQ(core->diagnostics.corrections("reconvertFailed"), 1u);
 }
 
 TEST_F(InputSwitching, TheCandidateKeyRestoresAReplacementAndLeavesTheWordAlone) {

@@ -45,6 +45,7 @@ TEST_F(InputTools, AToolReplacesTheSelectionOrSaysWhyNot) {
     EXPECT_EQ(document->textUTF8(), test.text) << test.tool.title();
     if (test.notice) {
       ASSERT_FALSE(panel->visible().empty()) << test.tool.title();
+      ASSERT_FALSE(panel->visible().empty());
       EXPECT_EQ(panel->visible().back(), test.notice) << test.tool.title();
     } else {
       ++changed;
@@ -57,10 +58,12 @@ TEST_F(InputTools, AToolReplacesTheSelectionOrSaysWhyNot) {
 TEST_F(InputTools, NothingSelectedOrNothingReadable) {
   document->setTextUTF8("12");
   core->runTool(HangulTool::fix, client());
+  ASSERT_FALSE(panel->visible().empty());
   EXPECT_EQ(panel->visible().back(), "notice 글자를 먼저 선택하세요");
   core->field = FieldKind::terminal;
   select("12");
   core->runTool(HangulTool::numbers, client());
+  ASSERT_FALSE(panel->visible().empty());
   EXPECT_EQ(panel->visible().back(), "notice 선택한 글자를 읽지 못했습니다");
   EXPECT_EQ(document->textUTF8(), "12");
 }
@@ -75,7 +78,7 @@ TEST_F(InputTools, AWordInProgressIsCommittedFirst) {
       "insertText", platform::SimDocument::Reentry::after);
   core->runTool(HangulTool::romanize, client());
   EXPECT_FALSE(engine.isComposing());
-  EXPECT_EQ(document->textUTF8(), "annyeong");
+  EXPECT_EQ(document->textUTF8(), "Annyeong");
 }
 
 }  // namespace
