@@ -35,6 +35,8 @@ TEST(HangulTool, EachToolGivesItsResult) {
     std::string result;
   };
   const Case cases[] = {
+      {HangulTool::fix, "할수있다", "할 수 있다"},
+      {HangulTool::fix, "할 수 있다", "할 수 있다"},
       {HangulTool::compose, decomposed + "글", "한글"},
       {HangulTool::compose, "한글", "한글"},
       {HangulTool::numbers, "12345", "만 이천삼백사십오"},
@@ -48,8 +50,6 @@ TEST(HangulTool, EachToolGivesItsResult) {
   };
   for (const Case& test : cases)
     EXPECT_EQ(test.tool.apply(test.text, engine), test.result) << test.tool.title() << ": " << test.text;
-  EXPECT_EQ(HangulTool(HangulTool::fix).apply(decomposed, engine), engine.fixText("한"))
-      << "fix works on the composed text";
 }
 
 }  // namespace

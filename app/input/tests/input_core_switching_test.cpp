@@ -264,6 +264,18 @@ TEST_F(InputSwitching, TheCandidateKeyRestoresAReplacementAndLeavesTheWordAlone)
   EXPECT_EQ(document->textUTF8(), "omw omw ");
 }
 
+TEST_F(InputSwitching, TheCandidateKeyRestoresASpacingCorrectionAndItStaysUnspaced) {
+  Settings::setAutoSpacing(true);
+  typing->type("gkftndlTek ");
+  ASSERT_EQ(document->textUTF8(), "할 수 있다 ");
+  ASSERT_TRUE(core->spacedCommit);
+  typing->press(key::f2);
+  EXPECT_EQ(document->textUTF8(), "할수있다 ");
+  EXPECT_EQ(core->diagnostics.corrections("spacingUndo"), 1u);
+  typing->type("gkftndlTek ");
+  EXPECT_EQ(document->textUTF8(), "할수있다 할수있다 ");
+}
+
 TEST_F(InputSwitching, ReconversionSwapsTheWordAndRecordsTheChoice) {
   std::vector<AdaptiveEvidence> evidence;
   core->adaptiveEnabled = [] { return true; };
