@@ -153,6 +153,17 @@ TEST_F(InputBrackets, ACaretThatCannotMoveHaltsPairingForTheField) {
   EXPECT_EQ(text->textUTF8(), "(");
 }
 
+TEST_F(InputBrackets, TheEventTapsBracketKeysPairThroughTheSameAssist) {
+  Modifiers shift = Modifiers::shift;
+  EXPECT_TRUE(core->typingAssistFromTap("com.apple.TextEdit", key::nine, shift, false, client));
+  EXPECT_EQ(text->textUTF8(), "()");
+  EXPECT_EQ(core->diagnostics.events("pairFromTap"), 1u);
+  EXPECT_TRUE(core->typingAssistFromTap("com.apple.TextEdit", key::zero, shift, false, client));
+  EXPECT_EQ(text->selection(), (platform::Range{2, 0}));
+  EXPECT_FALSE(core->typingAssistFromTap("com.apple.TextEdit", key::zero, shift, false, client))
+      << "no pair is open any more";
+}
+
 class InputTerminalKeys : public testing::InputFixture {
  protected:
   void SetUp() override {

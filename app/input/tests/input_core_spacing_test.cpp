@@ -68,6 +68,16 @@ TEST_F(InputSpacing, ASpanRewriteWhoseTextMovedIsTriedFourTimesThenGivenUp) {
   EXPECT_EQ(document->textUTF8(), "x.안녕  ");
 }
 
+TEST_F(InputSpacing, ALookBackAfterEnterThatFindsNoTextFailsAtOnce) {
+  typing->type("so ");
+  typing->type("good");
+  document->reenter([this] { document->setTextUTF8("x 내 y"); }, "insertText", SimDocument::Reentry::after);
+  typing->type("\n");
+  EXPECT_EQ(core->diagnostics.corrections("lookbackFailed"), 1u);
+  EXPECT_EQ(core->diagnostics.corrections("lookback"), 0u);
+  EXPECT_EQ(document->textUTF8(), "x 내 y\n");
+}
+
 TEST_F(InputSpacing, ExcludedApplicationsGetTheEnginesTextAndNoLookBack) {
   useReplacements({{u"omw", u"on my way"}});
   typing->type("so ");
