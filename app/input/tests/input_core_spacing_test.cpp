@@ -1,6 +1,7 @@
 // Rewrites after a commit against simulated documents with the real engine: text replacements over
-// the committed word and over text before it with their retries, the look-back in a terminal retyped
-// through Delete characters, the hosts that get the engine's text unchanged and the typing-edit memory.
+// the committed word and over text before it, usage fixes, their retries, the look-back in a terminal
+// retyped through Delete characters, the hosts that get the engine's text unchanged and the
+// typing-edit memory.
 #include <gtest/gtest.h>
 
 #include "input/replacement_table.h"
@@ -76,6 +77,27 @@ TEST_F(InputSpacing, ALookBackAfterEnterThatFindsNoTextFailsAtOnce) {
   EXPECT_EQ(core->diagnostics.corrections("lookbackFailed"), 1u);
   EXPECT_EQ(core->diagnostics.corrections("lookback"), 0u);
   EXPECT_EQ(document->textUTF8(), "x 내 y\n");
+}
+
+TEST_F(InputSpacing, AUsageFixRewritesTheWordsBeforeTheCaret) {
+  Settings::setUsageFix(true);
+  typing->type("wjgml skfk ");
+  EXPECT_EQ(document->textUTF8(), "우리나라 ");
+  EXPECT_EQ(core->diagnostics.corrections("usageFix"), 1u);
+  ASSERT_FALSE(core->typingEdits.empty());
+  EXPECT_EQ(core->typingEdits.back().label, "어법 교정");
+  EXPECT_EQ(core->typingEdits.back().original, u"저희 나라 ");
+}
+
+TEST_F(InputSpacing, AUsageFixWhoseTextMovedIsCountedAsFailed) {
+  Settings::setUsageFix(true);
+  typing->type("wjgml skfk");
+  document->reenter([this] { document->setTextUTF8("저희 나라  "); }, "insertText",
+                    SimDocument::Reentry::after);
+  typing->type(" ");
+  queue.advance(0.2);
+  EXPECT_EQ(core->diagnostics.corrections("usageFixFailed"), 1u);
+  EXPECT_EQ(document->textUTF8(), "저희 나라  ");
 }
 
 TEST_F(InputSpacing, ExcludedApplicationsGetTheEnginesTextAndNoLookBack) {
