@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "clients/personal_assist_terminal.h"
 #include "engine/engine.h"
 #include "platform/events.h"
 #include "platform/input_method.h"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", usage);
     return 0;
   }
+  // The stand-alone personal-expressions panel, drawn on the terminal until it is closed.
+  for (const std::string& argument : arguments)
+    if (argument == "--personal-expressions")
+      return app::runPersonalExpressions();
   std::fprintf(stderr, "%s\n", usage);
   return 2;
 }

@@ -10,6 +10,7 @@
 
 #include "input/diagnostics.h"
 #include "input/input_core.h"
+#include "input/input_menu.h"
 #include "input/text_client.h"
 #include "platform/input_method.h"
 #include "platform/keyboard_layout.h"
@@ -39,6 +40,8 @@ struct ControllerShell {
   // The client may be none: the sender was no text-input client.
   std::function<void(const std::shared_ptr<IMKClient>&)> deactivate;
   LatencyMeter* latency = nullptr;
+  // What the input menu's actions reach of the shell.
+  MenuServices menuServices;
 
   // The shell's steps this controller needs on its own: an activation reads the keyboard layout again
   // and activates the client in the core with the Caps Lock state `capsLocked` reports.
@@ -68,6 +71,8 @@ class GareumInputController final : public platform::InputController {
   void setValue(const platform::PropertyValue& value,
                 std::uint32_t tag,
                 const std::shared_ptr<platform::Sender>& sender) override;
+  // The input menu, built afresh for the current client.
+  std::shared_ptr<platform::Menu> menu();
 
  private:
   bool keyDown(const platform::Event& event, const std::shared_ptr<IMKClient>& client);

@@ -74,6 +74,22 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   // A completion-undo record exists and is younger than its lifetime.
   bool canUndoCompletion() const;
 
+  // --- Taking back what the input method wrote, and completion for the panels.
+  // Takes the last accepted completion back; true when text was removed.
+  bool undoCompletion(const Client& client);
+  // The newest typing edit exists and is within its lifetime.
+  bool canUndoTyping() const;
+  // What made the newest typing edit, for the menu item.
+  std::string undoTypingLabel() const;
+  // Puts back the text the newest typing edit replaced; true when text was written.
+  bool undoTyping(const Client& client);
+  // A one-shot insertion of a personal expression at the caret; empty when none is possible here.
+  std::function<bool(const std::string&)> expressionInsertion(const Client& client);
+  // The expression store changed: the proposal on show goes.
+  void completionSourceChanged();
+  // The last word before the caret, as the expressions panel's search.
+  std::optional<std::string> completionQuery(const Client& client);
+
   // --- Pause, mode and keyboard.
   void setPaused(bool paused, const Client& client);
   void setMode(InputMode mode, const Client& client);
@@ -320,7 +336,6 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   bool restorable(const SpacedCommit& memory, const Client& client);
   void reconvert(const Reconversion& swap, const Client& client);
   void recordReconversion(const Reconversion& swap, const Client& client, Range range);
-  void notice(const Client& client, const std::string& text, bool sticky = false);
   void setState(const Client& client, const std::function<KeyResult()>& call, bool announce);
 
   // Corrections after a commit.
@@ -347,16 +362,42 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
 
   // The assists of other roads: inline composition, paired brackets, terminal keys, completion and
   // typing undo.
-  bool applyInline(const KeyResult& result, const Client& view);
+  bool applyInline(const KeyResult& result,
+                   const Client& view,
+                   std::optional<std::int64_t> at = std::nullopt);
   bool inlineAllowed(const Client& view);
+  bool startInline(const KeyResult& result,
+                   const Client& view,
+                   std::optional<std::int64_t> at,
+                   const std::function<bool()>& current);
+  bool continueInline(const KeyResult& result, const Client& view, const std::function<bool()>& current);
+  bool replaceInline(Range range,
+                     const std::u16string& old,
+                     const std::u16string& replacement,
+                     const Client& view,
+                     const std::function<bool()>& valid);
+  bool readsLate(const Inline& composition, Range range, const Client& view);
+  std::optional<Range> anchored(const Inline& composition,
+                                std::optional<Range> selection,
+                                const Client& view);
   std::optional<bool> pairedKey(const KeyAction& action, bool isRepeat, const Client& client);
   bool passesTerminalKey(const KeyAction& action, const Client& client);
   std::optional<bool> acceptCompletion(const CompletionProposal& proposal, const Client& client);
-  void undoCompletion(const Client& client);
   void scheduleCompletion(const Client& client);
   bool completionEligible(const Client& client);
-  bool canUndoTyping() const;
-  void undoTyping(const Client& client);
+  void lookUpCompletion(const Client& client, int request, std::uint64_t serial, double start);
+  void completionAnswered(const std::optional<CompletionAnswer>& answer,
+                          const CompletionSnapshot& snapshot,
+                          int request,
+                          double start,
+                          const Client& client);
+  void haltCompletion(const std::string& app, const std::string& reason, const Client& client);
+  void recordCompletion(const std::string& app, bool failed, const Client& client);
+  void verifyCompletion(Range range, const std::u16string& text, const Client& client, int attempt);
+  void releaseCompletionSourceLater();
+  void refuseTypingUndo(bool written, const Client& client);
+  void typingUndone(const TypingEdit& edit, const Client& client);
+  void notice(const std::string& text, const Client& client);
   std::optional<Anchor> anchor(const Client& client);
   bool tapAssistAllowed(const std::string& app, const Client& view);
   void settleCaps(CapsLockGesture::Outcome outcome, const Client& view);

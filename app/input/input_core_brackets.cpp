@@ -35,8 +35,9 @@ std::optional<char16_t> closingOf(char16_t open) {
 std::optional<bool> InputCore::pairedKey(const KeyAction& action, bool isRepeat, const Client& client) {
   const std::string app = client->bundleIdentifier();
   if (!Settings::pairedBrackets() || !listed(Settings::pairedBracketApps(), app) ||
-      pairingHalted == client->identity() || Settings::keyboard() != KeyboardKind::dubeolsik ||
-      privateInput() || isExcluded(client) || engine.paused() || isRepeat)
+      pairingHalted == client->identity() || CompletionRules::excluded(app) ||
+      Settings::keyboard() != KeyboardKind::dubeolsik || privateInput() || isExcluded(client) ||
+      engine.paused() || isRepeat)
     return std::nullopt;
   char16_t typed = 0;
   if (action.kind == KeyAction::Kind::text)
@@ -86,7 +87,7 @@ std::optional<bool> InputCore::pairedKey(const KeyAction& action, bool isRepeat,
         diagnostics.event("pairClosed", app);
       } else {
         halt();
-        notice(client, "괄호 위치를 확인하지 못했습니다 · 자동 닫기를 멈췄습니다");
+        notice("괄호 위치를 확인하지 못했습니다 · 자동 닫기를 멈췄습니다", client);
       }
       return true;
     }
@@ -129,7 +130,7 @@ std::optional<bool> InputCore::pairedKey(const KeyAction& action, bool isRepeat,
   }
   halt();
   diagnostics.event("pairUnverified", app);
-  notice(client, "괄호 위치를 확인하지 못했습니다 · 이 입력 칸에서는 자동 닫기를 멈췄습니다");
+  notice("괄호 위치를 확인하지 못했습니다 · 이 입력 칸에서는 자동 닫기를 멈췄습니다", client);
   return true;
 }
 

@@ -128,54 +128,6 @@ void InputCore::rememberSpacing(const std::u16string& original,
   rememberTypingEdit(original, corrected, range, "자동 교정", client, true);
 }
 
-void InputCore::rememberTypingEdit(const std::u16string& original,
-                                   const std::u16string& replacement,
-                                   Range range,
-                                   const std::string& label,
-                                   const Client& client,
-                                   bool retry) {
-  if (!isActive(client) || privateInput() || isExcluded(client) || engine.paused() || client->isRestricted())
-    return;
-  const std::uint64_t focus = focusEpoch, serial = keySerial, corrections = correctionEpoch;
-  const std::int64_t prefixStart = std::max<std::int64_t>(0, range.location - 64);
-  std::optional<Range> selection = client->selectedRange();
-  std::optional<std::u16string> prefix;
-  bool readable = original != replacement && range.found() && range.location >= 0 &&
-                  range.length <= static_cast<std::int64_t>(TypingEdit::maxUnits) &&
-                  original.size() <= TypingEdit::maxUnits && selection && selection->length == 0 &&
-                  selection->location == range.end() && client->text(range) == replacement;
-  if (readable) {
-    prefix = prefixStart == range.location ? std::optional<std::u16string>(u"")
-                                           : client->text(Range{prefixStart, range.location - prefixStart});
-    readable = prefix && length(*prefix) == range.location - prefixStart;
-  }
-  if (readable) {
-    std::optional<std::u16string> following = followingText(range.end(), client);
-    if (focusEpoch != focus || keySerial != serial || !isActive(client) || privateInput())
-      return;
-    const double now = spacingClock();
-    std::erase_if(typingEdits, [&](const TypingEdit& edit) {
-      return edit.client != client->identity() || edit.focusEpoch != focus || edit.time > now ||
-             now - edit.time > TypingEdit::lifetime || edit.range.end() > range.location;
-    });
-    typingEdits.push_back(TypingEdit{client->identity(), focus, range, original, replacement, prefixStart,
-                                     *prefix, following, label, now});
-    if (typingEdits.size() > TypingEdit::capacity)
-      typingEdits.erase(typingEdits.begin(), typingEdits.end() - TypingEdit::capacity);
-    return;
-  }
-  if (!retry || !lateReaders.count(client->bundleIdentifier()))
-    return;
-  // A late reader shows the rewrite a moment later.
-  std::weak_ptr<InputCore> weak = weak_from_this();
-  later(0.05, [weak, focus, serial, corrections, original, replacement, range, label, client] {
-    std::shared_ptr<InputCore> core = weak.lock();
-    if (core && core->focusEpoch == focus && core->keySerial == serial &&
-        core->correctionEpoch == corrections)
-      core->rememberTypingEdit(original, replacement, range, label, client, false);
-  });
-}
-
 void InputCore::lookBack(const std::u16string& old,
                          const std::u16string& replacement,
                          const std::u16string& inserted,
@@ -280,39 +232,5 @@ std::optional<std::u16string> InputCore::followingText(std::int64_t location, co
       return text;
   return one;
 }
-
-// --- Assists of other roads, not built yet: they never take a key or a result.
-
-bool InputCore::applyInline(const KeyResult&, const Client&) {
-  return false;
-}
-
-bool InputCore::inlineAllowed(const Client&) {
-  return false;
-}
-
-std::optional<bool> InputCore::acceptCompletion(const CompletionProposal&, const Client&) {
-  return std::nullopt;
-}
-
-void InputCore::undoCompletion(const Client&) {
-  completionUndo.reset();
-}
-
-void InputCore::scheduleCompletion(const Client& client) {
-  if (!completionEligible(client))
-    return;
-  ++completionRequest;
-}
-
-bool InputCore::completionEligible(const Client&) {
-  return false;
-}
-
-bool InputCore::canUndoTyping() const {
-  return false;
-}
-
-void InputCore::undoTyping(const Client&) {}
 
 }  // namespace gareum::app

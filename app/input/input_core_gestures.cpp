@@ -148,7 +148,8 @@ bool InputCore::typingAssistFromTap(const std::string& app,
     return keyDown(keyCode, modifiers, isRepeat, false, view);
   }
   if (!Settings::pairedBrackets() || !listed(Settings::pairedBracketApps(), app) ||
-      Settings::keyboard() != KeyboardKind::dubeolsik || modifiers.intersects(kThreeModifiers) || isRepeat)
+      CompletionRules::excluded(app) || Settings::keyboard() != KeyboardKind::dubeolsik ||
+      modifiers.intersects(kThreeModifiers) || isRepeat)
     return false;
   KeyAction action;
   if (keyCode == KeyCode::backspace) {

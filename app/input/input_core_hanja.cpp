@@ -42,7 +42,7 @@ bool InputCore::startHanja(const Client& client) {
   std::string syllable = utf8(*text);
   std::vector<std::string> items = engine.hanja(syllable, Settings::hanjaExtended());
   if (items.empty()) {
-    notice(client, "‘" + syllable + "’에 해당하는 한자가 없습니다");
+    notice("‘" + syllable + "’에 해당하는 한자가 없습니다", client);
     return true;
   }
   choice = Choice{target, syllable, std::move(items), 0};

@@ -123,7 +123,7 @@ bool InputCore::keyDown(std::uint16_t keyCode,
     std::shared_ptr<Feedback> panel = feedback.lock();
     if (panel && panel->isShowing(proposal->token)) {
       if (keyCode == 53) {
-        std::string proposalApp = proposal->app;
+        std::string proposalApp = proposal->snapshot.app;
         endCompletion(false);
         diagnostics.event("completionDismissed", proposalApp);
         return true;

@@ -35,11 +35,6 @@ std::optional<std::size_t> recentStart(std::u16string_view text, int words) {
 
 }  // namespace
 
-void InputCore::notice(const Client& client, const std::string& text, bool sticky) {
-  if (std::shared_ptr<Feedback> panel = feedback.lock())
-    panel->showNotice(text, caretOf(client), sticky);
-}
-
 void InputCore::run(Command command, const Client& client) {
   Client view = textView(client);
   switch (command) {
@@ -68,13 +63,13 @@ void InputCore::flipRecent(const Client& client, int words) {
   }
   if (!before) {
     diagnostics.correction("recentFailed");
-    return notice(client, "커서 앞 글자를 읽지 못했습니다");
+    return notice("커서 앞 글자를 읽지 못했습니다", client);
   }
   std::optional<std::size_t> start = recentStart(*before, words);
   std::u16string span = start ? before->substr(*start) : std::u16string();
   std::u16string flipped = start ? utf16(engine.flip(utf8(span))) : span;
   if (!start || flipped == span)
-    return notice(client, "바꿀 단어가 없습니다");
+    return notice("바꿀 단어가 없습니다", client);
   client->insert(flipped, Range{selection->location - length(span), length(span)});
   engine.forgetReconversion();
   diagnostics.correction("recent");

@@ -1,5 +1,6 @@
 // Value types the key-handling core keeps in its state: open choices, inline words, rewrites it may
-// take back, typing edits, bracket anchors, completion records and client lifetimes.
+// take back, typing edits, bracket anchors, completion records, client lifetimes and the modifier-key
+// gesture states.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_records.h"
+#include "input/inline_completion.h"
 #include "input/switch_gestures.h"
 #include "input/text_client.h"
 
@@ -103,29 +105,6 @@ struct PairAnchor {
   std::string open;
   std::string close;
   std::string prefix;
-};
-
-// A completion on offer, with the token of its display and the application it was made for.
-struct CompletionProposal {
-  int token = 0;
-  std::string app;
-  std::u16string text;
-};
-
-// The last accepted completion, which Shift+Tab can take back for a while.
-struct CompletionUndo {
-  static constexpr double lifetime = 60;
-  double time = 0;
-  ClientIdentity client = nullptr;
-  Range range;
-  std::u16string original;
-  std::u16string inserted;
-};
-
-// How completion fared in one application.
-struct CompletionHealth {
-  int failures = 0;
-  int accepted = 0;
 };
 
 }  // namespace gareum::app

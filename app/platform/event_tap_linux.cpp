@@ -12,6 +12,7 @@
 #include "platform/event_tap.h"
 #include "platform/installed.h"
 #include "platform/main_queue.h"
+#include "platform/power.h"
 
 namespace gareum::platform {
 namespace {
@@ -192,6 +193,9 @@ EventTaps* installEventTaps(EventTaps* taps) {
 }
 
 void feedEventStream(const TapEvent& event, std::function<void(bool passed)> delivered) {
+  // The session's stream is what the HID system state saw typed.
+  if (event.type == tap_event::keyDown || event.type == tap_event::flagsChanged)
+    noteHIDEvent(event.type);
   auto taps = std::make_shared<const std::vector<std::shared_ptr<ThreadTap>>>(liveTaps());
   pass(taps, 0, event, std::make_shared<std::function<void(bool)>>(std::move(delivered)));
 }

@@ -185,18 +185,17 @@ Items load(int folder, const fs::path& path) {
     length += static_cast<std::size_t>(got);
   }
   bytes.resize(length);
-  std::optional<PropertyValue> value = parsePropertyList(bytes);
-  const PropertyDictionary* services = value ? value->get<PropertyDictionary>() : nullptr;
-  if (length > static_cast<std::size_t>(kFileLimit) || !services || !wellFormed(*services)) {
+  std::optional<PropertyDictionary> services = LinuxKeychain::decode(bytes);
+  if (!services) {
     items.result = failure(KeychainStatus::corruptStorage, path.string() + " is not a keychain file");
     return items;
   }
-  items.services = *services;
+  items.services = std::move(*services);
   return items;
 }
 
 KeychainResult save(int folder, const fs::path& path, const PropertyDictionary& services) {
-  std::string bytes = serializePropertyList(PropertyValue(services), PropertyListFormat::binary);
+  std::string bytes = LinuxKeychain::encode(services);
   fs::path temporary = path.parent_path() / kTemporaryName;
   ::unlinkat(folder, kTemporaryName, 0);
   UniqueFd file(::openat(folder, kTemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -243,6 +242,20 @@ fs::path LinuxKeychain::folder(const fs::path& home) {
 
 fs::path LinuxKeychain::file(const fs::path& home) {
   return folder(home) / kFileName;
+}
+
+std::optional<PropertyDictionary> LinuxKeychain::decode(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(kFileLimit))
+    return std::nullopt;
+  std::optional<PropertyValue> value = parsePropertyList(bytes);
+  const PropertyDictionary* services = value ? value->get<PropertyDictionary>() : nullptr;
+  if (!services || !wellFormed(*services))
+    return std::nullopt;
+  return *services;
+}
+
+std::string LinuxKeychain::encode(const PropertyDictionary& items) {
+  return serializePropertyList(PropertyValue(items), PropertyListFormat::binary);
 }
 
 fs::path LinuxKeychain::home() const {

@@ -3,8 +3,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/keychain.h"
+#include "platform/property_list.h"
 
 namespace gareum::platform {
 
@@ -30,6 +33,12 @@ class LinuxKeychain final : public Keychain {
   // Where the keychain of `home` keeps its items.
   static std::filesystem::path folder(const std::filesystem::path& home);
   static std::filesystem::path file(const std::filesystem::path& home);
+
+  // The items of a keychain file's bytes, service → account → {"label": text, "secret": data}; none
+  // for bytes that are not a keychain file.
+  static std::optional<PropertyDictionary> decode(std::string_view bytes);
+  // The bytes of a keychain file that holds `items`.
+  static std::string encode(const PropertyDictionary& items);
 
  private:
   std::filesystem::path home() const;

@@ -59,4 +59,9 @@ NotificationCenter& workspaceNotificationCenter() {
   return center;
 }
 
+NotificationCenter& defaultNotificationCenter() {
+  static NotificationCenter center;
+  return center;
+}
+
 }  // namespace gareum::platform

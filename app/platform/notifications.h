@@ -1,6 +1,6 @@
-// Notification centres: the distributed one (screen lock and unlock, the selected input source) and
-// the workspace's (sleep and wake, the active application). Notices are posted by the host and by
-// tests; observers run on the main queue.
+// Notification centres: the distributed one (screen lock and unlock, the selected input source), the
+// workspace's (sleep and wake, the active application) and the application's own (it became active).
+// Notices are posted by the host and by tests; observers run on the main queue.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ inline constexpr std::string_view didWake = "NSWorkspaceDidWakeNotification";
 inline constexpr std::string_view screensDidSleep = "NSWorkspaceScreensDidSleepNotification";
 inline constexpr std::string_view screensDidWake = "NSWorkspaceScreensDidWakeNotification";
 inline constexpr std::string_view didActivateApplication = "NSWorkspaceDidActivateApplicationNotification";
+inline constexpr std::string_view applicationDidBecomeActive = "NSApplicationDidBecomeActiveNotification";
 }  // namespace notice
 
 // Safe to use from any thread. Each observer is called on the main queue, in a task of its own, for
@@ -53,5 +54,6 @@ class NotificationCenter {
 
 NotificationCenter& distributedNotificationCenter();
 NotificationCenter& workspaceNotificationCenter();
+NotificationCenter& defaultNotificationCenter();
 
 }  // namespace gareum::platform

@@ -125,8 +125,9 @@ plist_t nodeOf(const PropertyValue& value) {
     double whole = std::floor(since);
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
     constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    // libplist holds 32-bit seconds: a date beyond them is written as the nearest one it holds.
     if (!(whole >= lowest && whole <= highest))
-      whole = since < 0 ? lowest : highest;
+      return plist_new_date(static_cast<std::int32_t>(since < 0 ? lowest : highest), 0);
     auto microseconds = static_cast<std::int32_t>(std::lround((since - whole) * 1e6));
     return plist_new_date(static_cast<std::int32_t>(whole), std::min(microseconds, 999999));
   }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "platform/panels.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_screen.h"
 #include "platform/text_buffer.h"
 #include "platform/utf16.h"
 #include "platform/workspace.h"
@@ -217,7 +217,7 @@ class TerminalHost {
         prompt_columns_(terminalColumns(toUTF16(options_.prompt))) {}
 
   int run() {
-    setUpTerminal();
+    raw_.emplace(options_.input);
     document_ =
         std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
     offerToTheSystem();
@@ -246,29 +246,11 @@ class TerminalHost {
     panels().onChange(nullptr);
     withdrawFromTheSystem();
     restoreSignals();
-    restoreTerminal();
+    raw_.reset();
     return 0;
   }
 
  private:
-  void setUpTerminal() {
-    if (::tcgetattr(options_.input, &saved_) != 0)
-      return;
-    raw_ = true;
-    termios mode = saved_;
-    mode.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
-    mode.c_cflag |= CS8;
-    mode.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    ::tcsetattr(options_.input, TCSANOW, &mode);
-  }
-
-  void restoreTerminal() {
-    if (raw_)
-      ::tcsetattr(options_.input, TCSANOW, &saved_);
-  }
-
   void installSignals() {
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -597,8 +579,7 @@ class TerminalHost {
   const int prompt_columns_;
   TerminalSize size_;
   bool screen_set_ = false;
-  bool raw_ = false;
-  termios saved_{};
+  std::optional<RawTerminalMode> raw_;
   std::vector<std::pair<int, struct sigaction>> previous_signals_;
   std::string pending_;
   WorkItem escape_timer_;

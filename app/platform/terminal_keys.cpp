@@ -119,9 +119,30 @@ class Decoder {
 
   // Decodes one key at at_ with the modifiers `extra`; false when it is cut off.
   bool one(std::uint64_t extra) {
+    // An ESC that begins no sequence is the Alt or Meta prefix: the next key with Option. A loop,
+    // not a call per ESC, so that a long run of them cannot exhaust the stack.
+    while (bytes_[at_] == kEscape) {
+      if (!more(2)) {
+        if (!final_)
+          return false;
+        ++at_;
+        emit(press(key::escape), extra);
+        return true;
+      }
+      char next = bytes_[at_ + 1];
+      if (next == '[')
+        return csi(extra);
+      if (next == 'O')
+        return ss3(extra);
+      ++at_;
+      if (next == ' ') {
+        ++at_;
+        emit(press(key::space, modifier::shift), extra);
+        return true;
+      }
+      extra |= modifier::option;
+    }
     auto byte = static_cast<unsigned char>(bytes_[at_]);
-    if (byte == kEscape)
-      return escape(extra);
     ++at_;
     for (const StandIn& entry : kStandIns)
       if (entry.byte == byte) {
@@ -170,29 +191,6 @@ class Decoder {
     emit({Kind::text, 0, 0, toUTF16(bytes_.substr(at_ - 1, length))}, 0);
     at_ += length - 1;
     return true;
-  }
-
-  bool escape(std::uint64_t extra) {
-    if (!more(2)) {
-      if (!final_)
-        return false;
-      ++at_;
-      emit(press(key::escape), extra);
-      return true;
-    }
-    char next = bytes_[at_ + 1];
-    if (next == '[')
-      return csi(extra);
-    if (next == 'O')
-      return ss3(extra);
-    at_ += 1;
-    if (next == ' ') {
-      ++at_;
-      emit(press(key::space, modifier::shift), extra);
-      return true;
-    }
-    // The Alt or Meta prefix: the next key with Option.
-    return one(extra | modifier::option);
   }
 
   bool ss3(std::uint64_t extra) {

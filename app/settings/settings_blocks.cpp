@@ -154,6 +154,25 @@ std::unique_ptr<ui::Node> toggleRow(std::unique_ptr<ui::Node> label,
   return row;
 }
 
+std::unique_ptr<ui::Node> textInput(std::string placeholder,
+                                    std::string identifier,
+                                    Binding<std::string> binding) {
+  auto field = ui::textField(binding.get(), std::move(placeholder));
+  field->identifier = std::move(identifier);
+  field->fill = true;
+  ui::Node* node = field.get();
+  field->field().changed = [node, set = binding.set] { set(node->text); };
+  return field;
+}
+
+std::unique_ptr<ui::Node> plainToggle(std::string title, std::string identifier, Binding<bool> binding) {
+  return toggleRow(ui::label(std::move(title)), std::move(identifier), std::move(binding));
+}
+
+std::unique_ptr<ui::Node> secondaryLabel(std::string text, ui::TextStyle style) {
+  return ui::wrappingLabel(std::move(text), ui::styleFont(style), ui::Colour::secondary);
+}
+
 SectionHost::SectionHost(SettingsModel& model, std::unique_ptr<SettingsSection> section, double windowWidth)
     : section_(std::move(section)),
       // A row of a grouped form: inside the form's margins and the section box's own.
@@ -184,6 +203,7 @@ void SectionHost::redraw() {
   std::unique_ptr<ui::Node> drawing = section_->body(context);
   holder_->clear();
   holder_->add(std::move(drawing));
+  section_->drawn(*holder_);
 }
 
 void SectionHost::scheduleRedraw() {

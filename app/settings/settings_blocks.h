@@ -102,11 +102,35 @@ std::unique_ptr<ui::Node> choiceRow(std::string title,
                                     const std::vector<std::pair<std::string, T>>& segments,
                                     Binding<T> binding);
 
+// A one-line text field bound to a model text; every edit is assigned at once.
+std::unique_ptr<ui::Node> textInput(std::string placeholder,
+                                    std::string identifier,
+                                    Binding<std::string> binding);
+// A plain switch with its title in front.
+std::unique_ptr<ui::Node> plainToggle(std::string title, std::string identifier, Binding<bool> binding);
+// A text in the secondary colour, in a text style.
+std::unique_ptr<ui::Node> secondaryLabel(std::string text, ui::TextStyle style = ui::TextStyle::body);
+
+// A horizontal row of the nodes, vertically centred; null nodes are left out.
+template <class... Nodes>
+std::unique_ptr<ui::Node> row(double spacing, Nodes... nodes) {
+  auto stack = ui::stack(ui::Axis::horizontal, spacing, ui::Alignment::center);
+  (
+      [&](std::unique_ptr<ui::Node> node) {
+        if (node)
+          stack->add(std::move(node));
+      }(std::move(nodes)),
+      ...);
+  return stack;
+}
+
 // A page of the settings window, drawn from its model each time.
 class SettingsSection {
  public:
   virtual ~SettingsSection() = default;
   virtual std::unique_ptr<ui::Node> body(ViewContext& context) = 0;
+  // After each drawing, with the node that holds it.
+  virtual void drawn(ui::Node& content) {}
 };
 
 // Holds a section's drawing and draws it again, once per turn of the main queue, after its model

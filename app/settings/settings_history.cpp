@@ -195,11 +195,13 @@ int SettingsHistory::note(std::string_view source) {
 }
 
 std::vector<nlohmann::json> SettingsHistory::entries() {
-  std::vector<nlohmann::json> objects;
   std::optional<std::string> text = readText(file());
-  if (!text)
-    return objects;
-  for (const std::string& line : lines(*text)) {
+  return text ? entries(*text) : std::vector<nlohmann::json>();
+}
+
+std::vector<nlohmann::json> SettingsHistory::entries(std::string_view text) {
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : lines(text)) {
     std::optional<nlohmann::json> value = values::parseJson(line);
     if (value && value->is_object())
       objects.push_back(std::move(*value));

@@ -40,6 +40,8 @@ class SettingsHistory {
   static int note(std::string_view source);
   // The lines of the history file that are JSON objects, in file order.
   static std::vector<nlohmann::json> entries();
+  // The lines of a history file's text that are JSON objects, in order.
+  static std::vector<nlohmann::json> entries(std::string_view text);
   // Forgets the snapshot held in memory; the next note reads the snapshot file again.
   static void reset();
 };

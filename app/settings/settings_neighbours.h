@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "input/input_sources.h"
 #include "platform/keychain.h"
 #include "platform/main_queue.h"
 #include "settings/input_style.h"
@@ -56,19 +57,14 @@ class ShellServices {
 class InputSide {
  public:
   // What the system's own settings say about the switch keys.
-  struct SystemCheck {
-    bool shiftSpaceTaken = false;      // its previous/next input source shortcut is Shift+Space
-    bool capsLockSwitchesABC = false;  // Caps Lock switches to the ABC source
-    std::vector<InputMode> enabledModes;
-    bool operator==(const SystemCheck&) const = default;
-  };
+  using SystemCheck = app::SystemCheck;
   // Input Monitoring access; unknown until the system decides.
   enum class CapsAccess { granted, denied, unknown };
 
   // System Settings anchors the settings window opens.
-  static constexpr std::string_view keyboardPane = "com.apple.Keyboard-Settings.extension";
-  static constexpr std::string_view inputMonitoringPane = "com.apple.preference.security?Privacy_ListenEvent";
-  static constexpr std::string_view accessibilityPane = "com.apple.preference.security?Privacy_Accessibility";
+  static constexpr std::string_view keyboardPane = SystemSettings::keyboard;
+  static constexpr std::string_view inputMonitoringPane = SystemSettings::inputMonitoring;
+  static constexpr std::string_view accessibilityPane = SystemSettings::accessibility;
 
   virtual ~InputSide() = default;
   // The core's mode and layout changes, applied to the active client.

@@ -11,10 +11,6 @@ std::unique_ptr<ui::Node> header(std::string title) {
   return ui::section(std::move(title));
 }
 
-std::unique_ptr<ui::Node> plainToggle(std::string title, std::string identifier, Binding<bool> binding) {
-  return toggleRow(ui::label(std::move(title)), std::move(identifier), std::move(binding));
-}
-
 // The detail under the direct-insertion choice.
 std::optional<std::string> insertionDetail(const std::string& choice, bool trusted) {
   if (choice == "off")

@@ -38,19 +38,6 @@ bool present(const fs::path& path) {
   return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
-LegacyData::Digests parseMarker(std::string_view text) {
-  LegacyData::Digests digests;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (std::size_t tab = line.find('\t'); tab != std::string_view::npos)
-      digests[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
-    start = end + 1;
-  }
-  return digests;
-}
-
 // Runs `copy` while holding the lock its file's writers take: the engine's lock beside the learning
 // file, the dictionary lock for the user dictionary, none for the rest. False when the lock is busy.
 bool underWritersLock(std::string_view name, const fs::path& current, const std::function<void()>& copy) {
@@ -104,10 +91,7 @@ bool LegacyData::replace(const fs::path& target, const fs::path& source) {
 }
 
 void LegacyData::write(const Digests& digests, const fs::path& markerFile) {
-  std::string text;
-  for (const auto& [name, digest] : digests)
-    text += (text.empty() ? "" : "\n") + name + "\t" + digest;
-  platform::replaceFile(markerFile, text);
+  platform::replaceFile(markerFile, markerText(digests));
 }
 
 std::vector<std::string> LegacyData::migrate(const fs::path& support,
@@ -167,7 +151,7 @@ std::vector<std::string> LegacyData::follow(const fs::path& old,
   platform::FileContents contents = platform::readFile(markerFile, kMostDigestBytes);
   if (contents.status != platform::ReadStatus::ok || !unicode::valid_utf8(contents.bytes))
     return {};
-  Digests digests = parseMarker(contents.bytes);
+  Digests digests = markerDigests(contents.bytes);
   std::vector<std::string> copied;
   for (auto& [name, recorded] : digests) {
     const fs::path currentItem = current / name;

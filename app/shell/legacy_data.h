@@ -39,8 +39,13 @@ class LegacyData {
                                          const std::filesystem::path& markerFile);
   // Puts a copy of `source` at `target` through a ".migrating-<UUID>" item beside it.
   static bool replace(const std::filesystem::path& target, const std::filesystem::path& source);
-  // The marker's text: "<name>\t<sha-256>" lines by name, joined by line feeds.
+  // Writes the marker's text.
   static void write(const Digests& digests, const std::filesystem::path& markerFile);
+  // The marker's text: "<name>\t<sha-256>" lines by name, joined by line feeds.
+  static std::string markerText(const Digests& digests);
+  // The digests of a marker's text: each line's text before its first tab names the file, the rest is
+  // its digest; lines without a tab are passed over and a repeated name keeps its last digest.
+  static Digests markerDigests(std::string_view text);
 };
 
 }  // namespace gareum::app

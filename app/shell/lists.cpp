@@ -36,7 +36,12 @@ std::string Lists::text(bool keepFile, const std::vector<std::string>& entries) 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i > 0)
       text += '\n';
-    text += entries[i];
+    // A line that begins with "#" reads as a comment; in quotes, which the engine trims, the entry
+    // reads back as itself.
+    if (entries[i].starts_with('#'))
+      text += "\"" + entries[i] + "\"";
+    else
+      text += entries[i];
   }
   text += '\n';
   return text;

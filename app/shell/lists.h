@@ -40,7 +40,8 @@ class Lists {
   // The keep and convert words of the last loaded user dictionary, which apply() adds.
   void setDictionaryWords(std::vector<std::string> keep, std::vector<std::string> convert);
 
-  // A list file as written: its two comment lines, the entries, a final line feed.
+  // A list file as written: its two comment lines, the entries, a final line feed. An entry that
+  // begins with "#" is written in double quotes, so that it does not read as a comment.
   static std::string text(bool keepFile, const std::vector<std::string>& entries);
 
  private:

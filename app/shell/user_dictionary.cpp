@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "clients/dictionary_storage.h"
-#include "clients/dictionary_text.h"
 #include "platform/files.h"
 #include "platform/main_queue.h"
 #include "settings/settings.h"
@@ -20,8 +19,6 @@ constexpr std::size_t kMostCacheBytes = 16u << 20;  // what the engine extracts 
 constexpr double kIdleTimeout = 15.0;
 constexpr int kMostRedirects = 10;
 constexpr double kDay = 86'400.0;
-// The cache's first line names the address it came from, as a comment the dictionary readers skip.
-constexpr std::string_view kSourcePrefix = "# subscription: ";
 
 constexpr std::string_view kInvalidAddress = "https로 시작하는 주소를 넣으세요";
 constexpr std::string_view kNotReceived = "받지 못했습니다: ";
@@ -36,37 +33,6 @@ std::optional<std::string> readText(const fs::path& path, std::size_t limit) {
   if (contents.status != platform::ReadStatus::ok || !unicode::valid_utf8(contents.bytes))
     return std::nullopt;
   return std::move(contents.bytes);
-}
-
-bool isSchemeCharacter(char c, bool first) {
-  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-}
-
-// The host of "scheme://[user@]host[:port]..."; none when the authority is malformed.
-std::optional<std::string_view> hostOf(std::string_view rest) {
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-    authority.remove_prefix(at + 1);
-  std::string_view host = authority;
-  std::string_view port;
-  if (authority.starts_with('[')) {
-    std::size_t close = authority.find(']');
-    if (close == std::string_view::npos)
-      return std::nullopt;
-    host = authority.substr(0, close + 1);
-    port = authority.substr(close + 1);
-    if (!port.empty() && !port.starts_with(':'))
-      return std::nullopt;
-  } else if (std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon);
-  }
-  if (!port.empty())
-    for (char c : port.substr(1))
-      if (c < '0' || c > '9')
-        return std::nullopt;
-  return host;
 }
 
 }  // namespace
@@ -86,9 +52,8 @@ std::optional<std::string> UserDictionary::readCache(const std::string& address)
   std::optional<std::string> text = readText(cacheURL(), kMostCacheBytes);
   if (!text)
     return std::nullopt;
-  const std::string source = std::string(kSourcePrefix) + address + "\n";
-  if (text->starts_with(source))
-    return text->substr(source.size());
+  if (std::optional<std::string> dictionary = cachedText(*text, address))
+    return dictionary;
   // A download from another address is never applied under this one.
   std::error_code ignored;
   fs::remove(cacheURL(), ignored);
@@ -164,28 +129,6 @@ fs::path UserDictionary::openLocal() {
   return localURL();
 }
 
-std::optional<std::string> UserDictionary::validURL(std::string_view text) {
-  std::string address = dictionary_text::trimmed(text);
-  for (unsigned char c : address)
-    if (c <= 0x20 || c == 0x7F)
-      return std::nullopt;
-  std::size_t colon = address.find(':');
-  if (colon == std::string::npos || colon == 0)
-    return std::nullopt;
-  for (std::size_t i = 0; i < colon; ++i)
-    if (!isSchemeCharacter(address[i], i == 0))
-      return std::nullopt;
-  if (unicode::ascii_lower(address.substr(0, colon)) != "https")
-    return std::nullopt;
-  std::string_view rest = std::string_view(address).substr(colon + 1);
-  if (!rest.starts_with("//"))
-    return std::nullopt;
-  std::optional<std::string_view> host = hostOf(rest.substr(2));
-  if (!host || host->empty())
-    return std::nullopt;
-  return address;
-}
-
 void UserDictionary::fetch(std::function<void(const std::string&)> completion) {
   if (fetching_) {
     completion(status_);
@@ -235,8 +178,7 @@ void UserDictionary::received(const std::string& address, const platform::HttpRe
     return;
   }
   EngineProtocol& engine = engine_();
-  const std::string text =
-      std::string(kSourcePrefix) + address + "\n" + engine.extractDictionaryText(response.body);
+  const std::string text = cacheText(address, engine.extractDictionaryText(response.body));
   std::error_code error;
   fs::create_directories(lists_.folder(), error);
   if (error) {

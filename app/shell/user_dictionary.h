@@ -50,6 +50,10 @@ class UserDictionary {
   // The file to open in an editor, created from the template when it is missing.
   std::filesystem::path openLocal();
 
+  // The subscription cache's text: a first line naming the address it came from, then the text.
+  static std::string cacheText(std::string_view address, std::string_view text);
+  // The text of a subscription cache downloaded from `address`; none when it came from another.
+  static std::optional<std::string> cachedText(std::string_view cache, std::string_view address);
   // The address without surrounding spaces when it is an https address with a host.
   static std::optional<std::string> validURL(std::string_view text);
   // Downloads the subscription and reports the outcome text on the main queue; while a download

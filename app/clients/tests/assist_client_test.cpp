@@ -273,6 +273,18 @@ TEST_F(AssistClient, AClosedClientNeverAnswersAndEndsItsTool) {
   EXPECT_TRUE(reaped(pid));
 }
 
+TEST_F(AssistClient, AClosedClientKillsAndReapsAToolThatIgnoresTheRequestToTerminate) {
+  auto client = start("trap '' TERM\n" + echoTool(), true);
+  send(*client, "list");
+  ASSERT_TRUE(answered(1));
+  pid_t pid = std::stoi(reply(0).undo_id);
+  client->close();
+  queue.runUntilIdle();
+  queue.advance(PersonalAssistClient::killSeconds);
+  queue.runUntilIdle();
+  EXPECT_TRUE(reaped(pid));  // while the client still holds the process
+}
+
 TEST_F(AssistClient, AReadOnlyClientStartsTheToolWithItsStoreAndFlag) {
   std::string arguments = (tools.folder() / "arguments").string();
   auto client = start("printf '%s\\n' \"$@\" > '" + arguments + "'\n" + echoTool(), true);

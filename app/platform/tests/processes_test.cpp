@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/main_queue.h"
@@ -52,10 +51,15 @@ class Processes : public ::testing::Test {
     return read.bytes;
   }
 
-  // The one-letter state of a process in /proc ("Z" for a zombie), or "" once it is gone.
+  // The one-letter state of a process in /proc ("Z" for a zombie), or "" once it is gone (also when
+  // it ends while its file is read).
   static std::string stateOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text(4096, '\0');
+    int descriptor = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t count = descriptor < 0 ? -1 : ::read(descriptor, text.data(), text.size());
+    if (descriptor >= 0)
+      ::close(descriptor);
+    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
     std::size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() ? "" : text.substr(close + 2, 1);
   }

@@ -31,6 +31,28 @@ TEST(PropertyList, EveryKindRoundTripsThroughBothFormats) {
   }
 }
 
+TEST(PropertyList, DatesBeyondThirtyTwoBitSecondsAreWrittenAsTheNearestOne) {
+  // Seconds since 2001 are kept in 32 bits.
+  constexpr double reference = 978307200;
+  const struct {
+    double given;
+    double written;
+  } cases[] = {
+      {-5e9, reference - 2147483648.0},
+      {-1169178595.48, reference - 2147483648.0},
+      {1e12, reference + 2147483647.0},
+  };
+  for (const auto& date : cases) {
+    for (PropertyListFormat format : {PropertyListFormat::xml, PropertyListFormat::binary}) {
+      std::string bytes = serializePropertyList(PropertyValue(Date{date.given}), format);
+      std::optional<PropertyValue> back = parsePropertyList(bytes);
+      ASSERT_TRUE(back) << date.given;
+      EXPECT_EQ(*back, PropertyValue(Date{date.written})) << date.given;
+      EXPECT_EQ(serializePropertyList(*back, format), bytes) << date.given;
+    }
+  }
+}
+
 TEST(PropertyList, BooleansAndIntegersStayApart) {
   std::string xml = serializePropertyList(PropertyValue(PropertyDictionary{{"b", true}, {"i", 1}}),
                                           PropertyListFormat::xml);

@@ -91,5 +91,14 @@ TEST(TerminalKeys, CutOffSequencesWaitForMoreUnlessFinal) {
   EXPECT_EQ(decoded("\xed\x95", true), (std::vector<TerminalInput>{{Kind::text, 0, 0, u"\uFFFD"}}));
 }
 
+TEST(TerminalKeys, ALongRunOfEscapesIsOneOptionPrefix) {
+  std::string bytes(1'000'000, '\x1b');
+  std::size_t used = 0;
+  EXPECT_TRUE(decodeTerminalInput(bytes, false, used).empty());
+  EXPECT_EQ(used, 0u);
+  EXPECT_EQ(decoded(bytes + "a"), std::vector<TerminalInput>{press(key::a, modifier::option)});
+  EXPECT_EQ(decoded(bytes), std::vector<TerminalInput>{press(key::escape, modifier::option)});
+}
+
 }  // namespace
 }  // namespace gareum::platform

@@ -110,8 +110,25 @@ class FakeEngine : public Engine {
     log("engine.autocorrectSource");
     return table;
   }
+  // The corrections of the trial: one fix each, as the engine's tables would make them.
+  std::string autocorrect(std::string_view text) override {
+    log("engine.autocorrect");
+    return replaced(text, "됬다", "됐다");
+  }
+  std::string correctSpacing(std::string_view text) override {
+    log("engine.correctSpacing");
+    return replaced(text, "할수있다", "할 수 있다");
+  }
+  AutocorrectCounts autocorrectCounts() override { return counts; }
+  AutocorrectCounts counts{1200, 340, 56, 7, 890};
 
  private:
+  static std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out(text);
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
+      out.replace(at, from.size(), to);
+    return out;
+  }
   void log(std::string entry) { log_.push_back(std::move(entry)); }
   Calls& log_;
 };

@@ -55,6 +55,22 @@ TEST_F(ListFiles, SavedFilesAreByteExactAndNormalisedByTheEngine) {
   EXPECT_TRUE(reread.convert().empty());
 }
 
+TEST_F(ListFiles, AnEntryThatBeginsWithAHashSurvivesASave) {
+  // The engine trims the quotes, keeping an entry that would read as a comment if written bare.
+  write_file(data_ / "keep.txt", kKeepHeading + "\"#hashtag\"\nGareum\n");
+  lists_.load(engine_);
+  ASSERT_EQ(engine_.keepList(), (Words{"#hashtag", "Gareum"}));
+
+  ASSERT_TRUE(lists_.save(engine_.keepList(), {"#tag"}, engine_));
+  EXPECT_EQ(read_file(data_ / "keep.txt"), kKeepHeading + "\"#hashtag\"\nGareum\n");
+  EXPECT_EQ(read_file(data_ / "convert.txt"), kConvertHeading + "\"#tag\"\n");
+  engine_.setExceptions({}, {});
+  Lists reread(data_, platform::Logger("org.gareum.inputmethod.Gareum", "shell"));
+  reread.load(engine_);
+  EXPECT_EQ(engine_.keepList(), (Words{"#hashtag", "Gareum"}));
+  EXPECT_EQ(engine_.convertList(), Words{"#tag"});
+}
+
 TEST_F(ListFiles, LoadSkipsCommentsAndBlankLinesAnywhere) {
   write_file(data_ / "keep.txt", kKeepHeading);
   write_file(data_ / "convert.txt", "dkssud\n\n# later comment\n안녕\n");

@@ -1,0 +1,81 @@
+// Power on Linux: assertions and activities are recorded in the process, the idle times come from the
+// key events the host feeds, and synthetic input cannot be posted here.
+#include <map>
+#include <mutex>
+
+#include "platform/installed.h"
+#include "platform/main_queue.h"
+#include "platform/power.h"
+#include "platform/workspace.h"
+
+namespace gareum::platform {
+
+namespace {
+
+std::mutex mutex;
+std::map<std::uint32_t, double> lastEvents;  // uptime of the last event of each type
+
+class RecordedPower final : public Power {
+ public:
+  std::int32_t createAssertion(std::string_view,
+                               std::uint32_t,
+                               std::string_view name,
+                               std::uint32_t& identifier) override {
+    std::lock_guard lock(mutex);
+    identifier = next_++;
+    assertions_.emplace(identifier, std::string(name));
+    return power_status::success;
+  }
+  void releaseAssertion(std::uint32_t identifier) override {
+    std::lock_guard lock(mutex);
+    assertions_.erase(identifier);
+  }
+  std::uint64_t beginActivity(std::string_view reason) override {
+    std::lock_guard lock(mutex);
+    activities_.emplace(next_, std::string(reason));
+    return next_++;
+  }
+  void endActivity(std::uint64_t token) override {
+    std::lock_guard lock(mutex);
+    activities_.erase(token);
+  }
+  double secondsSinceLastEvent(std::uint32_t eventType) override {
+    const double now = uptime();
+    std::lock_guard lock(mutex);
+    auto found = lastEvents.find(eventType);
+    // Nothing typed since the host started: as long as the machine has been up.
+    return found == lastEvents.end() ? now : now - found->second;
+  }
+  bool postEventAccess() override { return false; }
+  bool requestPostEventAccess() override { return false; }
+  ScreenPoint pointerLocation() override { return workspace().mouseLocation(); }
+  void postMouseMoved(ScreenPoint) override {}
+
+ private:
+  std::uint32_t next_ = 1;
+  std::map<std::uint64_t, std::string> assertions_, activities_;
+};
+
+RecordedPower recorded;
+Power& machinePower() {
+  return recorded;
+}
+Installed<Power> slot(&machinePower);
+
+}  // namespace
+
+Power& power() {
+  return slot.get();
+}
+
+Power* installPower(Power* power) {
+  return slot.install(power);
+}
+
+void noteHIDEvent(std::uint32_t eventType) {
+  const double now = uptime();
+  std::lock_guard lock(mutex);
+  lastEvents[eventType] = now;
+}
+
+}  // namespace gareum::platform

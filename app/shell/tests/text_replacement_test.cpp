@@ -1,0 +1,112 @@
+// The text-replacement cache: the settings and the system switch, the one-second cache, rebuilding only
+// on a changed list, the status line and the settings pane.
+#include "shell/text_replacement.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/defaults_fake.h"
+#include "platform/main_queue_fake.h"
+#include "platform/spell_replacements_fake.h"
+#include "platform/workspace_fake.h"
+#include "settings/settings.h"
+
+namespace gareum::app {
+namespace {
+
+// A table that matches a shortcut at the very end of the text.
+class EndTable final : public ReplacementLookup {
+ public:
+  explicit EndTable(TextReplacement::Source source) : source_(std::move(source)) {}
+  std::vector<ReplacementMatch> matches(const std::u16string& text) const override {
+    std::vector<ReplacementMatch> found;
+    for (const auto& [shortcut, with] : source_) {
+      std::u16string key(shortcut.begin(), shortcut.end());  // ASCII shortcuts in these tests
+      if (text.size() >= key.size() && text.compare(text.size() - key.size(), key.size(), key) == 0)
+        found.push_back(
+            {{static_cast<std::int64_t>(text.size() - key.size()), static_cast<std::int64_t>(key.size())},
+             std::u16string(with.begin(), with.end())});
+    }
+    return found;
+  }
+  std::vector<std::string> shortcuts() const override {
+    std::vector<std::string> keys;
+    for (const auto& entry : source_)
+      keys.push_back(entry.first);
+    return keys;
+  }
+
+ private:
+  TextReplacement::Source source_;
+};
+
+class Replacements : public ::testing::Test {
+ protected:
+  Replacements() : replaced_(Settings::replaceDefaults(std::make_shared<platform::FakeDefaults>())) {
+    spell_.setList({{"omw", "on my way"}});
+  }
+  ~Replacements() override { Settings::replaceDefaults(replaced_); }
+
+  platform::FakeMainQueue queue_;
+  std::shared_ptr<platform::Defaults> replaced_;
+  platform::FakeSpellReplacements spell_;
+  platform::FakeWorkspace workspace_;
+  int builds_ = 0;
+  TextReplacement replacements_{[this](const TextReplacement::Source& source) {
+    ++builds_;
+    return std::make_shared<EndTable>(source);
+  }};
+};
+
+TEST_F(Replacements, SettingAndSystemSwitchGateTheAnswers) {
+  EXPECT_EQ(replacements_.matches(u"I am omw").size(), 1u);
+  EXPECT_EQ(replacements_.shortcuts(), std::vector<std::string>{"omw"});
+  EXPECT_TRUE(replacements_.matches(u"").empty());
+
+  Settings::setTextReplacement(false);
+  EXPECT_TRUE(replacements_.matches(u"omw").empty());
+  EXPECT_TRUE(replacements_.shortcuts().empty());
+  EXPECT_EQ(TextReplacement::status(), "시스템 목록 1개");
+
+  Settings::setTextReplacement(true);
+  spell_.setEnabled(false);
+  EXPECT_TRUE(replacements_.matches(u"omw").empty());
+  EXPECT_TRUE(replacements_.shortcuts().empty());
+  EXPECT_EQ(TextReplacement::status(), "시스템 설정에서 텍스트 대치가 꺼져 있어 바꾸지 않습니다");
+}
+
+TEST_F(Replacements, ListIsReadAtMostOnceASecondAndRebuiltOnlyWhenChanged) {
+  const int before = spell_.reads();
+  EXPECT_TRUE(replacements_.matches(u"").empty());
+  EXPECT_EQ(spell_.reads(), before);  // an empty text reads nothing
+
+  auto first = replacements_.table();
+  EXPECT_EQ(builds_, 1);
+  spell_.setList({{"omw", "on my way"}, {"brb", "be right back"}});
+  queue_.advance(0.5);
+  EXPECT_EQ(replacements_.table(), first);
+  EXPECT_TRUE(replacements_.matches(u"brb").empty());
+
+  queue_.advance(0.5);  // 1.0 s after the read
+  EXPECT_EQ(replacements_.matches(u"brb").size(), 1u);
+  EXPECT_EQ(builds_, 2);
+
+  // The same list read again keeps the table; the read time is renewed.
+  auto second = replacements_.table();
+  const int reads = spell_.reads();
+  queue_.advance(1.5);
+  EXPECT_EQ(replacements_.table(), second);
+  EXPECT_EQ(spell_.reads(), reads + 1);
+  queue_.advance(0.9);
+  replacements_.table();
+  EXPECT_EQ(spell_.reads(), reads + 1);
+  EXPECT_EQ(builds_, 2);
+}
+
+TEST_F(Replacements, OpensTheKeyboardPane) {
+  TextReplacement::openSystemSettings();
+  EXPECT_EQ(workspace_.openRequests(),
+            std::vector<std::string>{"x-apple.systempreferences:com.apple.Keyboard-Settings.extension"});
+}
+
+}  // namespace
+}  // namespace gareum::app

@@ -1,0 +1,54 @@
+// The text-replacement cache over the spell checker's list, its status line and settings pane.
+#include "shell/text_replacement.h"
+
+#include "platform/main_queue.h"
+#include "platform/spell_replacements.h"
+#include "platform/workspace.h"
+#include "settings/settings.h"
+
+namespace gareum::app {
+
+TextReplacement::TextReplacement(Builder build) : build_(std::move(build)) {}
+
+bool TextReplacement::systemEnabled() {
+  return platform::spellReplacements().automaticTextReplacementEnabled();
+}
+
+std::size_t TextReplacement::count() {
+  return platform::spellReplacements().userReplacements().size();
+}
+
+std::vector<ReplacementMatch> TextReplacement::matches(const std::u16string& text) {
+  if (!Settings::textReplacement() || !systemEnabled() || text.empty())
+    return {};
+  return table()->matches(text);
+}
+
+std::vector<std::string> TextReplacement::shortcuts() {
+  if (!Settings::textReplacement() || !systemEnabled())
+    return {};
+  return table()->shortcuts();
+}
+
+std::string TextReplacement::status() {
+  if (!systemEnabled())
+    return "시스템 설정에서 텍스트 대치가 꺼져 있어 바꾸지 않습니다";
+  return "시스템 목록 " + std::to_string(count()) + "개";
+}
+
+void TextReplacement::openSystemSettings() {
+  platform::workspace().openURL(settingsAddress);
+}
+
+std::shared_ptr<const ReplacementLookup> TextReplacement::table() {
+  const double now = platform::uptime();
+  if (cached_ && now - cached_->at < 1.0)
+    return cached_->table;
+  Source source = platform::spellReplacements().userReplacements();
+  std::shared_ptr<const ReplacementLookup> table =
+      cached_ && cached_->source == source ? cached_->table : build_(source);
+  cached_ = Cached{table, std::move(source), now};
+  return table;
+}
+
+}  // namespace gareum::app

@@ -1,0 +1,55 @@
+// The system's text replacements applied to committed words: a table built from the spell checker's
+// list, read again at most once a second and rebuilt only when the list changed.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/input_core_types.h"
+
+namespace gareum::app {
+
+// What the key-handling core's replacement table answers.
+class ReplacementLookup {
+ public:
+  virtual ~ReplacementLookup() = default;
+  virtual std::vector<ReplacementMatch> matches(const std::u16string& text) const = 0;
+  virtual std::vector<std::string> shortcuts() const = 0;
+};
+
+class TextReplacement {
+ public:
+  using Source = std::map<std::string, std::string>;  // shortcut → replacement
+  using Builder = std::function<std::shared_ptr<const ReplacementLookup>(const Source&)>;
+
+  static constexpr const char* settingsAddress =
+      "x-apple.systempreferences:com.apple.Keyboard-Settings.extension";
+
+  explicit TextReplacement(Builder build);
+
+  static bool systemEnabled();
+  static std::size_t count();
+  std::vector<ReplacementMatch> matches(const std::u16string& text);
+  std::vector<std::string> shortcuts();
+  // The correction settings' line about the system list.
+  static std::string status();
+  static void openSystemSettings();
+
+  // The table in force, read again when the last read is 1 s old or more.
+  std::shared_ptr<const ReplacementLookup> table();
+
+ private:
+  struct Cached {
+    std::shared_ptr<const ReplacementLookup> table;
+    Source source;
+    double at = 0;
+  };
+  Builder build_;
+  std::optional<Cached> cached_;
+};
+
+}  // namespace gareum::app
