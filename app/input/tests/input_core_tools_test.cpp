@@ -55,6 +55,16 @@ TEST_F(InputTools, AToolReplacesTheSelectionOrSaysWhyNot) {
   EXPECT_EQ(core->diagnostics.corrections("tool"), changed);
 }
 
+TEST_F(InputTools, TheMenuRunsAToolByItsIndex) {
+  std::shared_ptr<ControllerShell> shell = ControllerShell::standard(core, &latency, [] { return false; });
+  select("12345");
+  shell->menuServices.runTool(2, client());
+  EXPECT_EQ(document->textUTF8(), "만 이천삼백사십오");
+  select("dkssud");
+  shell->menuServices.runCommand(Command::flip, client());
+  EXPECT_EQ(document->textUTF8(), "안녕");
+}
+
 TEST_F(InputTools, NothingSelectedOrNothingReadable) {
   document->setTextUTF8("12");
   core->runTool(HangulTool::fix, client());
