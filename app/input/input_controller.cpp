@@ -37,6 +37,15 @@ std::shared_ptr<ControllerShell> ControllerShell::standard(std::shared_ptr<Input
     if (std::shared_ptr<InputCore> held = weak.lock())
       held->deactivate(client);
   };
+  shell->menuServices.runCommand = [weak](Command command, const MenuServices::Client& client) {
+    if (std::shared_ptr<InputCore> held = weak.lock())
+      held->run(command, client);
+  };
+  shell->menuServices.runTool = [weak](int tool, const MenuServices::Client& client) {
+    std::shared_ptr<InputCore> held = weak.lock();
+    if (held && tool >= 0 && tool < static_cast<int>(HangulTool::caseCount))
+      held->runTool(HangulTool::allCases()[tool], client);
+  };
   return shell;
 }
 

@@ -18,8 +18,10 @@
 #include "input/diagnostics.h"
 #include "input/feedback.h"
 #include "input/field_kind.h"
+#include "input/hangul_tool.h"
 #include "input/input_core_types.h"
 #include "input/key_binding.h"
+#include "input/source_lock_rule.h"
 #include "input/text_client.h"
 #include "platform/main_queue.h"
 
@@ -92,6 +94,32 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void setPaused(bool paused, const Client& client);
   void setMode(InputMode mode, const Client& client);
   void setKeyboard(KeyboardKind kind, const Client& client);
+
+  // --- The menu's commands and text tools, the source lock's reports and the switch gestures.
+  // Runs flip, recent and hanja for the menu; other commands do nothing here.
+  void run(Command command, const Client& client);
+  void runTool(HangulTool tool, const Client& client);
+  void sourceRestored(const std::string& reason, const std::string& from, const std::string& app);
+  void sourceLeft(const std::string& to, const std::string& app);
+  void sourceRestoreChecked(SourceLockRule::Outcome outcome,
+                            const std::string& reason,
+                            const std::optional<std::string>& holder,
+                            const std::string& app);
+  void sourceSecure(const std::string& holder, const std::string& app);
+  void sourceSecureNoticed(SourceLockRule::HoldNotice notice,
+                           const std::string& holder,
+                           const std::string& app);
+  // The Caps Lock monitor's press and release, with the client of the last activation.
+  void capsPressed(double at, bool shift, const Client& client);
+  void capsReleased(double at, const Client& client);
+  // The event tap's Shift+Space; true when the switch consumed it.
+  bool switchKeyFromTap(const std::string& app, const Client& client);
+  // The event tap's bracket and typing-undo keys; true when handled.
+  bool typingAssistFromTap(const std::string& app,
+                           std::uint16_t keyCode,
+                           Modifiers modifiers,
+                           bool isRepeat,
+                           const Client& client);
 
   // --- Reading the document.
   // The client itself where the document may be read, else a view that answers no read.
@@ -299,12 +327,15 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void detachSelectedInline(const Client& client);
   std::optional<bool> choose(std::uint16_t keyCode, Modifiers modifiers, const Client& client);
   bool startHanja(const Client& client);
+  void showChoice(const Client& client);
+  void pickChoice(std::size_t index, const Client& client);
   void flipSelection(const Client& client);
   void flipRecent(const Client& client, int words);
   void restoreLookback(const SpacedCommit& memory, const Client& client);
   void restoreSpacing(const SpacedCommit& memory, const Client& client);
   bool restorable(const SpacedCommit& memory, const Client& client);
   void reconvert(const Reconversion& swap, const Client& client);
+  void recordReconversion(const Reconversion& swap, const Client& client, Range range);
   void setState(const Client& client, const std::function<KeyResult()>& call, bool announce);
 
   // Corrections after a commit.
@@ -368,6 +399,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void typingUndone(const TypingEdit& edit, const Client& client);
   void notice(const std::string& text, const Client& client);
   std::optional<Anchor> anchor(const Client& client);
+  bool tapAssistAllowed(const std::string& app, const Client& view);
+  void settleCaps(CapsLockGesture::Outcome outcome, const Client& view);
 
   std::unique_ptr<AdaptiveWordObservation> observation_;
 };

@@ -123,17 +123,6 @@ void InputCore::detachSelectedInline(const Client& client) {
   hidePanel();
 }
 
-std::optional<bool> InputCore::choose(std::uint16_t, Modifiers, const Client&) {
-  // The hanja list is not shown here: an open choice closes and the key goes on.
-  choice.reset();
-  hidePanel();
-  return std::nullopt;
-}
-
-bool InputCore::startHanja(const Client&) {
-  return false;
-}
-
 void InputCore::flipSelection(const Client& client) {
   std::shared_ptr<Feedback> panel = feedback.lock();
   auto notice = [&](const char* text) {
@@ -141,7 +130,7 @@ void InputCore::flipSelection(const Client& client) {
       panel->showNotice(text, caretOf(client), false);
   };
   std::optional<Range> selection = client->selectedRange();
-  if (!selection) {
+  if (!selection || !selection->found()) {
     diagnostics.correction("flipFailed");
     notice("선택한 글자를 읽지 못했습니다");
     return;
@@ -163,12 +152,9 @@ void InputCore::flipSelection(const Client& client) {
   hidePanel();
 }
 
-void InputCore::flipRecent(const Client& client, int) {
-  if (engine.isComposing())
-    apply(engine.commitPending(), client, "recent", true);
-}
-
-void InputCore::restoreLookback(const SpacedCommit& memory, const Client& client) {
+void InputCore::restoreLookback(const SpacedCommit& given, const Client& client) {
+  // The memory is taken: `given` may be the stored one itself.
+  const SpacedCommit memory = given;
   lookedBack.reset();
   engine.forgetLookback();
   if (!restorable(memory, client))
@@ -180,7 +166,8 @@ void InputCore::restoreLookback(const SpacedCommit& memory, const Client& client
   hidePanel();
 }
 
-void InputCore::restoreSpacing(const SpacedCommit& memory, const Client& client) {
+void InputCore::restoreSpacing(const SpacedCommit& given, const Client& client) {
+  const SpacedCommit memory = given;
   spacedCommit.reset();
   if (!restorable(memory, client))
     return failReconversion(client);
@@ -207,34 +194,40 @@ bool InputCore::restorable(const SpacedCommit& memory, const Client& client) {
 }
 
 void InputCore::reconvert(const Reconversion& swap, const Client& client) {
+  std::uint64_t serial = keySerial, focus = focusEpoch;
   std::u16string old = utf16(swap.old);
   std::int64_t count = length(old);
   std::optional<Range> selection = client->selectedRange();
-  if (!selection || selection->length != 0 || selection->location < count ||
+  if (!selection || !selection->found() || selection->length != 0 || selection->location < count ||
       client->text(Range{selection->location - count, count}) != old)
     return failReconversion(client);
-  client->insert(utf16(swap.new_), Range{selection->location - count, count});
+  std::u16string replacement = utf16(swap.new_);
+  Range range{selection->location - count, length(replacement)};
+  client->insert(replacement, Range{range.location, count});
   KeyResult result = engine.reconvert();
   if (result.learned)
     save();
+  if (!result.failed && keySerial == serial && focusEpoch == focus && isActive(client))
+    recordReconversion(swap, client, range);
   diagnostics.correction("reconvert");
   hidePanel();
 }
 
-std::optional<InputCore::Anchor> InputCore::anchor(const Client& client) {
+// The user's swap is word evidence when the document shows it and the keys of both words agree.
+void InputCore::recordReconversion(const Reconversion& swap, const Client& client, Range range) {
+  std::u16string replacement = utf16(swap.new_);
+  if (!adaptiveAllowed(client) || Settings::keyboard() != KeyboardKind::dubeolsik || length(replacement) > 65)
+    return;
   std::optional<Range> selection = client->selectedRange();
-  if (!selection)
-    return std::nullopt;
-  return Anchor{client->identity(), selection->location};
-}
-
-bool InputCore::flagsChanged(std::uint16_t, Modifiers modifiers, double, const Client& client) {
-  if (!isActive(client)) {
-    staleClientCallback(client, "flags");
-    return false;
-  }
-  shiftSpace.flagsChanged(modifiers.contains(Modifiers::shift));
-  return false;
+  if (!selection || selection->length != 0 || selection->location != range.end() ||
+      client->text(range) != replacement)
+    return;
+  std::string word = utf8(trimmed(replacement));
+  std::string keys = engine.wordKeys(word);
+  if (keys != engine.wordKeys(utf8(trimmed(utf16(swap.old)))) || !AdaptiveWordObservation::valid(keys, word))
+    return;
+  adaptiveRecord(AdaptiveEvidence{"manual_choice", keys, word, 0, 0, 0, 0});
+  adaptiveRecord(AdaptiveEvidence{"metrics", std::nullopt, std::nullopt, 0, 0, 0, 1});
 }
 
 }  // namespace gareum::app

@@ -116,7 +116,7 @@ void InputCore::rememberSpacing(const std::u16string& original,
                                 const Client& client) {
   std::int64_t count = length(corrected);
   std::optional<Range> selection = client->selectedRange();
-  if (!selection || selection->length != 0 || selection->location < count)
+  if (!selection || !selection->found() || selection->length != 0 || selection->location < count)
     return;
   Range range{selection->location - count, count};
   if (client->text(range) != corrected)
@@ -231,16 +231,6 @@ std::optional<std::u16string> InputCore::followingText(std::int64_t location, co
     if (std::optional<std::u16string> text = client->text(Range{location, count}))
       return text;
   return one;
-}
-
-// --- Assists of another road, not built yet: they never take a key.
-
-std::optional<bool> InputCore::pairedKey(const KeyAction&, bool, const Client&) {
-  return std::nullopt;
-}
-
-bool InputCore::passesTerminalKey(const KeyAction&, const Client&) {
-  return false;
 }
 
 }  // namespace gareum::app

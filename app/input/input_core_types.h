@@ -12,6 +12,7 @@
 
 #include "engine/engine_records.h"
 #include "input/inline_completion.h"
+#include "input/switch_gestures.h"
 #include "input/text_client.h"
 
 namespace gareum::app {
@@ -104,25 +105,6 @@ struct PairAnchor {
   std::string open;
   std::string close;
   std::string prefix;
-};
-
-// A modifier key that switches when tapped alone: pressed at a time, spoiled by any key meanwhile.
-struct ModifierTap {
-  std::optional<double> pressTime;
-  bool spoiled = false;
-
-  bool inProgress() const { return pressTime.has_value(); }
-  void keyDown() {
-    if (pressTime)
-      spoiled = true;
-  }
-  void reset() { *this = ModifierTap(); }
-};
-
-// The Caps Lock gesture: the lock state last synchronised with the hardware.
-struct CapsLockGesture {
-  bool locked = false;
-  void sync(bool isLocked) { locked = isLocked; }
 };
 
 }  // namespace gareum::app

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/olgae.h"
+#include "input/hangul_tool.h"
 #include "input/input_core_support.h"
 #include "input/input_sources.h"
 #include "platform/pasteboard.h"
@@ -22,12 +23,6 @@ using platform::MenuItem;
 namespace {
 
 constexpr std::size_t kKeptCharacters = 16;
-
-// The Korean text tools after the first one (the fix), by their index among all tools.
-constexpr std::string_view kToolTitles[] = {
-    "풀어진 자모 합치기 (NFC)", "숫자를 한글로 (백이십삼만 사천오백)", "숫자를 금액으로 (일금 … 원정)",
-    "로마자로 (Jongno)",        "로마자 이름으로 (Hong Gildong)",      "글자 수 세기",
-};
 
 std::string withBinding(std::string title, Command command, std::string_view fallback = "") {
   std::optional<KeyBinding> binding = Settings::binding(command);
@@ -193,9 +188,9 @@ std::vector<std::shared_ptr<MenuItem>> InputMenu::items(Group) {
   group.push_back(item(withBinding("선택한 글자 한↔영 바꾸기", Command::flip), "flipSelection:"));
   group.push_back(item(withBinding("최근 세 단어 한↔영 바꾸기", Command::recent), "flipRecent:"));
   group.push_back(MenuItem::separator());
-  int tag = 1;
-  for (std::string_view title : kToolTitles)
-    group.push_back(item("선택한 글: " + std::string(title), "runTool:", tag++));
+  // The tools after the first one (the fix), tagged with their index among all tools.
+  for (int tag = 1; tag < static_cast<int>(HangulTool::caseCount); ++tag)
+    group.push_back(item("선택한 글: " + std::string(HangulTool::allCases()[tag].title()), "runTool:", tag));
   group.push_back(item("선택한 글: 맞춤법·띄어쓰기 비교…", "proofreadSelection:"));
   group.push_back(MenuItem::separator());
   group.push_back(item("클립보드: 맞춤법·띄어쓰기 고치기", "fixClipboard:"));
@@ -300,7 +295,7 @@ const InputMenu::Actions& InputMenu::actions() {
       {"runTool:",
        [](InputMenu& menu, const Client& client, Sender sender) {
          auto* own = dynamic_cast<const InputMenuItem*>(sender);
-         if (own && own->tag >= 1 && own->tag <= static_cast<int>(std::size(kToolTitles)) && client)
+         if (own && own->tag >= 1 && own->tag < static_cast<int>(HangulTool::caseCount) && client)
            menu.services_.runTool(own->tag, client);
        }},
       {"fixClipboard:",

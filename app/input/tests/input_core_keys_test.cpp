@@ -131,6 +131,7 @@ TEST_F(InputCoreKeys, ShiftSpaceSwitchesOncePerPress) {
 }
 
 TEST_F(InputCoreKeys, AReservationIsDroppedWhenTheCaretMoved) {
+  core->promptReaders.insert("com.example.editor");
   typing->type("hello ");
   auto reserve = [&] {
     typing->modifierDown(key::shift);
