@@ -1,9 +1,10 @@
-// The shell's real services on this machine: the switch-key event tap, keep-awake and the
-// input-source lock.
+// The shell's real services on this machine: the switch-key event tap, keep-awake, the input-source
+// lock and the settings window.
 #include "input/candidate_panel.h"
 #include "input/field_inspector.h"
 #include "shell/keep_awake.h"
 #include "shell/shell.h"
+#include "shell/shell_settings.h"
 #include "shell/source_lock.h"
 #include "shell/switch_key_tap.h"
 
@@ -67,6 +68,7 @@ ShellParts ShellParts::system() {
   parts.switchTap = std::make_shared<SystemSwitchTap>();
   parts.keepAwake = std::make_shared<SystemKeepAwake>();
   parts.sourceLock = std::make_shared<SystemSourceLock>();
+  parts.windows = ShellSettings::windows();
   return parts;
 }
 
