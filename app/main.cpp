@@ -80,7 +80,9 @@ int settingsWindow(const Arguments& arguments) {
   app::TerminalSettings terminal(STDIN_FILENO, std::cout);
   app::ShellSettings::configure(terminal);
   app::Shell::parts().windows = app::ShellSettings::windows();  // a new switching style rebuilds it
-  return terminal.run(LaunchRule::value(arguments, "--settings"));
+  int status = terminal.run(LaunchRule::value(arguments, "--settings"));
+  app::Shell::saveQueue().sync([] {});  // the saves the window asked for are written before the exit
+  return status;
 }
 
 int renderSettings(const Arguments& arguments) {
