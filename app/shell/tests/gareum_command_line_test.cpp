@@ -207,6 +207,21 @@ TEST_F(GareumCommandLine, SettingsShowsTheTabAndClicksEachLineUntilTheInputEnds)
   }
 }
 
+TEST_F(GareumCommandLine, SettingsAnswersItsAlertsFromTheInputOverTheRealDictionary) {
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  test::Result result = test::run({kProgram, "--settings", "dictionary"}, "사용 횟수 초기화…\n1\n", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("사용 횟수를 초기화할까요?\n"), std::string::npos) << result.out;
+  std::vector<std::filesystem::path> backups;
+  for (const auto& entry : std::filesystem::directory_iterator(data() / "Dictionary Backups"))
+    backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_NE(result.out.find("label \"초기화했습니다. 복원 백업: " + backups[0].filename().string() + "\""),
+            std::string::npos)
+      << result.out;
+}
+
 TEST_F(GareumCommandLine, SettingsHistoryPrintsTheNewestEntriesOldestFirst) {
   std::filesystem::create_directories(data());
   std::ofstream(data() / "settings-history.jsonl")
