@@ -217,3 +217,8 @@ double lineHeight(const Font& font) {
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
+
+// The count of suppressed findings is no report: it stays out of the program's error output.
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

@@ -219,6 +219,7 @@ TEST_F(AssistClient, WatchdogEndsASilentToolAtThreeSecondsAndTheNextRequestStart
   double start = platform::uptime();
   send(*client, "list");
   queue.runUntilIdle();
+  ASSERT_TRUE(appeared(marker));  // the first process is the silent one
   queue.advance(PersonalAssistClient::watchdogSeconds - 0.001);
   queue.runUntilIdle();
   EXPECT_TRUE(results.empty());
@@ -235,6 +236,7 @@ TEST_F(AssistClient, AToolThatIgnoresTheRequestToTerminateIsKilledASecondLater) 
   auto client = start("trap '' TERM; echo $$ > '" + (tools.folder() / "pid").string() + "'; exec sleep 30");
   send(*client, "list");
   queue.runUntilIdle();
+  ASSERT_TRUE(appeared(tools.folder() / "pid"));  // TERM is ignored from here on
   queue.advance(PersonalAssistClient::watchdogSeconds);
   queue.runUntilIdle();
   queue.advance(PersonalAssistClient::killSeconds - 0.001);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "clients/adaptive_learning.h"
@@ -142,9 +143,11 @@ TEST_F(LearningToolClient, TheWatchdogStopsTheToolAtTenSecondsAndKillsItASecondL
     SCOPED_TRACE(ignores);
     LearningClient learning =
         client(std::string(ignores ? "trap '' TERM; " : "") + "echo $$ > '" + pidFile + "'; exec sleep 30");
+    std::filesystem::remove(pidFile);
     std::optional<LearningResult<LearningNothing>> result;
     learning.send<LearningNothing>({"pause"}, [&](const auto& got) { result = got; });
     queue.runUntilIdle();
+    ASSERT_TRUE(appeared(pidFile));  // the tool runs its first line before the clock moves on
     queue.advance(LearningClient::deadline - 0.001);
     queue.runUntilIdle();
     EXPECT_FALSE(result);
