@@ -15,6 +15,7 @@
 #include "platform/main_queue_fake.h"
 #include "platform/processes.h"
 #include "platform/processes_fake.h"
+#include "test_support.h"
 #include "unique_fd.h"
 
 namespace gareum::platform {
@@ -49,19 +50,6 @@ class Processes : public ::testing::Test {
     ReadResult read = child.readToEnd(Output::output, 1 << 20, uptime() + kLongWait);
     EXPECT_EQ(read.outcome, ReadOutcome::data);
     return read.bytes;
-  }
-
-  // The one-letter state of a process in /proc ("Z" for a zombie), or "" once it is gone (also when
-  // it ends while its file is read).
-  static std::string stateOf(pid_t pid) {
-    std::string text(4096, '\0');
-    int descriptor = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    ssize_t count = descriptor < 0 ? -1 : ::read(descriptor, text.data(), text.size());
-    if (descriptor >= 0)
-      ::close(descriptor);
-    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-    std::size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? "" : text.substr(close + 2, 1);
   }
 
   // Waits (in real time, boundedly) until `pid` is no longer a child of this process.
@@ -162,10 +150,10 @@ TEST_F(Processes, EndedChildrenStayUnreapedUntilAsked) {
   child->closeInput();
   EXPECT_TRUE(child->awaitEnd(uptime() + kLongWait));
   EXPECT_TRUE(child->ended());
-  EXPECT_EQ(stateOf(child->pid()), "Z");  // its process id is still taken
+  EXPECT_EQ(test::process_state(child->pid()), "Z");  // its process id is still taken
   EXPECT_EQ(child->wait(uptime() + kLongWait), (ExitStatus{4, 0}));
   EXPECT_TRUE(child->ended());
-  EXPECT_EQ(stateOf(child->pid()), "");
+  EXPECT_EQ(test::process_state(child->pid()), "");
 }
 
 TEST_F(Processes, GroupSignalsReachEveryProcessOfTheGroup) {
@@ -187,9 +175,9 @@ TEST_F(Processes, GroupSignalsReachEveryProcessOfTheGroup) {
 
   EXPECT_TRUE(leader->signalGroup(SIGTERM));
   auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!stateOf(grandchild).empty() && std::chrono::steady_clock::now() < limit)
+  while (!test::process_state(grandchild).empty() && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(stateOf(grandchild), "");
+  EXPECT_EQ(test::process_state(grandchild), "");
   EXPECT_EQ(leader->wait(uptime() + 0.2), std::nullopt);
   EXPECT_TRUE(leader->signalGroup(SIGKILL));
   EXPECT_EQ(leader->wait(uptime() + kLongWait), (ExitStatus{-1, SIGKILL}));

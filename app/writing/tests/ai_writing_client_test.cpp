@@ -58,13 +58,6 @@ std::string repeated(std::string_view part, std::size_t count) {
   return whole;
 }
 
-std::string stateOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? "" : text.substr(close + 2, 1);
-}
-
 bool isOurChild(pid_t pid) {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
@@ -326,10 +319,11 @@ TEST_F(WritingClient, CancelStopsTheToolsGroupAndKeepsItsIdUntilTheFollowUp) {
   task->cancel();
   ASSERT_TRUE(eventually([&] { return result.has_value(); }));
   EXPECT_EQ(*result, AIWritingResult(AIWritingError::cancelled));
-  EXPECT_TRUE(
-      eventually([&] { return stateOf(agent) == "" || stateOf(agent) == "Z"; }));  // the agent went too
+  EXPECT_TRUE(eventually([&] {
+    return test::process_state(agent) == "" || test::process_state(agent) == "Z";
+  }));  // the agent went too
   // Ended but not reaped: no other group can take its id before the SIGKILL follow-up.
-  EXPECT_TRUE(eventually([&] { return stateOf(pid) == "Z"; }));
+  EXPECT_TRUE(eventually([&] { return test::process_state(pid) == "Z"; }));
   queue.advance(0.999);
   EXPECT_TRUE(isOurChild(pid));
   queue.advance(0.001);

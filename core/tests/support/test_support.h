@@ -1,8 +1,10 @@
 // Small helpers shared by the test programs: temporary folders, whole-file reads and writes, gzip.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -65,6 +67,19 @@ inline unsigned mode_of(const std::filesystem::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
+}
+
+// The one-letter state of a process in /proc ("Z" for a zombie), or "" once it is gone (also when
+// it ends while its file is read).
+inline std::string process_state(pid_t pid) {
+  std::string text(4096, '\0');
+  int descriptor = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  ssize_t count = descriptor < 0 ? -1 : ::read(descriptor, text.data(), text.size());
+  if (descriptor >= 0)
+    ::close(descriptor);
+  text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? "" : text.substr(close + 2, 1);
 }
 
 // One gzip member holding `text`, as the embedded tables are stored.
