@@ -86,7 +86,11 @@ int renderSettings(const Arguments& arguments) {
 
 int dumpMenu(const Arguments& arguments) {
   app::previewStyle(LaunchRule::value(arguments, "--dump-menu"));
-  return unavailable("the input menu");
+  // A core of its own over the shell's engine: the shell's core, with its hooks, is for serving input.
+  auto core = std::make_shared<app::InputCore>(app::Shell::engine());
+  auto menu = std::make_shared<app::InputMenu>(core, app::Shell::menuServices(), nullptr);
+  out(menu->json(*menu->build(std::nullopt)));
+  return 0;
 }
 
 int proofreadingDemo(const Arguments& arguments) {
@@ -281,6 +285,7 @@ int serve() {
     app::Shell::deactivate(client);
   };
   controllers->latency = &app::Shell::latency();
+  controllers->menuServices = app::Shell::menuServices();
 
   platform::TerminalHostOptions options;
   options.connectionName = *connection;
