@@ -227,7 +227,9 @@ class RecordingCapsLock final : public CapsLockService {
     return permitted;
   }
   void stop() override { ++stops; }
+  void set(bool on) override { sets.push_back(on); }
   bool permitted = true;
+  std::vector<bool> sets;
   Press press;
   Release release;
   int stops = 0;
@@ -242,10 +244,11 @@ TEST_F(ShellActivationTest, CapsLockMonitorTapsReachTheCoreWithTheActiveClient) 
   ASSERT_TRUE(Shell::core()->capsMonitored);
   ASSERT_TRUE(caps->press && caps->release);
 
-  InputMode before = Shell::engine().mode();
   caps->press(10.0, false);
-  caps->release(10.1);  // a short tap switches the language
-  EXPECT_NE(Shell::engine().mode(), before);
+  caps->release(10.1);  // a short press switches the language and leaves the lock off
+  caps->press(20.0, false);
+  caps->release(21.0);  // a long one locks capitals
+  EXPECT_EQ(caps->sets, (std::vector<bool>{false, true}));
 
   caps->permitted = false;
   Shell::updateCapsMonitor();
