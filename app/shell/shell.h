@@ -21,6 +21,7 @@
 #include "shell/lists.h"
 #include "shell/settings_monitor.h"
 #include "shell/shell_parts.h"
+#include "shell/source_lock.h"
 #include "shell/sync.h"
 #include "shell/user_dictionary.h"
 
@@ -91,6 +92,8 @@ class Shell {
   static bool registerLearnedWord(const std::string& kind, const std::string& word);
   // What the input menu's actions reach of the shell.
   static MenuServices menuServices();
+  // The input-source lock's reports, recorded in the core's diagnostics; the status line is left out.
+  static SourceLock::Reports sourceLockReports();
 
   // Tests: the engine the first use of engine() makes (set up by setUp afterwards); none: the real one.
   using EngineFactory = std::function<std::unique_ptr<Engine>()>;

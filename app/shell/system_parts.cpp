@@ -62,24 +62,7 @@ class SystemSourceLock final : public SourceLockService {
   // Made on first use, once the shell's logger and panel can be reached.
   const std::shared_ptr<SourceLock>& lock() {
     if (!lock_) {
-      SourceLock::Reports reports;
-      reports.secure = [](const std::string& holder, const std::string& app) {
-        Shell::core()->sourceSecure(holder, app);
-      };
-      reports.left = [](const std::string& to, const std::string& app) {
-        Shell::core()->sourceLeft(to, app);
-      };
-      reports.restored = [](const std::string& reason, const std::string& from, const std::string& app) {
-        Shell::core()->sourceRestored(reason, from, app);
-      };
-      reports.secureNoticed = [](SourceLockRule::HoldNotice notice, const std::string& holder,
-                                 const std::string& app) {
-        Shell::core()->sourceSecureNoticed(notice, holder, app);
-      };
-      reports.restoreChecked = [](SourceLockRule::Outcome outcome, const std::string& reason,
-                                  const std::optional<std::string>& holder, const std::string& app) {
-        Shell::core()->sourceRestoreChecked(outcome, reason, holder, app);
-      };
+      SourceLock::Reports reports = Shell::sourceLockReports();
       reports.showStatus = [](const std::string& title, const std::string& detail, double seconds) {
         CandidatePanel::shared()->showStatus(title, detail, seconds);
       };
@@ -102,6 +85,24 @@ class SystemTextReplacement final : public TextReplacementService {
 };
 
 }  // namespace
+
+SourceLock::Reports Shell::sourceLockReports() {
+  SourceLock::Reports reports;
+  reports.secure = [](const std::string& holder, const std::string& app) {
+    core()->sourceSecure(holder, app);
+  };
+  reports.left = [](const std::string& to, const std::string& app) { core()->sourceLeft(to, app); };
+  reports.restored = [](const std::string& reason, const std::string& from, const std::string& app) {
+    core()->sourceRestored(reason, from, app);
+  };
+  reports.secureNoticed = [](SourceLockRule::HoldNotice notice, const std::string& holder,
+                             const std::string& app) { core()->sourceSecureNoticed(notice, holder, app); };
+  reports.restoreChecked = [](SourceLockRule::Outcome outcome, const std::string& reason,
+                              const std::optional<std::string>& holder, const std::string& app) {
+    core()->sourceRestoreChecked(outcome, reason, holder, app);
+  };
+  return reports;
+}
 
 ShellParts ShellParts::system() {
   ShellParts parts;

@@ -370,5 +370,18 @@ TEST_F(ShellActivationTest, LearningWindowLineAndRegisteredWordsReachTheEngine) 
   EXPECT_FALSE(Shell::registerLearnedWord("unknown", "word"));
 }
 
+TEST_F(ShellActivationTest, SourceLockReportsAreCountedInTheCoresDiagnostics) {
+  SourceLock::Reports reports = Shell::sourceLockReports();
+  reports.secure("com.example.vault", "com.example.editor");
+  reports.restored("secure-ended", "com.apple.keylayout.ABC", "com.example.editor");
+  reports.left("com.example.other", "com.example.editor");
+  const Diagnostics::Snapshot& counted = Shell::core()->diagnostics.snapshot;
+  EXPECT_EQ(counted.corrections.at("secure-held"), 1);
+  EXPECT_EQ(counted.corrections.at("secure-held:com.example.vault"), 1);
+  EXPECT_EQ(counted.corrections.at("source-restored"), 1);
+  EXPECT_EQ(counted.corrections.at("source-other"), 1);
+  EXPECT_TRUE(Shell::core()->diagnostics.dirty);
+}
+
 }  // namespace
 }  // namespace gareum::app
