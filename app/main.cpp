@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,11 +29,14 @@
 #include "platform/workspace.h"
 #include "settings/settings.h"
 #include "settings/settings_history.h"
+#include "settings/settings_terminal.h"
+#include "settings/settings_window.h"
 #include "shell/about.h"
 #include "shell/diagnostics.h"
 #include "shell/launch_rule.h"
 #include "shell/legacy_data.h"
 #include "shell/shell.h"
+#include "shell/shell_settings.h"
 #include "writing/proofreading_panel.h"
 
 namespace {
@@ -47,12 +51,6 @@ void out(const std::string& line) {
 
 void err(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-// What an option says while its window or tool is not part of this build.
-int unavailable(std::string_view what) {
-  err("Gareum: " + std::string(what) + " is not available in this build yet");
-  return 1;
 }
 
 int renderAbout(const Arguments& arguments) {
@@ -71,17 +69,27 @@ int personalExpressions(const Arguments&) {
   return app::runPersonalExpressions();
 }
 
-int settingsWindow(const Arguments&) {
-  return unavailable("the settings window");
+// The settings window on this terminal: its trees on standard output, a click for each line read.
+int settingsWindow(const Arguments& arguments) {
+  app::TerminalSettings terminal(STDIN_FILENO, std::cout);
+  app::ShellSettings::configure(terminal);
+  app::Shell::parts().windows = app::ShellSettings::windows();  // a new switching style rebuilds it
+  int status = terminal.run(LaunchRule::value(arguments, "--settings"));
+  app::Shell::saveQueue().sync([] {});  // the saves the window asked for are written before the exit
+  return status;
 }
 
 int renderSettings(const Arguments& arguments) {
-  if (!LaunchRule::value(arguments, "--render-settings")) {
+  std::optional<std::string> folder = LaunchRule::value(arguments, "--render-settings");
+  if (!folder) {
     err(std::string(LaunchRule::usage));
     return 2;
   }
+  double height = LaunchRule::renderHeight(LaunchRule::valueAfter(arguments, "--render-settings", 2));
   app::previewStyle(LaunchRule::valueAfter(arguments, "--render-settings", 3));
-  return unavailable("rendering the settings window");
+  app::TerminalSettings terminal(STDIN_FILENO, std::cout);
+  app::ShellSettings::configure(terminal);
+  return app::renderSettingsPages(*folder, height, std::cout);
 }
 
 int dumpMenu(const Arguments& arguments) {

@@ -247,7 +247,10 @@ void SettingsModel::resetDictionary(const PartSet& parts, std::string_view title
   // Merging with other devices would bring the cleared entries back.
   const std::string_view syncNote = usageOnly ? "" : kSyncOff;
   if (!usageOnly) {
-    n_.sync.suspendForDictionaryChange();
+    if (std::optional<std::string> refusal = n_.sync.suspendForDictionaryChange()) {
+      status = std::move(*refusal);
+      return;
+    }
     syncEnabled = false;
   }
   if (std::string failure = saveLearning(); !failure.empty()) {
@@ -273,7 +276,10 @@ void SettingsModel::restoreDictionary() {
   std::optional<std::filesystem::path> chosen = n_.window.open(panel);
   if (!chosen)
     return;
-  n_.sync.suspendForDictionaryChange();
+  if (std::optional<std::string> refusal = n_.sync.suspendForDictionaryChange()) {
+    status = std::move(*refusal);
+    return;
+  }
   syncEnabled = false;
   if (std::string failure = saveLearning(); !failure.empty()) {
     status = "복원 중단: " + failure + std::string(kSyncOff);

@@ -122,8 +122,9 @@ class SyncService {
   // Syncs when sync is on and a folder is set, reporting the status line on the main queue; else
   // calls `completion` at once with "".
   virtual void run(std::string_view reason, std::function<void(const std::string&)> completion) = 0;
-  // Turns sync off, drops a running sync's result and waits until the sync queue is idle.
-  virtual void suspendForDictionaryChange() = 0;
+  // Turns sync off, drops a running sync's result and waits until the sync queue is idle; none then.
+  // While a pass still runs after the wait: the refusal to show, with sync left as it was.
+  virtual std::optional<std::string> suspendForDictionaryChange() = 0;
 };
 
 // The personal dictionary's files, their backups, reset and restore.

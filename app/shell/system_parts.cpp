@@ -1,11 +1,12 @@
 // The shell's real services on this machine: Caps Lock, the switch-key event tap, keep-awake, the
-// input-source lock and the system's text replacements.
+// input-source lock, the system's text replacements and the settings window.
 #include "input/candidate_panel.h"
 #include "input/field_inspector.h"
 #include "input/switch_gestures.h"
 #include "platform/power.h"
 #include "shell/keep_awake.h"
 #include "shell/shell.h"
+#include "shell/shell_settings.h"
 #include "shell/source_lock.h"
 #include "shell/switch_key_tap.h"
 #include "shell/text_replacement.h"
@@ -111,6 +112,7 @@ ShellParts ShellParts::system() {
   parts.keepAwake = std::make_shared<SystemKeepAwake>();
   parts.sourceLock = std::make_shared<SystemSourceLock>();
   parts.replacements = std::make_shared<SystemTextReplacement>();
+  parts.windows = ShellSettings::windows();
   return parts;
 }
 

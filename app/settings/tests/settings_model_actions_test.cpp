@@ -289,6 +289,25 @@ TEST_F(SettingsModelTest, RestoreStartsInTheBackupsAndAlwaysSwitchesSyncOff) {
   EXPECT_EQ(settings.status.get(), "복원하지 못했습니다: 되돌리지 못했습니다 · 동기화 꺼짐");
 }
 
+TEST_F(SettingsModelTest, ADictionaryChangeRefusedBySyncChangesNothingAndSaysWhy) {
+  Settings::setSyncEnabled(true);
+  SettingsModel& settings = model();
+  fake.suspendRefusal = "동기화가 아직 끝나지 않았습니다";
+  fake.alertAnswers = {0};
+  fake.panelAnswer = "/support/Dictionary Backups/backup-0.json";
+  take();
+  settings.resetDictionary(SettingsModel::learningPart(), "이전 학습 기록");
+  EXPECT_EQ(take(), Calls{"sync.suspend"});
+  EXPECT_EQ(settings.status.get(), "동기화가 아직 끝나지 않았습니다");
+  EXPECT_TRUE(settings.syncEnabled.get());
+
+  settings.status = "";
+  settings.restoreDictionary();
+  EXPECT_EQ(take(), Calls{"sync.suspend"});
+  EXPECT_EQ(settings.status.get(), "동기화가 아직 끝나지 않았습니다");
+  EXPECT_TRUE(Settings::syncEnabled());
+}
+
 TEST_F(SettingsModelTest, ExportSuggestsTheDateAndWritesTheBundle) {
   EXPECT_EQ(SettingsModel::exportName(1797638400.0 + 3600), "gareum-2026-12-19.json");
   gareum::test::TempFolder folder;

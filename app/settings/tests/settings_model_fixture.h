@@ -191,6 +191,7 @@ class FakeNeighbours : public ShellServices,
   bool downloading = false;
   // Sync.
   std::vector<std::function<void(const std::string&)>> syncs;  // pending, answered by the test
+  std::optional<std::string> suspendRefusal;                   // a pass still running: sync stays as it was
   // Dictionary files.
   Outcome backupOutcome{"/support/Dictionary Backups/backup-1.json", ""};
   Outcome resetOutcome{"/support/Dictionary Backups/backup-2.json", ""};
@@ -267,9 +268,11 @@ class FakeNeighbours : public ShellServices,
       return completion("");
     syncs.push_back(std::move(completion));
   }
-  void suspendForDictionaryChange() override {
+  std::optional<std::string> suspendForDictionaryChange() override {
     log("sync.suspend");
-    Settings::setSyncEnabled(false);
+    if (!suspendRefusal)
+      Settings::setSyncEnabled(false);
+    return suspendRefusal;
   }
 
   // DictionaryFiles

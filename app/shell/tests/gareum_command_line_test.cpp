@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
 #include "framework/identity.h"
 #include "platform/bundle.h"
+#include "settings/settings_pages.h"
+#include "settings/settings_window.h"
 #include "shell/about.h"
 #include "shell/launch_rule.h"
 #include "test_support.h"
@@ -54,9 +57,6 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
   platform::setMainBundleFolder(GAREUM_BUNDLE_DIR);
   const std::string version = About::identity().summaryLine() + "\n";
   const std::string history = (data() / "settings-history.jsonl").string();
-  auto missing = [](const std::string& what) {
-    return "Gareum: " + what + " is not available in this build yet\n";
-  };
   const Expected cases[] = {
       {{"--version"}, version, "", 0},
       {{"--help", "--version"}, version, "", 0},
@@ -81,8 +81,6 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
        0},
       {{"--unregister"}, "disabled " + kBase + " and its modes\n", "", 0},
       {{"--render-settings"}, "", kUsage, 2},
-      {{"--settings", "keys"}, "", missing("the settings window"), 1},
-      {{"--render-settings", "out", "900", "automatic"}, "", missing("rendering the settings window"), 1},
       {{"--diagnose", "--settings-history", "reset"},
        "diagnostics cleared (restart the input method or log out for it to start from zero)\n",
        "",
@@ -169,6 +167,104 @@ TEST_F(GareumCommandLine, RenderAboutWritesAPictureIntoANewFolder) {
   expect(run({"--render-about", file}), {{"--render-about", "again"}, file + "\n", "", 0});
   // A folder in the way of the file: nothing is written and the status says so.
   expect(run({"--render-about", (home / "pictures").string()}), {{"--render-about", "folder"}, "", "", 1});
+}
+
+// The width and height a PNG file's header gives; none for a file that is no PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::filesystem::path& file) {
+  std::ifstream picture(file, std::ios::binary);
+  std::string head(24, '\0');
+  if (!picture.read(head.data(), 24) || !head.starts_with("\x89PNG\r\n\x1a\n") ||
+      head.substr(12, 4) != "IHDR")
+    return std::nullopt;
+  auto number = [&head](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t index = at; index < at + 4; ++index)
+      value = value << 8 | static_cast<unsigned char>(head[index]);
+    return value;
+  };
+  return std::pair{number(16), number(20)};
+}
+
+TEST_F(GareumCommandLine, RenderSettingsWritesTwoPicturesOfEveryPage) {
+  const std::filesystem::path folder = home / "pictures/settings";
+  test::Result result = run({"--render-settings", folder.string(), "560", "manual-english"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::string listed;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> first;
+  for (const SettingsGroup& group : SettingsGroup::all())
+    for (const char* suffix : {"", "-all"}) {
+      const std::filesystem::path file =
+          folder / ("settings-" + std::string(group.tab.rawValue()) + suffix + ".png");
+      listed += file.string() + "\n";
+      std::optional<std::pair<std::uint32_t, std::uint32_t>> size = pngSize(file);
+      ASSERT_TRUE(size) << file;
+      // 880 × 560 points at one scale for every picture.
+      first = first.value_or(*size);
+      EXPECT_EQ(*size, *first) << file;
+      EXPECT_EQ(size->first * 560, size->second * 880) << file;
+    }
+  EXPECT_EQ(result.out, listed);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}),
+            static_cast<std::ptrdiff_t>(2 * SettingsGroup::all().size()));
+  // The preview style held for that process only: nothing of it was stored.
+  std::ifstream stored(home / "Library/Preferences" / (kBase + ".plist"), std::ios::binary);
+  std::string preferences{std::istreambuf_iterator<char>(stored), {}};
+  EXPECT_EQ(preferences.find("switchKind"), std::string::npos);
+}
+
+TEST_F(GareumCommandLine, RenderSettingsIntoAFileFails) {
+  const std::filesystem::path file = home / "taken";
+  std::ofstream(file) << "not a folder";
+  expect(run({"--render-settings", file.string()}), {{"--render-settings", "file"}, "", "", 1});
+}
+
+TEST_F(GareumCommandLine, SettingsShowsTheTabAndClicksEachLineUntilTheInputEnds) {
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  const std::string window = "window \"가름 설정\"";
+  struct Case {
+    std::string tab;
+    std::string lines;                  // standard input, whole
+    std::vector<std::string> headings;  // the page of each tree written, in order
+  };
+  const Case cases[] = {
+      {"about", "", {"정보"}},
+      // An unknown tab opens the first page; each line clicks and the tree is written again.
+      {"nope", "tab-keys\n", {"시작", "단축키"}},
+  };
+  for (const Case& each : cases) {
+    test::Result result = test::run({kProgram, "--settings", each.tab}, each.lines, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::size_t at = 0;
+    for (const std::string& heading : each.headings) {
+      at = result.out.find(window, at);
+      ASSERT_NE(at, std::string::npos) << result.out;
+      std::size_t next = result.out.find(window, at + 1);
+      EXPECT_NE(result.out.substr(at, next - at).find("label #heading \"" + heading + "\""),
+                std::string::npos)
+          << heading << "\n"
+          << result.out;
+      at = next;
+    }
+    EXPECT_EQ(at, std::string::npos) << "more trees than lines read";
+  }
+}
+
+TEST_F(GareumCommandLine, SettingsAnswersItsAlertsFromTheInputOverTheRealDictionary) {
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  test::Result result = test::run({kProgram, "--settings", "dictionary"}, "사용 횟수 초기화…\n1\n", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("사용 횟수를 초기화할까요?\n"), std::string::npos) << result.out;
+  std::vector<std::filesystem::path> backups;
+  for (const auto& entry : std::filesystem::directory_iterator(data() / "Dictionary Backups"))
+    backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_NE(result.out.find("label \"초기화했습니다. 복원 백업: " + backups[0].filename().string() + "\""),
+            std::string::npos)
+      << result.out;
 }
 
 TEST_F(GareumCommandLine, SettingsHistoryPrintsTheNewestEntriesOldestFirst) {

@@ -1,0 +1,148 @@
+// The settings window's neighbours over Shell's members, and the shell's window hooks.
+#include "shell/shell_settings.h"
+
+#include "clients/personal_assist_panel.h"
+#include "input/switch_gestures.h"
+#include "platform/utf16.h"
+#include "settings/settings.h"
+#include "settings/settings_adaptors.h"
+#include "settings/settings_window.h"
+#include "shell/about.h"
+#include "shell/diagnostics.h"
+#include "shell/keychain_item.h"
+#include "shell/shell.h"
+#include "shell/shell_services.h"
+#include "shell/text_replacement.h"
+#include "writing/ai_writing.h"
+#include "writing/ai_writing_providers.h"
+
+namespace gareum::app {
+namespace {
+
+class ShellSync final : public SyncService {
+ public:
+  void run(std::string_view reason, std::function<void(const std::string&)> completion) override {
+    Shell::sync().run(reason, std::move(completion));
+  }
+  std::optional<std::string> suspendForDictionaryChange() override {
+    return Shell::sync().suspendForDictionaryChange();
+  }
+};
+
+// The replacements the key-handling core applies, as the correction page previews them.
+class ShellReplacements final : public TextReplacements {
+ public:
+  std::string status() override { return TextReplacement::status(); }
+  std::size_t count() override { return TextReplacement::count(); }
+  std::vector<Match> matches(std::string_view text) override {
+    std::vector<Match> found;
+    for (const ReplacementMatch& match : Shell::parts().replacements->matches(platform::toUTF16(text)))
+      found.push_back({static_cast<std::size_t>(match.range.location),
+                       static_cast<std::size_t>(match.range.length), platform::toUTF8(match.with)});
+    return found;
+  }
+  void openSystemSettings() override { TextReplacement::openSystemSettings(); }
+};
+
+class ShellApp final : public AppServices {
+ public:
+  void showPersonalExpressions() override { PersonalAssistPanel::show(false, std::nullopt, nullptr); }
+  void showLearning() override { Shell::showLearning(false); }
+  std::string diagnosticsReport() override {
+    return Diagnostics::report(Shell::core()->diagnostics.snapshot);
+  }
+  void resetDiagnostics() override { Shell::core()->diagnostics.reset(); }
+  void saveDiagnostics() override { Shell::saveDiagnostics(); }
+  About about() override {
+    About lines = aboutLines(app::About::identity());
+    if (std::optional<ui::Image> icon = app::About::icon(); icon && !icon->file.empty())
+      lines.icon = icon->file;
+    return lines;
+  }
+  void showAboutWindow() override { app::About::showWindow(); }
+  bool publicReleases() override { return Updates::publicReleases; }
+};
+
+InputSideAdaptor::Core coreHooks() {
+  return {
+      .setMode = [](InputMode mode) { Shell::core()->setMode(mode, Shell::activeClient()); },
+      .setKeyboard =
+          [](KeyboardKind keyboard) { Shell::core()->setKeyboard(keyboard, Shell::activeClient()); },
+      .capsMonitored = [] { return Shell::core()->capsMonitored; },
+      .requestCapsAccess = [] { return CapsLockMonitor::requestAccess(); },
+  };
+}
+
+// Made of the members Shell has when the window is configured; they live until Shell::reset().
+struct Neighbours {
+  explicit Neighbours(SettingsWindowServices& window) : window(window) {}
+
+  SettingsWindowServices& window;
+  ShellSettingsServices shell;
+  InputSideAdaptor input{coreHooks()};
+  ListsAdaptor lists{Shell::lists()};
+  UserDictionaryAdaptor userDictionary{Shell::userDictionary()};
+  ShellSync sync;
+  DictionaryStorageAdaptor dictionary{Shell::dictionary(), Shell::lists(), Shell::storePath()};
+  KeychainKeyStore keychain;
+  AIWritingProviders ai{AIWriting::client()};
+  PlatformWorkspaceAdaptor workspace;
+  ShellReplacements replacements;
+  ShellApp app;
+  PageNeighbours pages{workspace, replacements, dictionary, app};
+
+  std::unique_ptr<SettingsModel> model() {
+    return std::make_unique<SettingsModel>(SettingsModel::Neighbours{shell, input, lists, userDictionary,
+                                                                     sync, dictionary, keychain, ai, window});
+  }
+};
+
+// Never destroyed: a window shown at exit still holds its model over these.
+std::unique_ptr<Neighbours>& current() {
+  static auto* held = new std::unique_ptr<Neighbours>;
+  return *held;
+}
+
+// Where nobody can answer: every question is cancelled.
+class UnattendedWindow final : public SettingsWindowServices {
+ public:
+  int alert(const std::string&, const std::string&, const std::vector<std::string>& buttons) override {
+    return static_cast<int>(buttons.size()) - 1;
+  }
+  std::optional<std::filesystem::path> open(const ui::FilePanel&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> save(const ui::FilePanel&) override { return std::nullopt; }
+  void reload() override { SettingsWindow::reload(); }
+};
+
+class SettingsWindows final : public ShellWindows {
+ public:
+  void showFirstRun() override { show(true, SettingsTab::switchKeys); }
+  void showSettings(std::string_view tab) override {
+    show(false, SettingsTab::fromRawValue(tab).value_or(SettingsTab::switchKeys));
+  }
+  void reloadSettings() override { SettingsWindow::reload(); }
+
+ private:
+  static void show(bool firstRun, SettingsTab tab) {
+    static auto* unattended = new UnattendedWindow;
+    if (!current())
+      ShellSettings::configure(*unattended);
+    SettingsWindow::show(firstRun, tab);
+  }
+};
+
+}  // namespace
+
+void ShellSettings::configure(SettingsWindowServices& window) {
+  // The window's content goes before the neighbours its model was made over.
+  SettingsWindow::reset();
+  current() = std::make_unique<Neighbours>(window);
+  Neighbours* neighbours = current().get();
+  SettingsWindow::configure({[neighbours] { return neighbours->model(); }, &neighbours->pages});
+}
+
+std::shared_ptr<ShellWindows> ShellSettings::windows() {
+  return std::make_shared<SettingsWindows>();
+}
+
+}  // namespace gareum::app

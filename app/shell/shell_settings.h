@@ -1,0 +1,26 @@
+// The settings window over the shell: its model's and its pages' neighbours made of Shell's members, and
+// the windows the shell opens through it.
+#pragma once
+
+#include <memory>
+
+#include "settings/settings_neighbours.h"
+#include "shell/shell_parts.h"
+
+namespace gareum::app {
+
+class ShellSettings {
+ public:
+  ShellSettings() = delete;
+
+  // Every later show and render of the settings window gets a new model over the shell's members, with
+  // `window` for its alerts, file panels and reload; `window` outlives the window's use. Call again
+  // after Shell::reset().
+  static void configure(SettingsWindowServices& window);
+  // The serving process's window hooks: the first-run setup and the reload of a shown settings window.
+  // Nobody answers a modal question there, so alerts take their cancelling button and file panels
+  // cancel.
+  static std::shared_ptr<ShellWindows> windows();
+};
+
+}  // namespace gareum::app
