@@ -53,12 +53,6 @@ void err(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// What an option says while its window or tool is not part of this build.
-int unavailable(std::string_view what) {
-  err("Gareum: " + std::string(what) + " is not available in this build yet");
-  return 1;
-}
-
 int renderAbout(const Arguments& arguments) {
   std::optional<std::string> file = LaunchRule::value(arguments, "--render-about");
   if (!file) {
@@ -100,7 +94,11 @@ int renderSettings(const Arguments& arguments) {
 
 int dumpMenu(const Arguments& arguments) {
   app::previewStyle(LaunchRule::value(arguments, "--dump-menu"));
-  return unavailable("the input menu");
+  // A core of its own over the shell's engine: the shell's core, with its hooks, is for serving input.
+  auto core = std::make_shared<app::InputCore>(app::Shell::engine());
+  auto menu = std::make_shared<app::InputMenu>(core, app::Shell::menuServices(), nullptr);
+  out(menu->json(*menu->build(std::nullopt)));
+  return 0;
 }
 
 int proofreadingDemo(const Arguments& arguments) {
@@ -295,6 +293,7 @@ int serve() {
     app::Shell::deactivate(client);
   };
   controllers->latency = &app::Shell::latency();
+  controllers->menuServices = app::Shell::menuServices();
 
   platform::TerminalHostOptions options;
   options.connectionName = *connection;

@@ -47,7 +47,7 @@ struct TargetState {
 
 }  // namespace
 
-std::optional<AIWritingTarget> InputMenu::writingTarget(const Client& client) {
+std::optional<MenuWritingTarget> InputMenu::writingTarget(const Client& client) {
   if (!client || !core_->proofreadingAllowed() || core_->isExcluded(client))
     return std::nullopt;
   auto shared = std::make_shared<TargetState>();
@@ -94,8 +94,8 @@ std::optional<AIWritingTarget> InputMenu::writingTarget(const Client& client) {
     }
   };
 
-  AIWritingTarget target;
-  target.read = [shared, reading]() -> std::optional<AISelection> {
+  MenuWritingTarget target;
+  target.read = [shared, reading]() -> std::optional<MenuSelection> {
     Client now = reading();
     if (!now)
       return std::nullopt;
@@ -108,11 +108,11 @@ std::optional<AIWritingTarget> InputMenu::writingTarget(const Client& client) {
     // Until the first write; a write that could not be read back keeps every later one blocked.
     if (!shared->record && shared->verified)
       shared->allowed = *selection;
-    return AISelection{utf8(*text), shared->document, *selection};
+    return MenuSelection{utf8(*text), shared->document, *selection};
   };
-  target.replace = [read = target.read, writing, written](const AISelection& selection,
+  target.replace = [read = target.read, writing, written](const MenuSelection& selection,
                                                           const std::string& text) {
-    std::optional<AISelection> now = read();
+    std::optional<MenuSelection> now = read();
     if (!now || *now != selection)
       return false;
     Client client = writing();
@@ -150,7 +150,7 @@ std::optional<AIWritingTarget> InputMenu::writingTarget(const Client& client) {
 }
 
 void InputMenu::openWriting(const Client& client, bool basicOnly) {
-  if (std::optional<AIWritingTarget> target = writingTarget(client))
+  if (std::optional<MenuWritingTarget> target = writingTarget(client))
     services_.showWriting(*target, basicOnly);
 }
 

@@ -27,17 +27,17 @@ class InputMenuItem final : public platform::MenuItem {
 };
 
 // The selected text the writing review works on.
-struct AISelection {
+struct MenuSelection {
   std::string text;
   std::string document;  // names the document connection
   Range range;
-  bool operator==(const AISelection&) const = default;
+  bool operator==(const MenuSelection&) const = default;
 };
 
 // How the writing review reads and writes the focused document while its panel is open.
-struct AIWritingTarget {
-  std::function<std::optional<AISelection>()> read;
-  std::function<bool(const AISelection&, const std::string&)> replace;
+struct MenuWritingTarget {
+  std::function<std::optional<MenuSelection>()> read;
+  std::function<bool(const MenuSelection&, const std::string&)> replace;
   std::function<std::optional<std::string>(Range)> readRange;
   std::function<bool(Range, const std::string& expected, const std::string& replacement)> replaceRange;
   // Whether the last write answered true was also read back as written.
@@ -64,8 +64,8 @@ struct MenuServices {
   // The personal-expressions panel with its search and its insertion (empty: none).
   std::function<void(std::optional<std::string>, std::function<bool(const std::string&)>)> showExpressions =
       [](std::optional<std::string>, std::function<bool(const std::string&)>) {};
-  std::function<void(const AIWritingTarget&, bool basicOnly)> showWriting = [](const AIWritingTarget&, bool) {
-  };
+  std::function<void(const MenuWritingTarget&, bool basicOnly)> showWriting = [](const MenuWritingTarget&,
+                                                                                 bool) {};
   // The user dictionary: its status (may be empty), its summary, the local file made from its template
   // when missing, and a fetch of the subscription.
   std::function<std::string()> dictionaryStatus = [] { return std::string(); };
@@ -112,7 +112,7 @@ class InputMenu : public std::enable_shared_from_this<InputMenu> {
   void perform(const std::string& selector, const platform::MenuItem* sender);
 
   // The guarded target over the client for the writing review; none when it may not read.
-  std::optional<AIWritingTarget> writingTarget(const Client& client);
+  std::optional<MenuWritingTarget> writingTarget(const Client& client);
 
   const MenuServices& services() const { return services_; }
 

@@ -7,6 +7,7 @@
 #include "clients/adaptive_learning.h"
 #include "clients/assist_completion_source.h"
 #include "clients/data_folder.h"
+#include "clients/learning_panel.h"
 #include "input/candidate_panel.h"
 #include "input/field_inspector.h"
 #include "input/input_controller.h"
@@ -134,7 +135,10 @@ void installHooks(const std::shared_ptr<InputCore>& core) {
   if (bundle.hasExecutableTool("gareum-assist")) {
     auto source = std::make_shared<AssistCompletionSource>(bundle.toolPath("gareum-assist"),
                                                            Shell::dataFolder() / "personal-expressions.json");
-    source->changed = [] { Shell::parts().routes.completionSourceChanged(); };
+    source->changed = [weak] {
+      if (std::shared_ptr<InputCore> held = weak.lock())
+        held->completionSourceChanged();
+    };
     source->watch();
     core->completionSource = source;
   }
@@ -340,13 +344,13 @@ void Shell::updateSwitchTap() {
   auto onSwitch = [] {
     if (!InputSources::isCurrent())
       return false;
-    return Shell::parts().routes.switchKeyFromTap(frontApplication(), Shell::activeClient());
+    return Shell::core()->switchKeyFromTap(frontApplication(), Shell::activeClient());
   };
   auto onTypingAssist = [](std::uint16_t keyCode, Modifiers modifiers, bool isRepeat) {
     if (!InputSources::isCurrent() || platform::workspace().secureEventInput())
       return false;
-    return Shell::parts().routes.typingAssistFromTap(frontApplication(), keyCode, modifiers, isRepeat,
-                                                     Shell::activeClient());
+    return Shell::core()->typingAssistFromTap(frontApplication(), keyCode, modifiers, isRepeat,
+                                              Shell::activeClient());
   };
   if (!wanted || !tap.start(onSwitch, onTypingAssist))
     tap.stop();
@@ -355,9 +359,9 @@ void Shell::updateSwitchTap() {
 void Shell::updateCapsMonitor() {
   CapsLockService& caps = *parts().capsLock;
   auto press = [](double uptime, bool shift) {
-    Shell::parts().routes.capsPressed(uptime, shift, Shell::activeClient());
+    Shell::core()->capsPressed(uptime, shift, Shell::activeClient());
   };
-  auto release = [](double uptime) { Shell::parts().routes.capsReleased(uptime, Shell::activeClient()); };
+  auto release = [](double uptime) { Shell::core()->capsReleased(uptime, Shell::activeClient()); };
   bool running = Settings::capsLock() && caps.start(press, release);
   if (!running)
     caps.stop();
@@ -437,6 +441,22 @@ void Shell::dictionaryUsed(const std::string& word, bool fromConvert) {
       return;
     }
   }
+}
+
+void Shell::showLearning(bool statistics) {
+  LearningPanel::show(AdaptiveLearning::shared(), statistics, learningChoiceStatus, registerLearnedWord);
+}
+
+std::string Shell::learningChoiceStatus() {
+  return std::string("개인 선택 즉시 기억: ") + (Settings::learning() ? "켜짐" : "꺼짐") + " · 기억한 선택 " +
+         std::to_string(engine().learnedCount()) + "개";
+}
+
+bool Shell::registerLearnedWord(const std::string& kind, const std::string& word) {
+  if (!userDictionary().register_(kind, word))
+    return false;
+  userDictionary().load(engine());
+  return true;
 }
 
 void Shell::setEngineFactory(EngineFactory factory) {

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "input/diagnostics.h"
 #include "input/input_core.h"
+#include "input/input_menu.h"
 #include "input/text_client.h"
 #include "platform/logger.h"
 #include "platform/main_queue.h"
@@ -20,6 +21,7 @@
 #include "shell/lists.h"
 #include "shell/settings_monitor.h"
 #include "shell/shell_parts.h"
+#include "shell/source_lock.h"
 #include "shell/sync.h"
 #include "shell/user_dictionary.h"
 
@@ -81,6 +83,17 @@ class Shell {
   static void applyInputStyle(InputStyle style, const std::shared_ptr<TextClient>& client);
   // Records one use of an exception-list entry for a committed word.
   static void dictionaryUsed(const std::string& word, bool fromConvert);
+  // Opens the learning window, on its statistics tab when `statistics`.
+  static void showLearning(bool statistics);
+  // The learning window's line about remembered choices.
+  static std::string learningChoiceStatus();
+  // Adds a registered candidate to the user dictionary and, when it took it, loads the dictionary into
+  // the engine.
+  static bool registerLearnedWord(const std::string& kind, const std::string& word);
+  // What the input menu's actions reach of the shell.
+  static MenuServices menuServices();
+  // The input-source lock's reports, recorded in the core's diagnostics; the status line is left out.
+  static SourceLock::Reports sourceLockReports();
 
   // Tests: the engine the first use of engine() makes (set up by setUp afterwards); none: the real one.
   using EngineFactory = std::function<std::unique_ptr<Engine>()>;

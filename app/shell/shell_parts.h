@@ -59,6 +59,9 @@ class KeepAwakeService {
   virtual ~KeepAwakeService() = default;
   // The user pressed a key.
   virtual void userKey() {}
+  // The mode is on (the input menu's check mark), and the menu's switch.
+  virtual bool armed() { return false; }
+  virtual void toggle() {}
   // Whether the program may post input events, and the request for it (not awaited).
   virtual bool permitted() { return false; }
   virtual void requestAccess() {}
@@ -78,30 +81,16 @@ class ShellWindows {
   virtual ~ShellWindows() = default;
   // The settings window in first-run mode on its first tab.
   virtual void showFirstRun() {}
+  // The settings window on the tab of that name ("ai", "correction", "dictionary", "switchKeys").
+  virtual void showSettings(std::string_view) {}
   // Rebuilds an open settings window from the stored settings.
   virtual void reloadSettings() {}
-};
-
-// What the key-handling core does with the keys its monitors see and with a changed phrase store.
-// Each is a member of the core's own roads; until those exist, the key is not consumed.
-struct CoreRoutes {
-  using Client = std::shared_ptr<TextClient>;
-  std::function<bool(const std::string& app, const Client&)> switchKeyFromTap =
-      [](const std::string&, const Client&) { return false; };
-  std::function<bool(const std::string& app, std::uint16_t, Modifiers, bool isRepeat, const Client&)>
-      typingAssistFromTap =
-          [](const std::string&, std::uint16_t, Modifiers, bool, const Client&) { return false; };
-  std::function<void(double uptime, bool shift, const Client&)> capsPressed =
-      [](double, bool, const Client&) {};
-  std::function<void(double uptime, const Client&)> capsReleased = [](double, const Client&) {};
-  std::function<void()> completionSourceChanged = [] {};
 };
 
 struct ShellParts {
   // The real services of this machine where they exist, for the process that serves input.
   static ShellParts system();
 
-  CoreRoutes routes;
   std::shared_ptr<CapsLockService> capsLock = std::make_shared<CapsLockService>();
   std::shared_ptr<SwitchKeyTapService> switchTap = std::make_shared<SwitchKeyTapService>();
   std::shared_ptr<SourceLockService> sourceLock = std::make_shared<SourceLockService>();

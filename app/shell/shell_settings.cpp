@@ -1,8 +1,6 @@
 // The settings window's neighbours over Shell's members, and the shell's window hooks.
 #include "shell/shell_settings.h"
 
-#include "clients/adaptive_learning.h"
-#include "clients/learning_panel.h"
 #include "clients/personal_assist_panel.h"
 #include "input/switch_gestures.h"
 #include "platform/utf16.h"
@@ -49,7 +47,7 @@ class ShellReplacements final : public TextReplacements {
 class ShellApp final : public AppServices {
  public:
   void showPersonalExpressions() override { PersonalAssistPanel::show(false, std::nullopt, nullptr); }
-  void showLearning() override { ShellSettings::showLearning(false); }
+  void showLearning() override { Shell::showLearning(false); }
   std::string diagnosticsReport() override {
     return Diagnostics::report(Shell::core()->diagnostics.snapshot);
   }
@@ -118,13 +116,19 @@ class UnattendedWindow final : public SettingsWindowServices {
 
 class SettingsWindows final : public ShellWindows {
  public:
-  void showFirstRun() override {
+  void showFirstRun() override { show(true, SettingsTab::switchKeys); }
+  void showSettings(std::string_view tab) override {
+    show(false, SettingsTab::fromRawValue(tab).value_or(SettingsTab::switchKeys));
+  }
+  void reloadSettings() override { SettingsWindow::reload(); }
+
+ private:
+  static void show(bool firstRun, SettingsTab tab) {
     static auto* unattended = new UnattendedWindow;
     if (!current())
       ShellSettings::configure(*unattended);
-    SettingsWindow::show(true, SettingsTab::switchKeys);
+    SettingsWindow::show(firstRun, tab);
   }
-  void reloadSettings() override { SettingsWindow::reload(); }
 };
 
 }  // namespace
@@ -139,21 +143,6 @@ void ShellSettings::configure(SettingsWindowServices& window) {
 
 std::shared_ptr<ShellWindows> ShellSettings::windows() {
   return std::make_shared<SettingsWindows>();
-}
-
-void ShellSettings::showLearning(bool statistics) {
-  LearningPanel::show(
-      AdaptiveLearning::shared(), statistics,
-      [] {
-        return std::string("개인 선택 즉시 기억: ") + (Settings::learning() ? "켜짐" : "꺼짐") +
-               " · 기억한 선택 " + std::to_string(Shell::engine().learnedCount()) + "개";
-      },
-      [](const std::string& kind, const std::string& word) {
-        if (!Shell::userDictionary().register_(kind, word))
-          return false;
-        Shell::userDictionary().load(Shell::engine());
-        return true;
-      });
 }
 
 }  // namespace gareum::app

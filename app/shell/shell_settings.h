@@ -21,8 +21,6 @@ class ShellSettings {
   // Nobody answers a modal question there, so alerts take their cancelling button and file panels
   // cancel.
   static std::shared_ptr<ShellWindows> windows();
-  // The learning window, on its statistics tab when asked.
-  static void showLearning(bool statistics);
 };
 
 }  // namespace gareum::app

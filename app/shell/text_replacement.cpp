@@ -1,14 +1,38 @@
 // The text-replacement cache over the spell checker's list, its status line and settings pane.
 #include "shell/text_replacement.h"
 
+#include "input/replacement_table.h"
 #include "platform/main_queue.h"
 #include "platform/spell_replacements.h"
+#include "platform/utf16.h"
 #include "platform/workspace.h"
 #include "settings/settings.h"
 
 namespace gareum::app {
+namespace {
+
+class TableLookup final : public ReplacementLookup {
+ public:
+  explicit TableLookup(const ReplacementTable::Pairs& pairs) : table_(pairs) {}
+  std::vector<ReplacementMatch> matches(const std::u16string& text) const override {
+    return table_.matches(text);
+  }
+  std::vector<std::string> shortcuts() const override { return table_.shortcuts(); }
+
+ private:
+  ReplacementTable table_;
+};
+
+}  // namespace
 
 TextReplacement::TextReplacement(Builder build) : build_(std::move(build)) {}
+
+std::shared_ptr<const ReplacementLookup> TextReplacement::buildTable(const Source& source) {
+  ReplacementTable::Pairs pairs;
+  for (const auto& [shortcut, with] : source)
+    pairs.emplace(platform::toUTF16(shortcut), platform::toUTF16(with));
+  return std::make_shared<TableLookup>(pairs);
+}
 
 bool TextReplacement::systemEnabled() {
   return platform::spellReplacements().automaticTextReplacementEnabled();

@@ -30,6 +30,8 @@ class TextReplacement {
       "x-apple.systempreferences:com.apple.Keyboard-Settings.extension";
 
   explicit TextReplacement(Builder build);
+  // The key-handling core's replacement table over the list.
+  static std::shared_ptr<const ReplacementLookup> buildTable(const Source& source);
 
   static bool systemEnabled();
   static std::size_t count();

@@ -27,7 +27,7 @@ class InputMenuBuild : public testing::InputFixture {
       expressionQuery = query;
       expressionInsert = insert;
     };
-    services.showWriting = [this](const AIWritingTarget& target, bool) { writing = target; };
+    services.showWriting = [this](const MenuWritingTarget& target, bool) { writing = target; };
     services.keepAwakeTitle = [] { return std::string("깨어 있기"); };
     menu = std::make_shared<InputMenu>(core, services, [this] { return client(); });
   }
@@ -55,7 +55,7 @@ class InputMenuBuild : public testing::InputFixture {
   std::optional<std::int32_t> front = 42;
   std::optional<std::string> expressionQuery;
   std::function<bool(const std::string&)> expressionInsert;
-  std::optional<AIWritingTarget> writing;
+  std::optional<MenuWritingTarget> writing;
 };
 
 TEST_F(InputMenuBuild, TheRowsInTheirOrder) {
@@ -201,7 +201,7 @@ TEST_F(InputMenuBuild, TheWritingTargetWritesOnlyWhereItReadOrWrote) {
   Settings::setAiEnabled(true);
   menu->perform("aiRewrite:", nullptr);
   ASSERT_TRUE(writing);
-  std::optional<AISelection> selection = writing->read();
+  std::optional<MenuSelection> selection = writing->read();
   ASSERT_TRUE(selection);
   EXPECT_EQ(selection->text, "two");
   EXPECT_TRUE(writing->replace(*selection, "2"));
@@ -228,7 +228,7 @@ TEST_F(InputMenuBuild, AWriteThatCannotBeReadBackBlocksTheTarget) {
   document->setTextUTF8("one two", platform::Range{4, 3});
   menu->perform("proofreadSelection:", nullptr);
   ASSERT_TRUE(writing);
-  std::optional<AISelection> selection = writing->read();
+  std::optional<MenuSelection> selection = writing->read();
   ASSERT_TRUE(selection);
   document->reenter([this] { document->setTextUTF8("one two", platform::Range{4, 3}); }, "insertText");
   EXPECT_TRUE(writing->replace(*selection, "2"));

@@ -1,9 +1,11 @@
 // The program Gareum answering its command line, as a process in a temporary home: the exact output
-// on both streams and the exit status of every option.
+// on both streams and the exit status of every option, and the input menu's picture.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include "child_process.h"
 #include "framework/identity.h"
@@ -55,9 +57,6 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
   platform::setMainBundleFolder(GAREUM_BUNDLE_DIR);
   const std::string version = About::identity().summaryLine() + "\n";
   const std::string history = (data() / "settings-history.jsonl").string();
-  auto missing = [](const std::string& what) {
-    return "Gareum: " + what + " is not available in this build yet\n";
-  };
   const Expected cases[] = {
       {{"--version"}, version, "", 0},
       {{"--help", "--version"}, version, "", 0},
@@ -82,7 +81,6 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
        0},
       {{"--unregister"}, "disabled " + kBase + " and its modes\n", "", 0},
       {{"--render-settings"}, "", kUsage, 2},
-      {{"--dump-menu"}, "", missing("the input menu"), 1},
       {{"--diagnose", "--settings-history", "reset"},
        "diagnostics cleared (restart the input method or log out for it to start from zero)\n",
        "",
@@ -90,6 +88,53 @@ TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
   };
   for (const Expected& wanted : cases)
     expect(run(wanted.arguments), wanted);
+}
+
+// The top-level rows of a menu picture: titles, "—" for a separator, with each row's keys checked.
+std::vector<std::string> rows(const nlohmann::json& picture) {
+  std::vector<std::string> titles;
+  for (const nlohmann::json& item : picture) {
+    if (item.contains("separator")) {
+      EXPECT_EQ(item, nlohmann::json({{"separator", true}}));
+      titles.push_back("—");
+      continue;
+    }
+    EXPECT_EQ(item.size(), item.contains("group") ? 4u : 3u) << item.dump();
+    EXPECT_TRUE(item.at("enabled").is_boolean() && item.at("on").is_boolean()) << item.dump();
+    titles.push_back(item.at("title").get<std::string>() + (item.at("on").get<bool>() ? " ✓" : ""));
+  }
+  return titles;
+}
+
+TEST_F(GareumCommandLine, DumpMenuPrintsTheMenuWithoutAnApplication) {
+  test::Result dump = run({"--dump-menu"});
+  ASSERT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.err, "");
+  ASSERT_TRUE(dump.out.starts_with("[\n  {\n    \"enabled\": true,\n")) << dump.out;
+  ASSERT_TRUE(dump.out.ends_with("\n]\n")) << dump.out;
+  nlohmann::json picture = nlohmann::json::parse(dump.out);
+  const std::string shortName = About::identity().shortName();
+  EXPECT_EQ(rows(picture),
+            (std::vector<std::string>{"자동 한/영 판별 ✓", "수동 한/영 전환", "—", "한글 도구…", "내 표현…",
+                                      "학습 통계…", "Tab 완성 (내 표현)", "가름 변경 되돌리기  ⌥⌘Z",
+                                      "화면 잠금 방지 (자리 비움)", "—", "자동 교정…", "사전…", "—", "설정…",
+                                      shortName + " 정보"}));
+  const nlohmann::json& tools = picture.at(3).at("group");
+  ASSERT_EQ(tools.size(), 17u);
+  EXPECT_EQ(tools.back(),
+            nlohmann::json({{"enabled", false},
+                            {"on", false},
+                            {"title", "교정 0 · 교정 안 함 0 · 안 바꿀 단어 0 · 바꿀 단어 0"}}));
+  EXPECT_FALSE(picture.at(7).at("enabled").get<bool>()) << "nothing to take back yet";
+
+  // A preview style holds for that one run; the stored settings stay as they were.
+  test::Result manual = run({"--dump-menu", "manual-korean"});
+  ASSERT_EQ(manual.status, 0);
+  std::vector<std::string> titles = rows(nlohmann::json::parse(manual.out));
+  ASSERT_GE(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "자동 한/영 판별");
+  EXPECT_EQ(titles[1], "수동 한/영 전환 · 한글 ✓");
+  EXPECT_EQ(run({"--dump-menu"}).out, dump.out);
 }
 
 TEST_F(GareumCommandLine, DiagnoseReportsThatNothingWasSavedYet) {

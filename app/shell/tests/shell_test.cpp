@@ -1,13 +1,20 @@
 // Tests of the composition root: the engine's set-up order, saving soon with the sync wait, the
-// maintenance tick, exception-list usage, activation and deactivation, and the switching styles.
+// maintenance tick, exception-list usage, activation and deactivation, the switching styles, the
+// Caps Lock monitor, the input menu's services and the learning window's closures.
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "framework/olgae.h"
 #include "platform/sim_document_fake.h"
 #include "platform/utf16.h"
+#include "shell/about.h"
+#include "shell/keep_awake.h"
+#include "shell/shell_menu.h"
 #include "shell_fixture.h"
 
 namespace gareum::app {
@@ -131,7 +138,9 @@ class CountingWindows final : public ShellWindows {
  public:
   void showFirstRun() override { ++firstRuns; }
   void reloadSettings() override { ++reloads; }
+  void showSettings(std::string_view tab) override { tabs.emplace_back(tab); }
   int firstRuns = 0, reloads = 0;
+  std::vector<std::string> tabs;
 };
 
 TEST_F(ShellActivationTest, FirstActivationOpensFirstRunOnceAndOnlyItsOwnDeactivationClearsTheSender) {
@@ -208,6 +217,170 @@ TEST_F(ShellTest, SwitchTapRunsOnlyWhileOneOfItsKeysIsWanted) {
   Shell::updateSwitchTap();
   EXPECT_EQ(tap->starts, 2);
   EXPECT_EQ(tap->stops, 2);
+}
+
+class RecordingCapsLock final : public CapsLockService {
+ public:
+  bool start(Press onPress, Release onRelease) override {
+    press = std::move(onPress);
+    release = std::move(onRelease);
+    return permitted;
+  }
+  void stop() override { ++stops; }
+  void set(bool on) override { sets.push_back(on); }
+  bool permitted = true;
+  std::vector<bool> sets;
+  Press press;
+  Release release;
+  int stops = 0;
+};
+
+TEST_F(ShellActivationTest, CapsLockMonitorTapsReachTheCoreWithTheActiveClient) {
+  auto caps = std::make_shared<RecordingCapsLock>();
+  Shell::parts().capsLock = caps;
+  Settings::setCapsLock(true);
+  std::shared_ptr<IMKClient> editor = client("com.example.editor");
+  Shell::activate(editor);
+  ASSERT_TRUE(Shell::core()->capsMonitored);
+  ASSERT_TRUE(caps->press && caps->release);
+
+  caps->press(10.0, false);
+  caps->release(10.1);  // a short press switches the language and leaves the lock off
+  caps->press(20.0, false);
+  caps->release(21.0);  // a long one locks capitals
+  EXPECT_EQ(caps->sets, (std::vector<bool>{false, true}));
+
+  caps->permitted = false;
+  Shell::updateCapsMonitor();
+  EXPECT_FALSE(Shell::core()->capsMonitored);
+  EXPECT_EQ(caps->stops, 1);
+  Settings::setCapsLock(false);
+  caps->permitted = true;
+  Shell::updateCapsMonitor();
+  EXPECT_FALSE(Shell::core()->capsMonitored);
+  EXPECT_EQ(caps->stops, 2);
+}
+
+class RecordingKeepAwake final : public KeepAwakeService {
+ public:
+  bool armed() override { return on; }
+  void toggle() override { on = !on; }
+  bool on = false;
+};
+
+TEST_F(ShellActivationTest, MenuServicesReachTheWindowsKeepAwakeAndTheCore) {
+  auto windows = std::make_shared<CountingWindows>();
+  auto awake = std::make_shared<RecordingKeepAwake>();
+  Shell::parts().windows = windows;
+  Shell::parts().keepAwake = awake;
+  std::shared_ptr<IMKClient> editor = client("com.example.editor");
+  Shell::activate(editor);
+  MenuServices services = Shell::menuServices();
+
+  services.showSettings("dictionary");
+  EXPECT_EQ(windows->tabs, std::vector<std::string>{"dictionary"});
+  EXPECT_EQ(services.keepAwakeTitle(), KeepAwake::menuTitle());
+  EXPECT_FALSE(services.keepAwakeArmed());
+  services.toggleKeepAwake();
+  EXPECT_TRUE(services.keepAwakeArmed());
+  EXPECT_EQ(services.dictionarySummary(), Shell::userDictionary().summary());
+
+  services.applyStyle(InputStyle::manual, editor);
+  EXPECT_EQ(Shell::engine().mode(), InputMode::korean);
+  EXPECT_FALSE(Settings::autoLock());
+  services.runTool(-1, editor);  // no such tool: nothing happens
+  services.runTool(99, editor);
+}
+
+TEST_F(ShellActivationTest, TheMenuPictureShowsTheShellsTitles) {
+  auto awake = std::make_shared<RecordingKeepAwake>();
+  awake->on = true;
+  Shell::parts().keepAwake = awake;
+  auto menu = std::make_shared<InputMenu>(Shell::core(), Shell::menuServices(), nullptr);
+  nlohmann::json picture = nlohmann::json::parse(menu->json(*menu->build(std::nullopt)));
+  auto row = [&](const std::string& title) {
+    for (const nlohmann::json& item : picture)
+      if (item.value("title", "") == title)
+        return item;
+    return nlohmann::json();
+  };
+  EXPECT_EQ(row(KeepAwake::menuTitle()).value("on", false), true) << picture.dump();
+  EXPECT_FALSE(row(Olgae::Text::about(About::identity().shortName())).is_null()) << picture.dump();
+}
+
+// A document of one line that the menu's target reads and writes in UTF-8.
+struct MenuDocument {
+  std::string text = "가 한글 b";
+  platform::Range selection{2, 2};
+  MenuWritingTarget target() {
+    MenuWritingTarget made;
+    made.read = [this]() -> std::optional<MenuSelection> {
+      if (!selection.found())
+        return std::nullopt;
+      std::u16string all = platform::toUTF16(text);
+      return MenuSelection{platform::toUTF8(all.substr(selection.location, selection.length)), "doc",
+                           selection};
+    };
+    made.replace = [this](const MenuSelection& chosen, const std::string& with) {
+      std::u16string all = platform::toUTF16(text);
+      all.replace(chosen.range.location, chosen.range.length, platform::toUTF16(with));
+      text = platform::toUTF8(all);
+      return true;
+    };
+    made.readRange = [this](platform::Range range) -> std::optional<std::string> {
+      return platform::toUTF8(platform::toUTF16(text).substr(range.location, range.length));
+    };
+    made.replaceRange = [this](platform::Range range, const std::string& expected, const std::string& with) {
+      std::u16string all = platform::toUTF16(text);
+      if (all.substr(range.location, range.length) != platform::toUTF16(expected))
+        return false;
+      all.replace(range.location, range.length, platform::toUTF16(with));
+      text = platform::toUTF8(all);
+      return true;
+    };
+    return made;
+  }
+};
+
+TEST(ShellMenu, ThePanelTargetCarriesTheMenuTargetInUTF16) {
+  MenuDocument document;
+  AIWritingTarget panel = panelTarget(document.target());
+  std::optional<AISelection> selection = panel.read();
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(selection->text, u"한글");
+  EXPECT_EQ(selection->document, "doc");
+  EXPECT_EQ(selection->range, (TextRange{2, 2}));
+
+  EXPECT_TRUE(panel.replace(*selection, u"우리말"));
+  EXPECT_EQ(document.text, "가 우리말 b");
+  EXPECT_EQ(panel.readRange(TextRange{0, 1}), std::optional<std::u16string>(u"가"));
+  EXPECT_FALSE(panel.replaceRange(TextRange{0, 1}, u"나", u"다"));
+  EXPECT_TRUE(panel.replaceRange(TextRange{0, 1}, u"가", u"다"));
+  EXPECT_EQ(document.text, "다 우리말 b");
+
+  document.selection = platform::Range{};  // nothing selected
+  EXPECT_FALSE(panel.read());
+}
+
+TEST_F(ShellActivationTest, LearningWindowLineAndRegisteredWordsReachTheEngine) {
+  EXPECT_EQ(Shell::learningChoiceStatus(), "개인 선택 즉시 기억: 꺼짐 · 기억한 선택 0개");
+  EXPECT_TRUE(Shell::registerLearnedWord("keep", "Gareum"));
+  std::vector<std::string> keep = Shell::engine().keepList();
+  EXPECT_NE(std::find(keep.begin(), keep.end(), "Gareum"), keep.end());
+  EXPECT_FALSE(Shell::registerLearnedWord("unknown", "word"));
+}
+
+TEST_F(ShellActivationTest, SourceLockReportsAreCountedInTheCoresDiagnostics) {
+  SourceLock::Reports reports = Shell::sourceLockReports();
+  reports.secure("com.example.vault", "com.example.editor");
+  reports.restored("secure-ended", "com.apple.keylayout.ABC", "com.example.editor");
+  reports.left("com.example.other", "com.example.editor");
+  const Diagnostics::Snapshot& counted = Shell::core()->diagnostics.snapshot;
+  EXPECT_EQ(counted.corrections.at("secure-held"), 1);
+  EXPECT_EQ(counted.corrections.at("secure-held:com.example.vault"), 1);
+  EXPECT_EQ(counted.corrections.at("source-restored"), 1);
+  EXPECT_EQ(counted.corrections.at("source-other"), 1);
+  EXPECT_TRUE(Shell::core()->diagnostics.dirty);
 }
 
 }  // namespace

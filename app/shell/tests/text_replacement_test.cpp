@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/defaults_fake.h"
 #include "platform/main_queue_fake.h"
 #include "platform/spell_replacements_fake.h"
@@ -106,6 +108,20 @@ TEST_F(Replacements, OpensTheKeyboardPane) {
   TextReplacement::openSystemSettings();
   EXPECT_EQ(workspace_.openRequests(),
             std::vector<std::string>{"x-apple.systempreferences:com.apple.Keyboard-Settings.extension"});
+}
+
+// The key-handling core's table behind the cache: UTF-16 ranges of the text, shortcuts as UTF-8.
+TEST_F(Replacements, TheCoreTableAnswersThroughTheCache) {
+  spell_.setList({{"omw", "on my way"}, {"ㄱㅅ", "감사합니다"}, {"", "dropped"}});
+  TextReplacement system(TextReplacement::buildTable);
+  std::vector<ReplacementMatch> found = system.matches(u"한글 ㄱㅅ");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].range, (platform::Range{3, 2}));
+  EXPECT_EQ(found[0].with, u"감사합니다");
+  EXPECT_TRUE(system.matches(u"nomw").empty());
+  std::vector<std::string> shortcuts = system.shortcuts();
+  std::sort(shortcuts.begin(), shortcuts.end());
+  EXPECT_EQ(shortcuts, (std::vector<std::string>{"omw", "ㄱㅅ"}));
 }
 
 }  // namespace
