@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace gareum::test {
 
@@ -28,9 +30,16 @@ class TempFolder {
       throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
+  // A child process that is still ending may write one last file while the folder goes, so the
+  // removal is tried again for a few seconds.
   ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path_, ignored);
+      if (!std::filesystem::exists(path_, ignored))
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
