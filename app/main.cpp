@@ -15,7 +15,7 @@
 
 #include "clients/personal_assist_terminal.h"
 #include "framework/cli.h"
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 #include "input/input_controller.h"
 #include "input/input_sources.h"
 #include "input/mode_id.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 
 namespace gareum::app {
 

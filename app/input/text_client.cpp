@@ -2,7 +2,7 @@
 // once per sender, unknown ranges and rectangles as none.
 #include "input/text_client.h"
 
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 #include "input/input_sources.h"
 #include "platform/main_queue.h"
 

@@ -9,7 +9,7 @@
 #include "clients/data_folder.h"
 #include "clients/learning_panel.h"
 #include "input/candidate_panel.h"
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 #include "input/input_controller.h"
 #include "input/input_sources.h"
 #include "input/mode_id.h"

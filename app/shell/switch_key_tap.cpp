@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 #include "input/input_sources.h"
 #include "platform/accessibility.h"
 #include "platform/workspace.h"

@@ -1,7 +1,7 @@
 // The shell's real services on this machine: Caps Lock, the switch-key event tap, keep-awake, the
 // input-source lock, the system's text replacements and the settings window.
 #include "input/candidate_panel.h"
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 #include "input/switch_gestures.h"
 #include "platform/power.h"
 #include "shell/keep_awake.h"

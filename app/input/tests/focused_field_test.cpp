@@ -1,11 +1,11 @@
-// The field inspector: attributes and their walks, rate-limited checks on virtual time, manual
+// Checks of the focused field: attributes and their walks, rate-limited checks on virtual time, manual
 // accessibility, the typing-assist preflight and the checked selection writer.
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <utility>
 
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 #include "input/mode_id.h"
 #include "platform/accessibility_fake.h"
 #include "platform/main_queue_fake.h"

@@ -1,6 +1,6 @@
-// Focused-field inspection through Accessibility: attributes, kind, rate-limited checks, manual
+// The focused field read through Accessibility: attributes, kind, rate-limited checks, manual
 // accessibility and the checked selection writer.
-#include "input/field_inspector.h"
+#include "input/focused_field.h"
 
 #include <algorithm>
 #include <memory>
