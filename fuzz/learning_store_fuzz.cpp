@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gareum;
   std::string_view bytes = fuzz::text_of(data, size);
-  learning::decode_state(bytes);
-  learning::Request::decode(bytes);
+  (void)learning::decode_state(bytes);
+  (void)learning::Request::decode(bytes);
   return 0;
 }

@@ -35,7 +35,7 @@ std::string backupStamp(double secondsSince1970) {
   time_t seconds = static_cast<time_t>(std::floor(secondsSince1970));
   struct tm parts {};
   gmtime_r(&seconds, &parts);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d-%02d-%02dZ", parts.tm_year + 1900, parts.tm_mon + 1,
                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
   return text;

@@ -295,8 +295,9 @@ TEST(Composition, ReadingRules) {
     detector::Decision reading = composition.current();
     EXPECT_EQ(reading.text, c.text) << c.name;
     EXPECT_EQ(reading.alternative, c.alternative) << c.name;
-    if (c.reason)
+    if (c.reason) {
       EXPECT_EQ(reading.reason, c.reason) << c.name;
+    }
     EXPECT_EQ(reading.korean, c.korean) << c.name;
     EXPECT_EQ(reading.confidence, c.confidence) << c.name;
     EXPECT_EQ(composition.korean(), c.korean ? c.text : c.alternative) << c.name;
@@ -364,8 +365,9 @@ TEST(Composition, LettersAfterHangulAtTheCaretContinueAKnownWord) {
     type(composition, c.keys);
     detector::Decision reading = composition.current();
     EXPECT_EQ(reading.text, c.text) << c.keys;
-    if (std::string_view(c.text) == "녕")
+    if (std::string_view(c.text) == "녕") {
       EXPECT_EQ(reading.reason, "이어 쓰는 한국어 단어");
+    }
   }
 }
 

@@ -80,8 +80,9 @@ TEST(Identity, ReadsTheBundleFactsWithTheirFallbacks) {
     EXPECT_EQ(identity.versionDetailLine(), test.versionDetailLine);
     std::map<std::string, std::string> fields = identity.diagnosticFields();
     EXPECT_EQ(fields.contains("commit"), test.commit.has_value());
-    if (test.commit)
+    if (test.commit) {
       EXPECT_EQ(fields["commit"], *test.commit);
+    }
   }
 }
 

@@ -15,8 +15,9 @@ TEST(KeyboardDiagram, RowsHoldThePrintableKeysOnceAndFillFifteenUnits) {
     double units = 0;
     for (const KeyboardDiagram::Key& key : row) {
       units += key.units;
-      if (key.code)
+      if (key.code) {
         EXPECT_TRUE(codes.insert(*key.code).second) << key.id;
+      }
     }
     EXPECT_DOUBLE_EQ(units, 15);
   }

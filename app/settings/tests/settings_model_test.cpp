@@ -539,8 +539,9 @@ TEST_F(SettingsModelTest, SavingTheKeyListsAgainButAFailedSaveStaysOnScreen) {
   EXPECT_EQ(settings.aiStatus.get(), "키체인에 저장하지 못했습니다.");
   EXPECT_EQ(fake.listings.size(), 2u);
   for (const auto& [key, value] : Settings::defaults()->persistentDomain())
-    if (const auto* stored = value.get<std::string>())
+    if (const auto* stored = value.get<std::string>()) {
       EXPECT_EQ(stored->find("sk-secret"), std::string::npos) << key;
+    }
 }
 
 }  // namespace

@@ -158,8 +158,9 @@ TEST_F(SettingsSections, DetailsFollowTheCandidateWindowDirectInsertionAndAccess
     host<InputSection>();
     const ui::Node* name = node("inlineComposition")->parent->children[0].get();
     EXPECT_EQ(name->children.size(), c.detail ? 2u : 1u) << c.insertion << c.trusted;
-    if (c.detail)
+    if (c.detail) {
       EXPECT_EQ(name->children[1]->text, *c.detail);
+    }
     ui::Node* open = text("손쉬운 사용 설정 열기");
     EXPECT_EQ(open != nullptr, c.insertion != "off" && !c.trusted);
     if (open) {

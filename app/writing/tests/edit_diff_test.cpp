@@ -222,8 +222,9 @@ TEST(EditDiff, ScriptsOfRandomListsAreShortest) {
         left.push_back(a[ai++]);
       if (step != Step::delete_)
         right.push_back(b[bi++]);
-      if (step == Step::equal)
+      if (step == Step::equal) {
         EXPECT_EQ(left.back(), right.back());
+      }
     }
     EXPECT_EQ(left, a);
     EXPECT_EQ(right, b);

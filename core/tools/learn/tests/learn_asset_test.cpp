@@ -251,8 +251,9 @@ TEST_F(DictionaryFile, AChangeBetweenTheTwoReadsIsNotOverwritten) {
       write_file(dictionary, *now);
     EXPECT_EQ(replace_dictionary(dictionary, before, "new\n").code(), codes::dictionary_changed);
     EXPECT_EQ(fs::exists(dictionary), now.has_value());
-    if (now)
+    if (now) {
       EXPECT_EQ(read_file(dictionary), *now);
+    }
   }
   write_file(dictionary, *mine);
   EXPECT_TRUE(replace_dictionary(dictionary, mine, "new\n").ok());

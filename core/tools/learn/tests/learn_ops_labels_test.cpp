@@ -67,8 +67,9 @@ TEST_F(LabelCommands, RequestsAreCheckedBeforeAnyFileIsTouched) {
   for (const LabelRequest& request : refused) {
     EXPECT_EQ(home.learner(kNow).labels_add(request).code(), codes::invalid_request)
         << request.keys.value_or("-");
-    if (request.expected == "ko" && !request.case_id)
+    if (request.expected == "ko" && !request.case_id) {
       EXPECT_EQ(home.learner(kNow).labels_queue(request).code(), codes::invalid_request);
+    }
   }
   EXPECT_EQ(home.learner(kNow).labels_add(answer("e-1", "ko") /* context ignored */).code(),
             codes::not_found);
