@@ -10,12 +10,15 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -64,6 +67,34 @@ Loaded load(const std::filesystem::path& path) {
   if (!domain)
     return {Status::unusable, {}};
   return {Status::ok, std::move(*domain)};
+}
+
+// What a file was when it was last looked at; a replaced or rewritten file differs in one of these.
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+
+  bool operator==(const Stamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+  // File times move in coarse steps, so a write within the last moments can leave them as they were:
+  // such a file is read again every time.
+  bool recent() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return changed.tv_sec + 2 >= now.tv_sec || modified.tv_sec + 2 >= now.tv_sec;
+  }
+};
+
+std::optional<Stamp> stampOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0)
+    return std::nullopt;
+  return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
 class FileDefaults final : public Defaults {
@@ -261,10 +292,24 @@ std::shared_ptr<Defaults> standardDefaults(std::string_view domain) {
 std::optional<PropertyDictionary> persistentDomain(std::string_view domain) {
   if (!namesFile(domain))
     return std::nullopt;
-  Loaded loaded = load(preferencesFolder() / (std::string(domain) + ".plist"));
+  // Foreign domains are read on typing paths (the text-replacement switch at every committed word): a
+  // file unchanged since its last read is served from memory.
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::pair<Stamp, Loaded>> read;
+  std::filesystem::path path = preferencesFolder() / (std::string(domain) + ".plist");
+  std::optional<Stamp> stamp = stampOf(path);
+  if (!stamp)
+    return std::nullopt;
+  std::lock_guard lock(mutex);
+  auto found = read.find(path);
+  if (found == read.end() || found->second.first != *stamp || stamp->recent()) {
+    Loaded loaded = load(path);
+    found = read.insert_or_assign(path, std::pair{*stamp, std::move(loaded)}).first;
+  }
+  const Loaded& loaded = found->second.second;
   if (loaded.status != Status::ok)
     return std::nullopt;
-  return std::move(loaded.domain);
+  return loaded.domain;
 }
 
 }  // namespace gareum::platform

@@ -7,17 +7,6 @@ namespace gareum::platform {
 
 namespace {
 
-class UnopenedManager final : public HidManager {
- public:
-  void setDeviceMatching(const HidMatching&) override {}
-  void setInputValueMatching(const HidMatching&) override {}
-  void setInputValueCallback(ValueCallback) override {}
-  void scheduleOnMainQueue() override {}
-  void unscheduleFromMainQueue() override {}
-  bool open() override { return false; }
-  void close() override {}
-};
-
 class RecordedHid final : public Hid {
  public:
   std::optional<bool> capsLockState() override { return locked_; }
@@ -25,7 +14,7 @@ class RecordedHid final : public Hid {
     locked_ = on;
     return true;
   }
-  std::unique_ptr<HidManager> createManager() override { return std::make_unique<UnopenedManager>(); }
+  std::unique_ptr<HidManager> createManager() override { return nullptr; }
   std::uint64_t modifierFlags() override { return 0; }
   bool requestListenAccess() override { return false; }
 

@@ -54,7 +54,6 @@ bool FakePower::postEventAccess() {
 bool FakePower::requestPostEventAccess() {
   std::lock_guard lock(mutex_);
   ++requests_;
-  access_ = access_ || grant_;
   return access_;
 }
 
@@ -95,11 +94,6 @@ void FakePower::noteEvent(std::uint32_t eventType) {
 void FakePower::setPostEventAccess(bool allowed) {
   std::lock_guard lock(mutex_);
   access_ = allowed;
-}
-
-void FakePower::grantOnRequest(bool grant) {
-  std::lock_guard lock(mutex_);
-  grant_ = grant;
 }
 
 int FakePower::accessRequests() const {

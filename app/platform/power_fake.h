@@ -46,8 +46,6 @@ class FakePower final : public Power {
   // An event of this type typed now, on the main queue's uptime clock.
   void noteEvent(std::uint32_t eventType);
   void setPostEventAccess(bool allowed);
-  // With `grant`, a request gives the access.
-  void grantOnRequest(bool grant);
   int accessRequests() const;
   void setPointerLocation(ScreenPoint at);
   std::vector<ScreenPoint> posted() const;
@@ -60,7 +58,7 @@ class FakePower final : public Power {
   std::map<std::uint64_t, std::string> activities_;
   std::int32_t status_ = power_status::success;
   std::map<std::uint32_t, double> events_;
-  bool access_ = false, grant_ = false;
+  bool access_ = false;
   int requests_ = 0;
   ScreenPoint pointer_{720, 450};
   std::vector<ScreenPoint> posted_;

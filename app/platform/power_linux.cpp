@@ -1,5 +1,6 @@
-// Power on Linux: assertions and activities are recorded in the process, the idle times come from the
-// key events the host feeds, and synthetic input cannot be posted here.
+// Power on Linux: assertions and activities only get numbers (nothing here sleeps the machine), the idle
+// times come from the key events the host feeds, and synthetic input cannot be posted here.
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -19,26 +20,14 @@ class RecordedPower final : public Power {
  public:
   std::int32_t createAssertion(std::string_view,
                                std::uint32_t,
-                               std::string_view name,
+                               std::string_view,
                                std::uint32_t& identifier) override {
-    std::lock_guard lock(mutex);
     identifier = next_++;
-    assertions_.emplace(identifier, std::string(name));
     return power_status::success;
   }
-  void releaseAssertion(std::uint32_t identifier) override {
-    std::lock_guard lock(mutex);
-    assertions_.erase(identifier);
-  }
-  std::uint64_t beginActivity(std::string_view reason) override {
-    std::lock_guard lock(mutex);
-    activities_.emplace(next_, std::string(reason));
-    return next_++;
-  }
-  void endActivity(std::uint64_t token) override {
-    std::lock_guard lock(mutex);
-    activities_.erase(token);
-  }
+  void releaseAssertion(std::uint32_t) override {}
+  std::uint64_t beginActivity(std::string_view) override { return next_++; }
+  void endActivity(std::uint64_t) override {}
   double secondsSinceLastEvent(std::uint32_t eventType) override {
     const double now = uptime();
     std::lock_guard lock(mutex);
@@ -52,8 +41,7 @@ class RecordedPower final : public Power {
   void postMouseMoved(ScreenPoint) override {}
 
  private:
-  std::uint32_t next_ = 1;
-  std::map<std::uint64_t, std::string> assertions_, activities_;
+  std::atomic<std::uint32_t> next_{1};
 };
 
 RecordedPower recorded;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "io.h"
 #include "platform/main_queue.h"
 
 namespace gareum::platform {
@@ -72,17 +73,6 @@ struct TerminalScreen::State {
     if (!inputs.empty())
       keys(std::move(inputs));
   }
-
-  void write(std::string_view bytes) const {
-    while (!bytes.empty()) {
-      ssize_t written = ::write(options.output, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR)
-        continue;
-      if (written <= 0)
-        return;
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
 };
 
 TerminalScreen::TerminalScreen(TerminalScreenOptions options, Keys keys, std::function<void()> ended)
@@ -103,7 +93,7 @@ void TerminalScreen::draw(std::string_view text) {
   screen += text;
   if (!state_->tty)
     screen += '\n';
-  state_->write(screen);
+  io::write_all(state_->options.output, screen);
 }
 
 }  // namespace gareum::platform
