@@ -8,6 +8,7 @@
 #include "clients/assist_completion_source.h"
 #include "clients/data_folder.h"
 #include "clients/learning_panel.h"
+#include "exceptions.h"
 #include "input/candidate_panel.h"
 #include "input/focused_field.h"
 #include "input/input_controller.h"
@@ -15,10 +16,10 @@
 #include "input/mode_id.h"
 #include "platform/bundle.h"
 #include "platform/process_info.h"
-#include "platform/utf16.h"
 #include "platform/workspace.h"
 #include "settings/settings.h"
 #include "shell/about.h"
+#include "unicode.h"
 
 namespace gareum::app {
 namespace {
@@ -65,23 +66,12 @@ Member& lazily(Member& member, Make make) {
   return member;
 }
 
-// The 14 marks trimmed from a committed word before it is matched against the lists.
-constexpr std::u16string_view kTrimmed = u".,!?;:()[]{}\"'";
-
-std::string trimmedWord(const std::string& word) {
-  std::u16string text = platform::toUTF16(word);
-  std::size_t first = text.find_first_not_of(kTrimmed);
-  if (first == std::u16string::npos)
-    return "";
-  std::size_t last = text.find_last_not_of(kTrimmed);
-  return platform::toUTF8(text.substr(first, last - first + 1));
-}
-
-std::string lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return text;
+// Writes the learning file on the save queue, logging a failure.
+platform::Task saveLearning(Engine& held) {
+  return [&held] {
+    if (std::string error = held.save(); !error.empty())
+      Shell::log().error("learning file not saved: " + error);
+  };
 }
 
 // The front application's bundle identifier; "" without one.
@@ -288,19 +278,13 @@ void Shell::applyCorrection(EngineProtocol& engine) {
 
 void Shell::saveSoon() {
   Engine& held = engine();
-  saveQueue().async([&held] {
-    if (std::string error = held.save(); !error.empty())
-      Shell::log().error("learning file not saved: " + error);
-  });
+  saveQueue().async(saveLearning(held));
   sync().scheduleAfterChange();
 }
 
 void Shell::saveNow() {
   Engine& held = engine();
-  saveQueue().sync([&held] {
-    if (std::string error = held.save(); !error.empty())
-      Shell::log().error("learning file not saved: " + error);
-  });
+  saveQueue().sync(saveLearning(held));
   saveDiagnostics();
 }
 
@@ -394,8 +378,7 @@ void Shell::saveDiagnostics() {
   Diagnostics& diagnostics = held->diagnostics;
   if (std::optional<platform::FileError> error = diagnostics.save(diagnosticsPath()))
     log().error("diagnostics not saved: " + error->description());
-  Diagnostics::Snapshot copy = diagnostics.snapshot;
-  Diagnostics::recordDay(copy, Diagnostics::historyPath(diagnosticsPath()));
+  Diagnostics::recordDay(diagnostics.snapshot, Diagnostics::historyPath(diagnosticsPath()));
 }
 
 void Shell::maintenanceTick() {
@@ -430,12 +413,13 @@ void Shell::applyInputStyle(InputStyle style, const std::shared_ptr<TextClient>&
 }
 
 void Shell::dictionaryUsed(const std::string& word, bool fromConvert) {
-  std::string trimmed = trimmedWord(word);
+  const std::string trimmed(exceptions::trim_edges(word));
+  const std::string loweredTrimmed = unicode::ascii_lower(trimmed);
   Engine& held = engine();
   const std::vector<std::string>& entries = fromConvert ? lists().convert() : lists().keep();
   for (const std::string& entry : entries) {
-    bool matches =
-        fromConvert ? held.wordHangul(entry) == trimmed : lowered(held.wordKeys(entry)) == lowered(trimmed);
+    bool matches = fromConvert ? held.wordHangul(entry) == trimmed
+                               : unicode::ascii_lower(held.wordKeys(entry)) == loweredTrimmed;
     if (matches) {
       dictionary().record((fromConvert ? "convert:" : "keep:") + entry, platform::Date{platform::now()});
       return;
