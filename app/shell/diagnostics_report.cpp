@@ -8,6 +8,7 @@
 
 #include "platform/main_queue.h"
 #include "platform/process_info.h"
+#include "settings/setting_values.h"
 #include "shell/diagnostics.h"
 
 namespace gareum::app {
@@ -99,30 +100,6 @@ std::vector<std::string> appLines(const Diagnostics::Snapshot& snapshot) {
     lines.push_back(std::move(line));
   }
   return lines;
-}
-
-PropertyValue property(const nlohmann::json& value) {
-  if (value.is_object()) {
-    PropertyDictionary dictionary;
-    for (const auto& [key, member] : value.items())
-      dictionary.emplace(key, property(member));
-    return dictionary;
-  }
-  if (value.is_array()) {
-    PropertyArray array;
-    for (const auto& member : value)
-      array.push_back(property(member));
-    return array;
-  }
-  if (value.is_string())
-    return value.get<std::string>();
-  if (value.is_boolean())
-    return value.get<bool>();
-  if (value.is_number_integer())
-    return value.get<std::int64_t>();
-  if (value.is_number())
-    return value.get<double>();
-  return PropertyDictionary();
 }
 
 std::string abbreviatedHome(const fs::path& path) {
@@ -243,7 +220,8 @@ PropertyDictionary Diagnostics::cliReport(const std::optional<Snapshot>& snapsho
     nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
     if (parsed.is_object())
       for (const auto& [key, value] : parsed.items())
-        result[key] = property(value);
+        if (std::optional<PropertyValue> converted = values::propertyOf(value))
+          result[key] = std::move(*converted);
   }
   std::vector<std::string> lines;
   const std::string text = report(*snapshot);
