@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kRepository = "https://gareum.org/source";
 constexpr const char* kReleaseNotes = "https://gareum.org/releases";
 constexpr const char* kIssues = "https://gareum.org/issues";
-constexpr const char* kNewestRelease = "https://gareum.org/releases/latest";
 
 }  // namespace
 
@@ -23,38 +22,15 @@ const OlgaeIdentity& About::identity() {
     OlgaeIdentity::Description description;
     description.koreanName = "가름";
     description.englishName = "Gareum";
-    description.repository = repository();
-    description.releaseNotes = releaseNotes();
-    description.issues = issues();
+    description.repository = kRepository;
+    description.releaseNotes = kReleaseNotes;
+    description.issues = kIssues;
     description.privacyLine =
         "입력 내용은 이 Mac에서만 처리하며, 업데이트 확인을 켜지 않으면 네트워크를 쓰지 않습니다.";
     description.tagline = "한글과 영어를 자동으로 가르는 입력기";
     return OlgaeIdentity(description);
   }();
   return made;
-}
-
-const std::string& About::repository() {
-  static const std::string address = kRepository;
-  return address;
-}
-
-const std::string& About::releaseNotes() {
-  static const std::string address = kReleaseNotes;
-  return address;
-}
-
-const std::string& About::issues() {
-  static const std::string address = kIssues;
-  return address;
-}
-
-std::string About::license() {
-  return identity().license;
-}
-
-std::string About::summary() {
-  return identity().summaryLine();
 }
 
 std::optional<ui::Image> About::icon() {
@@ -75,11 +51,6 @@ bool About::render(const std::filesystem::path& file) {
   if (file.has_parent_path())
     std::filesystem::create_directories(file.parent_path(), ignored);
   return ui::renderToFile(about->window(), file.string()).ok;
-}
-
-const std::string& Updates::releases() {
-  static const std::string address = kNewestRelease;
-  return address;
 }
 
 std::string Updates::current() {

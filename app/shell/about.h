@@ -17,12 +17,6 @@ class About {
 
   // Built from the main bundle on first use and kept for the life of the process.
   static const OlgaeIdentity& identity();
-  static const std::string& repository();
-  static const std::string& releaseNotes();
-  static const std::string& issues();
-  static std::string license();
-  // The identity's one-line summary, as "--version" prints it.
-  static std::string summary();
   // "Gareum.icns" among the bundle's resources, else the application's own icon; read on each use.
   static std::optional<ui::Image> icon();
 
@@ -39,7 +33,6 @@ class Updates {
 
   // Off: no update offer anywhere, nothing downloaded.
   static constexpr bool publicReleases = false;
-  static const std::string& releases();
   // The bundle's short version string, else "0".
   static std::string current();
 };

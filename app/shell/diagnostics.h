@@ -152,7 +152,6 @@ class Diagnostics {
   std::uint64_t events(std::string_view name) const { return find(snapshot.corrections, name); }
   std::uint64_t passes(std::string_view reason) const { return find(snapshot.passed, reason); }
   std::uint64_t sources(std::string_view name) const { return find(snapshot.sources, name); }
-  std::uint64_t decisions(std::string_view key) const { return find(snapshot.decisions, key); }
   std::uint64_t secureKeys() const { return static_cast<std::uint64_t>(snapshot.secureKeys); }
   std::uint64_t failures() const { return static_cast<std::uint64_t>(snapshot.failures); }
 
