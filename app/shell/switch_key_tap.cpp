@@ -6,12 +6,15 @@
 #include "input/focused_field.h"
 #include "input/input_sources.h"
 #include "platform/accessibility.h"
+#include "platform/events.h"
 #include "platform/workspace.h"
 #include "settings/settings.h"
 
 namespace gareum::app {
 
 namespace {
+
+namespace modifier = platform::modifier;
 
 constexpr std::uint64_t kKeyEvents =
     (1u << platform::tap_event::keyDown) | (1u << platform::tap_event::flagsChanged);
@@ -55,8 +58,9 @@ struct SwitchKeyTap::Context {
 
   platform::TapVerdict keyDown(platform::EventTapPort& port, const platform::TapEvent& event) {
     const auto keyCode = static_cast<std::uint16_t>(event.keyCode);
-    const bool shift = (event.flags & shiftFlag) != 0, control = (event.flags & controlFlag) != 0,
-               option = (event.flags & optionFlag) != 0, command = (event.flags & commandFlag) != 0;
+    const bool shift = (event.flags & modifier::shift) != 0, control = (event.flags & modifier::control) != 0,
+               option = (event.flags & modifier::option) != 0,
+               command = (event.flags & modifier::command) != 0;
     const Modifiers modifiers = Modifiers::fromFlags(event.flags);
     std::optional<KeyBinding> undoBinding = Settings::binding(Command::undoTyping);
     const bool undo = undoBinding && undoBinding->matches(keyCode, shift, control, option, command);
@@ -100,7 +104,7 @@ struct SwitchKeyTap::Context {
         gesture.reset();
         return platform::TapVerdict::pass;
       case platform::tap_event::flagsChanged:
-        gesture.flagsChanged((event.flags & shiftFlag) != 0);
+        gesture.flagsChanged((event.flags & modifier::shift) != 0);
         return platform::TapVerdict::pass;
       case platform::tap_event::keyDown:
         return keyDown(port, event);

@@ -33,10 +33,6 @@ class SwitchKeyTap {
   // Whether the focused field of the process takes the bracket assist; called on the tap's thread.
   std::function<bool(std::int32_t pid)> prepareTypingAssist;
 
-  // The platform's event flag bits the tap reads.
-  static constexpr std::uint64_t shiftFlag = 0x20000, controlFlag = 0x40000, optionFlag = 0x80000,
-                                 commandFlag = 0x100000;
-
  private:
   struct Context;
   std::shared_ptr<platform::EventTapPort> port_;

@@ -11,6 +11,7 @@
 #include "platform/accessibility_fake.h"
 #include "platform/defaults_fake.h"
 #include "platform/event_tap_fake.h"
+#include "platform/events.h"
 #include "platform/input_sources_fake.h"
 #include "platform/key_codes.h"
 #include "platform/main_queue_fake.h"
@@ -24,8 +25,8 @@ using platform::TapEvent;
 namespace key = platform::key;
 namespace tap_event = platform::tap_event;
 
-constexpr std::uint64_t kShift = SwitchKeyTap::shiftFlag, kControl = SwitchKeyTap::controlFlag,
-                        kOption = SwitchKeyTap::optionFlag, kCommand = SwitchKeyTap::commandFlag;
+constexpr std::uint64_t kShift = platform::modifier::shift, kControl = platform::modifier::control,
+                        kOption = platform::modifier::option, kCommand = platform::modifier::command;
 
 class SwitchTap : public ::testing::Test {
  protected:
