@@ -208,8 +208,7 @@ TEST_F(GareumCommandLine, RenderSettingsWritesTwoPicturesOfEveryPage) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}),
             static_cast<std::ptrdiff_t>(2 * SettingsGroup::all().size()));
   // The preview style held for that process only: nothing of it was stored.
-  std::ifstream stored(home / "Library/Preferences" / (kBase + ".plist"), std::ios::binary);
-  std::string preferences{std::istreambuf_iterator<char>(stored), {}};
+  std::string preferences = test::read_file(home / "Library/Preferences" / (kBase + ".plist"));
   EXPECT_EQ(preferences.find("switchKind"), std::string::npos);
 }
 

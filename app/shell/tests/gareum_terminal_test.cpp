@@ -76,11 +76,6 @@ int finish(Session& session) {
   return status;
 }
 
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // One run of the program with its standard input closed, as a second copy is started.
 test::Result runCopy(const std::string& home, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), kProgram);
@@ -112,7 +107,7 @@ TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly)
   // Log lines went to the log file, not over the line being typed.
   EXPECT_EQ(session.screen.find("[shell]"), std::string::npos) << session.screen;
   EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs/Gareum.log"));
-  std::string words = contents(data / "words.json");
+  std::string words = test::read_file(data / "words.json");
   EXPECT_NE(words.find(R"("Raw":"qwerty")"), std::string::npos) << words;
   EXPECT_TRUE(std::filesystem::exists(data / "settings-snapshot.json"));
 }

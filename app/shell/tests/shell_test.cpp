@@ -115,8 +115,7 @@ TEST_F(ShellTest, ListUseIsRecordedUnderTheEntryAsWritten) {
   Shell::dictionaryUsed("nothing", false);
   Shell::dictionaryUsed("한글", false);
   ASSERT_FALSE(Shell::dictionary().saveUsage().has_value());
-  std::ifstream file(data() / "dictionary-usage.json");
-  std::string usage((std::istreambuf_iterator<char>(file)), {});
+  std::string usage = test::read_file(data() / "dictionary-usage.json");
   EXPECT_NE(usage.find("keep:Hello"), std::string::npos) << usage;
   EXPECT_NE(usage.find("convert:한글"), std::string::npos) << usage;
   EXPECT_EQ(usage.find("keep:한글"), std::string::npos) << usage;
