@@ -18,12 +18,7 @@ KeepAwake::KeepAwake(platform::Logger log, std::function<void(const std::string&
     : log_(std::move(log)), count_(std::move(count)) {}
 
 KeepAwake::~KeepAwake() {
-  tick_.cancel();
-  poll_.cancel();
-  for (const auto& [centre, token] : observers_)
-    centre->removeObserver(token);
-  if (assertion_ != 0)
-    platform::power().releaseAssertion(assertion_);
+  release();
 }
 
 std::string KeepAwake::menuTitle() {
@@ -92,6 +87,12 @@ void KeepAwake::stop(const std::string& reason) {
   if (!armed_)
     return;
   armed_ = false;
+  release();
+  if (count_)
+    count_("keepAwakeOff-" + reason);
+}
+
+void KeepAwake::release() {
   if (assertion_ != 0) {
     platform::power().releaseAssertion(assertion_);
     assertion_ = 0;
@@ -103,8 +104,6 @@ void KeepAwake::stop(const std::string& reason) {
   for (const auto& [centre, token] : observers_)
     centre->removeObserver(token);
   observers_.clear();
-  if (count_)
-    count_("keepAwakeOff-" + reason);
 }
 
 void KeepAwake::userKey() {

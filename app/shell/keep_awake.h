@@ -45,6 +45,8 @@ class KeepAwake : public std::enable_shared_from_this<KeepAwake> {
 
  private:
   KeepAwake(platform::Logger log, std::function<void(const std::string&)> count);
+  // Releases the assertion, stops both timers and removes the observers.
+  void release();
   void signal();
   void poll();
 

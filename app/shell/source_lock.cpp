@@ -65,12 +65,22 @@ SourceLock::SourceLock(platform::Logger log, Reports reports)
     : log_(std::move(log)), reports_(std::move(reports)) {}
 
 SourceLock::~SourceLock() {
+  release();
+  activation_.cancel();
+  followUp_.cancel();
+}
+
+void SourceLock::release() {
   for (const Observer& observer : observers_)
     observer.centre->removeObserver(observer.token);
-  for (const platform::WorkItem* item : {&retry_, &securePoll_, &activation_, &followUp_})
-    item->cancel();
+  observers_.clear();
+  retry_.cancel();
+  retry_ = {};
+  securePoll_.cancel();
+  securePoll_ = {};
   if (activity_)
     platform::power().endActivity(*activity_);
+  activity_.reset();
 }
 
 void SourceLock::observe(platform::NotificationCenter& centre,
@@ -105,16 +115,7 @@ void SourceLock::update() {
     observe(workspace, platform::notice::screensDidWake, 0.5, "wake");
     verify("start");
   } else if (!on && running()) {
-    for (const Observer& observer : observers_)
-      observer.centre->removeObserver(observer.token);
-    observers_.clear();
-    retry_.cancel();
-    retry_ = {};
-    securePoll_.cancel();
-    securePoll_ = {};
-    if (activity_)
-      platform::power().endActivity(*activity_);
-    activity_.reset();
+    release();
   }
 }
 

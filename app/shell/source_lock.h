@@ -77,6 +77,8 @@ class SourceLock : public std::enable_shared_from_this<SourceLock> {
     bool saidStuck = false;
   };
   void observe(platform::NotificationCenter& centre, std::string_view name, double delay, const char* via);
+  // Removes the observers, drops the retry and the secure poll and ends the power activity.
+  void release();
   void restore(const std::string& via, const std::string& current);
   void pollSecure();
   std::weak_ptr<SourceLock> weak() { return weak_from_this(); }
