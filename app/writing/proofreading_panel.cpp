@@ -139,15 +139,13 @@ void ProofreadingPanel::inspect() {
   request_ = ProofreadingRequest{platform::processInfo().randomUUID(), selection_->document,
                                  selection_->revision, selection_->text, protected_};
   running_ = true;
-  if (!workerStarted_) {
+  if (!worker_->running()) {
     try {
       worker_->start();
     } catch (const std::exception&) {
-      workerStarted_ = false;
       invalidate(std::string(text::missingTool));
       return;
     }
-    workerStarted_ = true;
   }
   worker_->check(*request_);
 }
@@ -254,7 +252,6 @@ void ProofreadingPanel::applyChoice() {
 }
 
 void ProofreadingPanel::toolEnded() {
-  workerStarted_ = false;
   invalidate(std::string(text::toolEnded));
 }
 
