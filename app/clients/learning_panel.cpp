@@ -147,13 +147,15 @@ void LearningPanel::show(std::shared_ptr<AdaptiveLearning> adaptive,
                          ChoiceStatus choiceStatus,
                          RegisterWord registerWord) {
   std::shared_ptr<LearningPanel>& panel = currentPanel();
-  if (!panel)
+  // A new window has read the settings as it loaded; an open one reads them again.
+  if (panel)
+    panel->refreshAdaptive();
+  else
     panel =
         make(LearningClient::bundled(), false, adaptive ? std::move(adaptive) : AdaptiveLearning::shared(),
              std::move(choiceStatus), std::move(registerWord));
   if (statistics)
     panel->tabs_->tabs().selected = 2;
-  panel->refreshAdaptive();
   ui::makeKey(*panel->window_);
   ui::orderFront(*panel->window_);
   platform::application().activate(true);
@@ -321,7 +323,7 @@ std::unique_ptr<Node> LearningPanel::adaptiveView() {
   box->identifier = "adaptive-enabled";
   auto aiBox = ui::checkBox("집계 통계로 AI 실험 제안 받기");
   aiBox->identifier = "adaptive-ai-enabled";
-  auto refresh = ui::button("통계 새로고침", action(&LearningPanel::refreshStatistics));
+  auto refresh = ui::button("통계 새로고침", action(&LearningPanel::refreshAdaptive));
   refresh->identifier = "adaptive-refresh";
   refresh->label = refresh->text;
   auto provider = ui::popUp({"Claude Code", "Codex"}, 0, action(&LearningPanel::toggleAdaptive));
@@ -373,10 +375,6 @@ void LearningPanel::toggleAdaptive() {
     return;
   }
   showAdaptiveStatus();
-}
-
-void LearningPanel::refreshStatistics() {
-  refreshAdaptive();
 }
 
 std::string LearningPanel::cellText(const LearningSource& source, std::string_view column) {

@@ -47,14 +47,12 @@ class LearningPanel : public std::enable_shared_from_this<LearningPanel> {
   LearningPanel& operator=(const LearningPanel&) = delete;
 
   ui::Node& window() { return *window_; }
-  AdaptiveLearning& adaptive() { return *adaptive_; }
 
   // The window's close handler: forgets `current`, and ends the application when stand-alone.
   void windowWillClose();
 
   // Statistics tab.
   void toggleAdaptive();
-  void refreshStatistics();
 
   // Actions of the review and evaluation tabs.
   void retry();

@@ -131,12 +131,6 @@ std::unique_ptr<Node> secondaryNote(std::string text) {
   return ui::wrappingLabel(std::move(text), {}, ui::Colour::secondary);
 }
 
-bool copyToPasteboard(const std::string& text) {
-  platform::Pasteboard& pasteboard = platform::generalPasteboard();
-  pasteboard.clearContents();
-  return pasteboard.setString(text);
-}
-
 }  // namespace
 
 PersonalAssistPanel::PersonalAssistPanel(bool standalone,
@@ -151,7 +145,7 @@ PersonalAssistPanel::PersonalAssistPanel(bool standalone,
     service_ = PersonalAssistClient::make(platform::mainBundle().toolPath("gareum-assist"),
                                           applicationDataFolder() / "personal-expressions.json", false);
   if (!copyText_)
-    copyText_ = copyToPasteboard;
+    copyText_ = platform::copyToGeneralPasteboard;
 }
 
 PersonalAssistPanel::~PersonalAssistPanel() {

@@ -44,5 +44,7 @@ Pasteboard& generalPasteboard();
 // Installs `pasteboard`, which the caller keeps alive, and returns the one it replaces; nullptr puts
 // the process's own back.
 Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard);
+// Replaces the general pasteboard's contents with `text`; false when it refuses it.
+bool copyToGeneralPasteboard(std::string_view text);
 
 }  // namespace gareum::platform

@@ -44,4 +44,10 @@ Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard) {
   return slot.install(pasteboard);
 }
 
+bool copyToGeneralPasteboard(std::string_view text) {
+  Pasteboard& pasteboard = generalPasteboard();
+  pasteboard.clearContents();
+  return pasteboard.setString(text);
+}
+
 }  // namespace gareum::platform

@@ -17,8 +17,6 @@
 
 namespace gareum::app {
 
-class TextClient;
-
 // What the panel works from, taken when it opens; the two closures write through to the settings.
 struct AIWritingConfig {
   std::string provider = "auto";
@@ -64,13 +62,6 @@ struct AIWritingTarget {
   // Writes the text over a range that still holds the expected text. May be empty.
   std::function<bool(TextRange range, std::u16string_view expected, std::u16string_view text)> replaceRange;
 };
-
-// The four closures over the focused text client, as the input controller builds them for the panel.
-// `client` gives the client while it is still the one the panel opened on and may be read (same front
-// application, proofreading allowed, not excluded), else nothing; `document` names that client. A
-// selection is read only when it is 1 to 65,536 UTF-16 units long and read whole; writes go in with a
-// replacement range, only while the field still holds the expected text there.
-AIWritingTarget textClientTarget(std::function<std::shared_ptr<TextClient>()> client, std::string document);
 
 // What the configuration takes from the shell: the keep-as-English list, the user dictionary's keep
 // words and the engine's local corrections.

@@ -73,12 +73,6 @@ std::unique_ptr<ui::Node> push(std::string_view title, std::function<void()> act
   return node;
 }
 
-bool pasteboardCopy(const std::string& text) {
-  platform::Pasteboard& pasteboard = platform::generalPasteboard();
-  pasteboard.clearContents();
-  return pasteboard.setString(text);
-}
-
 std::string joined(const std::vector<std::string>& terms) {
   std::string line;
   for (const std::string& term : terms)
@@ -106,7 +100,7 @@ AIWritingPanel* AIWritingPanel::current() {
 }
 
 AIWritingPanel::AIWritingPanel(AIWritingTarget target, AIWritingConfig config, AIWritingClient& client)
-    : copyText(pasteboardCopy),
+    : copyText(platform::copyToGeneralPasteboard),
       client_(client),
       target_(std::move(target)),
       config_(std::move(config)),

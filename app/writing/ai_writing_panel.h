@@ -61,7 +61,6 @@ class AIWritingPanel : public std::enable_shared_from_this<AIWritingPanel> {
   ui::Node& window() { return *panel_; }
   AIWritingOutcome outcome() const { return outcome_; }
   const std::optional<EditSession>& session() const { return session_; }
-  const std::set<std::string>& consented() const { return consented_; }
   bool running() const { return task_ != nullptr; }
 
   // Puts a text on the pasteboard; true when it took it. The general pasteboard unless replaced.
@@ -173,9 +172,6 @@ class AIWritingPanel : public std::enable_shared_from_this<AIWritingPanel> {
   ui::Node* protectedField_ = nullptr;
   ui::Node* hunkStack_ = nullptr;
   ui::Node* hunkSummary_ = nullptr;
-  std::vector<ui::Node*> hunkAcceptButtons_;
-  std::vector<ui::Node*> hunkExcludeButtons_;
-  std::vector<ui::Node*> hunkLabels_;
   ui::Node* status_ = nullptr;
   ui::Node* flagsLabel_ = nullptr;
   ui::Node* whereLabel_ = nullptr;

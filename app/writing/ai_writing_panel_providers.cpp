@@ -25,15 +25,6 @@ constexpr std::string_view notSent =
     " · 가름의 고정 편집 규칙  |  보내지 않는 것: 내 말투·개인 표현·사용자 사전 (동반 전송 꺼짐)";
 }  // namespace text
 
-// The title cut to its first characters (grapheme clusters).
-std::string cut(const std::string& title, std::size_t characters) {
-  std::u16string units = unicode::to_utf16(title);
-  std::vector<std::size_t> boundaries = characters::boundaries(units);
-  if (boundaries.size() <= characters + 1)
-    return title;
-  return unicode::string(std::u16string_view(units).substr(0, boundaries[characters]));
-}
-
 std::string menuTitle(const AIProviderInfo& provider) {
   if (!provider.available)
     return provider.label + " · 없음";
@@ -101,7 +92,8 @@ void AIWritingPanel::providersReplied(AIWritingResult result) {
   std::size_t available = 0;
   for (std::size_t index = 0; index < providers_.size(); ++index) {
     const AIProviderInfo& provider = providers_[index];
-    menu.items.push_back({cut(menuTitle(provider), kLongestProviderTitle), provider.available});
+    menu.items.push_back(
+        {characters::firstCharacters(menuTitle(provider), kLongestProviderTitle), provider.available});
     available += provider.available ? 1 : 0;
     if (menu.selected == 0 && provider.available && provider.id == config_.provider)
       menu.selected = static_cast<int>(index) + 1;

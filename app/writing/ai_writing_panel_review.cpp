@@ -73,9 +73,6 @@ void AIWritingPanel::reviewChanged() {
 
 void AIWritingPanel::rebuildHunkRows() {
   hunkStack_->clear();
-  hunkAcceptButtons_.clear();
-  hunkExcludeButtons_.clear();
-  hunkLabels_.clear();
   if (!session_) {
     hunkSummary_->text.clear();
     return;
@@ -104,9 +101,6 @@ void AIWritingPanel::rebuildHunkRows() {
     ui::Node* line = row->add(ui::wrappingLabel(rowText(hunk), {}, rowColour(hunk)));
     line->labelStyle().preferredMaxWidth = kHunkLabelWidth;
     line->identifier = "ai-hunk-" + std::to_string(id);
-    hunkAcceptButtons_.push_back(accept);
-    hunkExcludeButtons_.push_back(exclude);
-    hunkLabels_.push_back(line);
   }
   auto count = [&](HunkState state) { return std::to_string(session_->count(state)); };
   hunkSummary_->text = "변경 " + std::to_string(hunks.size()) + "곳 · 수락 " + count(HunkState::accepted) +

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "unicode.h"
+
 namespace gareum::app::characters {
 namespace {
 
@@ -135,6 +137,14 @@ std::u16string_view trimWhitespace(std::u16string_view text) {
     end = previous;
   }
   return text.substr(begin, end - begin);
+}
+
+std::string firstCharacters(std::string_view utf8, std::size_t count) {
+  std::u16string text = unicode::to_utf16(utf8);
+  std::vector<std::size_t> starts = boundaries(text);
+  if (starts.size() <= count + 1)
+    return std::string(utf8);
+  return unicode::string(std::u16string_view(text).substr(0, starts[count]));
 }
 
 }  // namespace gareum::app::characters

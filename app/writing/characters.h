@@ -29,4 +29,7 @@ std::u16string lower(std::u16string_view text);
 // The text without the White_Space scalars at its two ends.
 std::u16string_view trimWhitespace(std::u16string_view text);
 
+// The first `count` characters (grapheme clusters) of a UTF-8 text; the whole text when it is no longer.
+std::string firstCharacters(std::string_view utf8, std::size_t count);
+
 }  // namespace gareum::app::characters

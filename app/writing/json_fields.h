@@ -6,38 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "json.h"
+
 namespace gareum::app::json_fields {
 
 using json = nlohmann::json;
 
+// The core's exact-type readers, over a value that is there.
 inline bool read(const json& value, std::string& into) {
-  if (!value.is_string())
-    return false;
-  into = value.get<std::string>();
-  return true;
+  return ::gareum::json::read(&value, into);
 }
 
 inline bool read(const json& value, bool& into) {
-  if (!value.is_boolean())
-    return false;
-  into = value.get<bool>();
-  return true;
+  return ::gareum::json::read(&value, into);
 }
 
 inline bool read(const json& value, std::int64_t& into) {
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-    return false;
-  if (!value.is_number_integer())
-    return false;
-  into = value.get<std::int64_t>();
-  return true;
+  return ::gareum::json::read(&value, into);
 }
 
 inline bool read(const json& value, std::uint64_t& into) {
-  if (!value.is_number_unsigned())
-    return false;
-  into = value.get<std::uint64_t>();
-  return true;
+  return ::gareum::json::read(&value, into);
 }
 
 // An array whose every entry `entry` reads.

@@ -44,15 +44,6 @@ std::shared_ptr<ProofreadingPanel>& slot() {
   return panel;
 }
 
-// The first `count` characters (grapheme clusters) of a text.
-std::string firstCharacters(std::string_view utf8, std::size_t count) {
-  std::u16string units = unicode::to_utf16(utf8);
-  std::vector<std::size_t> boundaries = characters::boundaries(units);
-  if (boundaries.size() <= count + 1)
-    return std::string(utf8);
-  return unicode::string(std::u16string_view(units).substr(0, boundaries[count]));
-}
-
 std::unique_ptr<ui::Node> wideLabel(std::string_view words,
                                     ui::Font font = {},
                                     ui::Colour colour = ui::Colour::label) {
@@ -135,19 +126,17 @@ void ProofreadingPanel::inspect() {
     return;
   }
   selection_ = std::move(read);
-  original_->text = firstCharacters(selection_->text, kShownCharacters);
+  original_->text = characters::firstCharacters(selection_->text, kShownCharacters);
   request_ = ProofreadingRequest{platform::processInfo().randomUUID(), selection_->document,
                                  selection_->revision, selection_->text, protected_};
   running_ = true;
-  if (!workerStarted_) {
+  if (!worker_->running()) {
     try {
       worker_->start();
     } catch (const std::exception&) {
-      workerStarted_ = false;
       invalidate(std::string(text::missingTool));
       return;
     }
-    workerStarted_ = true;
   }
   worker_->check(*request_);
 }
@@ -254,7 +243,6 @@ void ProofreadingPanel::applyChoice() {
 }
 
 void ProofreadingPanel::toolEnded() {
-  workerStarted_ = false;
   invalidate(std::string(text::toolEnded));
 }
 

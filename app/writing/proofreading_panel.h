@@ -82,7 +82,6 @@ class ProofreadingPanel {
   std::vector<std::string> tips_;
   std::vector<std::string> protected_;
   bool running_ = false;
-  bool workerStarted_ = false;
 };
 
 // A small editor with a sample text and a button that opens the review panel on its selection.

@@ -26,12 +26,7 @@ bool readSpan(const json& value, ProofreadingReport::Span& span) {
 // An optional text: absent or null is none, anything but a string fails.
 bool takeOptional(const json& object, const char* key, std::optional<std::string>& into) {
   auto found = object.find(key);
-  if (found == object.end() || found->is_null())
-    return true;
-  if (!found->is_string())
-    return false;
-  into = found->get<std::string>();
-  return true;
+  return ::gareum::json::read(found == object.end() ? nullptr : &*found, into);
 }
 
 bool readDiagnostic(const json& value, ProofreadingReport::Diagnostic& finding) {

@@ -21,6 +21,7 @@
 #include "ui/window.h"
 #include "unicode.h"
 #include "writing/tests/ai_tool_home.h"
+#include "writing/tests/text_client_target.h"
 
 namespace gareum::app {
 namespace {
@@ -43,8 +44,8 @@ class Field {
   }
 
   AIWritingTarget target() {
-    AIWritingTarget made =
-        textClientTarget([document = document] { return std::make_shared<IMKClient>(document); }, "client-1");
+    AIWritingTarget made = fixtures::textClientTarget(
+        [document = document] { return std::make_shared<IMKClient>(document); }, "client-1");
     made.replace = [this, inner = made.replace](const AISelection& shown, std::u16string_view text) {
       return !refuses && inner(shown, text);
     };

@@ -20,6 +20,7 @@
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
 #include "writing/ai_writing_providers.h"
+#include "writing/tests/text_client_target.h"
 
 namespace gareum::app {
 namespace {
@@ -220,7 +221,7 @@ TEST_F(AIWritingTest, ShowOpensThePanelWithTheSettingsAndListsOfTheMoment) {
 TEST(AIWritingTarget, ReadsWholeSelectionsAndWritesOnlyOverTheExpectedText) {
   auto document = std::make_shared<platform::SimDocument>();
   bool gone = false;
-  AIWritingTarget target = textClientTarget(
+  AIWritingTarget target = fixtures::textClientTarget(
       [&]() -> std::shared_ptr<TextClient> {
         if (gone)
           return nullptr;

@@ -1,22 +1,32 @@
-// The AI writing panel's hold on the focused field: reading its selection and writing over it through
-// the text client.
+// The four target closures over a text client, for tests that drive the writing panel over a simulated
+// document; the application builds its own guarded target in the input controller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "input/text_client.h"
 #include "writing/ai_writing.h"
 
-namespace gareum::app {
-namespace {
+namespace gareum::app::fixtures {
+
+namespace target_detail {
 
 constexpr std::int64_t kLongestSelection = 65536;  // UTF-16 units
 
-Range clientRange(TextRange range) {
+inline Range clientRange(TextRange range) {
   return {static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)};
 }
 
-std::optional<std::u16string> textIn(TextClient& client, TextRange range) {
+inline std::optional<std::u16string> textIn(TextClient& client, TextRange range) {
   return client.text(clientRange(range));
 }
 
-std::optional<AISelection> selectionOf(TextClient& client, const std::string& document) {
+inline std::optional<AISelection> selectionOf(TextClient& client, const std::string& document) {
   std::optional<Range> shown = client.selectedRange();
   if (!shown || !shown->found() || shown->location < 0 || shown->length <= 0 ||
       shown->length > kLongestSelection)
@@ -29,9 +39,14 @@ std::optional<AISelection> selectionOf(TextClient& client, const std::string& do
   return AISelection{std::move(*text), document, range};
 }
 
-}  // namespace
+}  // namespace target_detail
 
-AIWritingTarget textClientTarget(std::function<std::shared_ptr<TextClient>()> client, std::string document) {
+// `client` gives the client while it is still the one the panel opened on, else nothing; `document`
+// names that client. A selection is read only when it is 1 to 65,536 UTF-16 units long and read whole;
+// writes go in with a replacement range, only while the field still holds the expected text there.
+inline AIWritingTarget textClientTarget(std::function<std::shared_ptr<TextClient>()> client,
+                                        std::string document) {
+  using namespace target_detail;
   AIWritingTarget target;
   target.read = [client, document]() -> std::optional<AISelection> {
     std::shared_ptr<TextClient> focused = client();
@@ -61,4 +76,4 @@ AIWritingTarget textClientTarget(std::function<std::shared_ptr<TextClient>()> cl
   return target;
 }
 
-}  // namespace gareum::app
+}  // namespace gareum::app::fixtures
