@@ -204,9 +204,7 @@ std::optional<bool> InputCore::acceptCompletion(const CompletionProposal& shown,
   }
 
   ++keySerial;
-  for (auto& [key, tap] : taps)
-    if (tap.inProgress())
-      tap.keyDown();
+  resetTaps();
   userKey();
   diagnostics.key(app);
   spacedCommit.reset();

@@ -26,10 +26,6 @@ bool isCaret(const std::optional<Range>& selection) {
   return selection && selection->found() && selection->length == 0;
 }
 
-bool startsWith(std::u16string_view text, std::u16string_view start) {
-  return text.size() >= start.size() && text.substr(0, start.size()) == start;
-}
-
 // Plain letters and digits with at least one digit: what some late hosts append key by key.
 bool asciiWithDigit(std::u16string_view text) {
   bool digit = false;
@@ -381,7 +377,7 @@ bool InputCore::replaceInline(Range range,
     return false;
   const bool lateDigits =
       lateReaders.count(view->bundleIdentifier()) && !old.empty() && asciiWithDigit(replacement);
-  if ((lateDigits || atEnd) && startsWith(replacement, old)) {
+  if ((lateDigits || atEnd) && replacement.starts_with(old)) {
     view->insert(replacement.substr(old.size()), std::nullopt);
     return valid();
   }

@@ -203,10 +203,8 @@ void InputCore::activate(const Client& client, bool capsLocked) {
 
   if (listed(AppProfile::xtermHosts(), app) && Settings::inlineComposition() == "all" &&
       !accessibilityTrusted() && untrustedNotice.insert(app).second) {
-    if (std::shared_ptr<Feedback> panel = feedback.lock())
-      panel->showNotice(
-          "손쉬운 사용 허용이 없어 이 앱의 터미널은 밑줄로 칩니다 · 시스템 설정에서 가름을 다시 허용",
-          caretOf(client), false);
+    notice("손쉬운 사용 허용이 없어 이 앱의 터미널은 밑줄로 칩니다 · 시스템 설정에서 가름을 다시 허용",
+           client);
   }
 
   std::optional<AppProfile> profile = Settings::profile(app);

@@ -397,6 +397,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void releaseCompletionSourceLater();
   void refuseTypingUndo(bool written, const Client& client);
   void typingUndone(const TypingEdit& edit, const Client& client);
+  // A word the user put back unspaced is left alone from then on; the oldest beyond 256 is forgotten.
+  void rememberUnspaced(const std::u16string& word);
   void notice(const std::string& text, const Client& client);
   std::optional<Anchor> anchor(const Client& client);
   bool tapAssistAllowed(const std::string& app, const Client& view);

@@ -267,9 +267,7 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
 
         if (!result.failed) {
           adaptiveApplied = !privateInput();
-          if (!privateInput() && !committed.empty() &&
-              (listed(AppProfile::keyTerminals(), view->bundleIdentifier()) ||
-               field == FieldKind::terminal)) {
+          if (!privateInput() && !committed.empty() && isKeyTerminal(view)) {
             terminalCaretText = support::lastCharacters(terminalCaretText + committed, 40);
             terminalCaretTime = spacingClock();
           }
@@ -317,8 +315,7 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
       }
 
       if (result.failed)
-        if (std::shared_ptr<Feedback> panel = feedback.lock())
-          panel->showNotice(std::string(kFailureNotice), caretOf(view), false);
+        notice(std::string(kFailureNotice), view);
     }
 
     if (result.learned && !privateInput())
@@ -427,8 +424,7 @@ bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
   std::string app = view->bundleIdentifier();
   if (!hasMarked || inline_ || !markedText || markedText->empty() || marked.empty() || privateInput() ||
       (!app.empty() && listed(Settings::excludedApps(), app)) || engine.paused() || !inlineAllowed(view) ||
-      listed(AppProfile::keyTerminals(), app) || field == FieldKind::terminal ||
-      (nativeEditPending && field != FieldKind::search))
+      isKeyTerminal(view) || (nativeEditPending && field != FieldKind::search))
     return false;
   std::u16string text = utf16(*markedText);
   std::optional<Range> range = view->markedRange();

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::size_t kMostPairs = 16;
 
-bool startsWith(std::u16string_view text, std::u16string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 // The closing bracket of an opening one; none for any other character.
 std::optional<char16_t> closingOf(char16_t open) {
   switch (open) {
@@ -77,7 +73,7 @@ std::optional<bool> InputCore::pairedKey(const KeyAction& action, bool isRepeat,
     pairingHalted = client->identity();
   };
   last = paired.empty() ? nullptr : &paired.back();
-  if (last && startsWith(*prefix, utf16(last->prefix) + utf16(last->open)) && next == utf16(last->close)) {
+  if (last && prefix->starts_with(utf16(last->prefix) + utf16(last->open)) && next == utf16(last->close)) {
     if (character == utf16(last->close)) {
       bool moved = writer(Range{location + 1, 0});
       if (!unchanged())

@@ -57,9 +57,7 @@ bool InputCore::switchLanguage(const Client& client) {
     }
   }
   bool composing = engine.isComposing();
-  if (!composing && !privateInput() &&
-      !support::listed(AppProfile::keyTerminals(), client->bundleIdentifier()) &&
-      field != FieldKind::terminal)
+  if (!composing && !privateInput() && !isKeyTerminal(client))
     readCaretText(client);
   bool reservedBefore = engine.reserved().has_value();
   bool answer = run(KeyKind::switch_, "", "", client);
@@ -172,13 +170,7 @@ void InputCore::restoreSpacing(const SpacedCommit& given, const Client& client) 
   if (!restorable(memory, client))
     return failReconversion(client);
   client->insert(memory.original, memory.range);
-  if (unspacedWords.insert(memory.word).second) {
-    if (unspacedOrder.size() >= 256) {
-      unspacedWords.erase(unspacedOrder.front());
-      unspacedOrder.erase(unspacedOrder.begin());
-    }
-    unspacedOrder.push_back(memory.word);
-  }
+  rememberUnspaced(memory.word);
   diagnostics.correction("spacingUndo");
   hidePanel();
 }
@@ -226,8 +218,8 @@ void InputCore::recordReconversion(const Reconversion& swap, const Client& clien
   std::string keys = engine.wordKeys(word);
   if (keys != engine.wordKeys(utf8(trimmed(utf16(swap.old)))) || !AdaptiveWordObservation::valid(keys, word))
     return;
-  adaptiveRecord(AdaptiveEvidence{"manual_choice", keys, word, 0, 0, 0, 0});
-  adaptiveRecord(AdaptiveEvidence{"metrics", std::nullopt, std::nullopt, 0, 0, 0, 1});
+  adaptiveRecord(AdaptiveEvidence::manualChoice(keys, word));
+  adaptiveRecord(AdaptiveEvidence::metrics(0, 0, 0, 1));
 }
 
 }  // namespace gareum::app

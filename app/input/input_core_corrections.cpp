@@ -219,8 +219,7 @@ void InputCore::retype(const std::u16string& old, const std::u16string& replacem
 void InputCore::failReconversion(const Client& client) {
   engine.forgetReconversion();
   diagnostics.correction("reconvertFailed");
-  if (std::shared_ptr<Feedback> panel = feedback.lock())
-    panel->showNotice("직전 단어를 찾지 못해 바꾸지 않았습니다", caretOf(client), false);
+  notice("직전 단어를 찾지 못해 바꾸지 않았습니다", client);
 }
 
 std::optional<std::u16string> InputCore::followingText(std::int64_t location, const Client& client) {

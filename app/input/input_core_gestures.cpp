@@ -9,12 +9,6 @@ namespace gareum::app {
 
 using namespace support;
 
-namespace {
-
-const Modifiers kThreeModifiers = Modifiers{Modifiers::control, Modifiers::option, Modifiers::command};
-
-}  // namespace
-
 void InputCore::settleCaps(CapsLockGesture::Outcome outcome, const Client& view) {
   switch (outcome) {
     case CapsLockGesture::Outcome::switchLanguage:
@@ -79,7 +73,7 @@ void InputCore::capsPressed(double at, bool shift, const Client& client) {
 }
 
 void InputCore::capsReleased(double at, const Client& client) {
-  if (secureInput() || field == FieldKind::secure || systemMode == SystemMode::password)
+  if (sensitiveField())
     return;
   Client view = client ? textView(client) : nullptr;
   settleCaps(caps.release(at), view);
@@ -93,8 +87,7 @@ bool InputCore::switchKeyFromTap(const std::string& app, const Client& client) {
   Client view = client ? textView(client) : nullptr;
   if (view && view->bundleIdentifier() == app) {
     ++keySerial;
-    for (auto& [key, tap] : taps)
-      tap.keyDown();
+    resetTaps();
     userKey();
     diagnostics.key(app);
     terminalCommand.reset();
@@ -167,8 +160,7 @@ bool InputCore::typingAssistFromTap(const std::string& app,
     action = KeyAction::text(character, character);
   }
   ++keySerial;
-  for (auto& [key, tap] : taps)
-    tap.keyDown();
+  resetTaps();
   shiftSpace.keyDown(false);
   endCompletion(true);
   if (action.kind == KeyAction::Kind::backspace)

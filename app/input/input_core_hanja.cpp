@@ -14,11 +14,10 @@ constexpr int kPage = 9;
 
 // The digit of a number-row key, 1 to 9; none for any other key.
 std::optional<int> digitOf(std::uint16_t keyCode) {
-  static constexpr std::uint16_t keys[kPage] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
-  for (int digit = 0; digit < kPage; ++digit)
-    if (keys[digit] == keyCode)
-      return digit + 1;
-  return std::nullopt;
+  const std::pair<char, char>* characters = KeyMap::printableKey(keyCode);
+  if (!characters || characters->first < '1' || characters->first > '9')
+    return std::nullopt;
+  return characters->first - '0';
 }
 
 bool isSyllable(char32_t scalar) {
@@ -64,7 +63,7 @@ std::optional<bool> InputCore::choose(std::uint16_t keyCode, Modifiers modifiers
   };
   const int count = static_cast<int>(choice->items.size());
   const int pageStart = choice->index / kPage * kPage;
-  if (modifiers.intersects(Modifiers{Modifiers::control, Modifiers::option, Modifiers::command})) {
+  if (modifiers.intersects(kThreeModifiers)) {
     close();
     return std::nullopt;
   }

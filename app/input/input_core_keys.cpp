@@ -12,7 +12,6 @@ namespace {
 
 const Modifiers kFourModifiers =
     Modifiers::shift | Modifiers::control | Modifiers::option | Modifiers::command;
-const Modifiers kThreeModifiers = Modifiers::control | Modifiers::option | Modifiers::command;
 
 // Keys that end the typing-undo history when no command is bound to them.
 bool endsTypingHistory(std::uint16_t keyCode) {
@@ -141,9 +140,7 @@ bool InputCore::keyDown(std::uint16_t keyCode,
                                       : "shiftTabExpired",
                       app);
     if (fresh) {
-      for (TapKey key : TapKey::allCases())
-        if (ModifierTap& tap = taps[key]; tap.inProgress())
-          tap.keyDown();
+      resetTaps();
       undoCompletion(view);
       return true;
     }
@@ -153,21 +150,19 @@ bool InputCore::keyDown(std::uint16_t keyCode,
              option = modifiers.contains(Modifiers::option),
              commandKey = modifiers.contains(Modifiers::command);
   const Settings::Bindings bindings = Settings::bindings();
-  std::optional<Command> command = KeyMap::command(keyCode, shift, control, option, commandKey, bindings);
+  const std::optional<Command> command =
+      KeyMap::command(keyCode, shift, control, option, commandKey, bindings);
   endCompletion(command != Command::undoCompletion);
 
   const bool plainSpace =
       keyCode == KeyMap::space && !isRepeat && !injected && !modifiers.intersects(kThreeModifiers);
   ++keySerial;
-  for (auto& [key, tap] : taps)
-    if (tap.inProgress())
-      tap.keyDown();
+  resetTaps();
   if (!injected)
     userKey();
   diagnostics.key(app);
 
   const bool excluded = isExcluded(view);
-  command = KeyMap::command(keyCode, shift, control, option, commandKey, bindings);
 
   const bool privateNow = privateInput();
   const bool paused = engine.paused();
@@ -197,10 +192,7 @@ bool InputCore::keyDown(std::uint16_t keyCode,
       if (isRepeat)
         return true;
       setPaused(!engine.paused(), view);
-      if (std::shared_ptr<Feedback> panel = feedback.lock())
-        panel->showNotice(
-            engine.paused() ? "일시정지 — 그대로 입력합니다 (F12로 다시 켜기)" : "다시 판별합니다",
-            caretOf(view), false);
+      notice(engine.paused() ? "일시정지 — 그대로 입력합니다 (F12로 다시 켜기)" : "다시 판별합니다", view);
       return true;
     }
     return keyPath(keyCode, modifiers, isRepeat, injected, view, command, excluded);

@@ -82,8 +82,7 @@ bool InputCore::run(KeyKind kind, const std::string& raw, const std::string& key
     return false;
   }
   if (kind == KeyKind::backspace)
-    engine.setDeletedChoiceReserved(!(terminalHosts().count(app) || listed(AppProfile::keyTerminals(), app) ||
-                                      field == FieldKind::terminal));
+    engine.setDeletedChoiceReserved(!(terminalHosts().count(app) || isKeyTerminal(client)));
   if (kind == KeyKind::text)
     engine.setSearchField(field == FieldKind::search);
   const KeyResult result = engine.handle(kind, raw, key);

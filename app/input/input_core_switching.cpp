@@ -78,8 +78,7 @@ void InputCore::flipRecent(const Client& client, int words) {
 
 std::optional<InputCore::Anchor> InputCore::anchor(const Client& client) {
   std::string app = client->bundleIdentifier();
-  if (!promptReaders.count(app) || lateReaders.count(app) || listed(AppProfile::keyTerminals(), app) ||
-      field == FieldKind::terminal)
+  if (!promptReaders.count(app) || lateReaders.count(app) || isKeyTerminal(client))
     return std::nullopt;
   std::optional<Range> selection = client->selectedRange();
   if (!selection || !selection->found())

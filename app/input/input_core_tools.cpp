@@ -8,7 +8,7 @@ using namespace support;
 
 void InputCore::runTool(HangulTool tool, const Client& client) {
   updateRecording();
-  Client view = client->isRestricted() ? client : textView(client);
+  Client view = textView(client);
   if (engine.isComposing())
     apply(engine.commitPending(), view, "tool", true);
   std::optional<Range> selection = view->selectedRange();

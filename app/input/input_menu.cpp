@@ -13,7 +13,6 @@
 #include "input/input_sources.h"
 #include "platform/pasteboard.h"
 #include "settings/settings.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 
@@ -49,8 +48,9 @@ void changeClipboard(const std::function<std::string(const std::string&)>& chang
   board.setString(changed);
 }
 
-std::string composed(const std::string& text) {
-  return utf8(characters::nfc(utf16(text)));
+// A Korean text tool as a clipboard change.
+std::function<std::string(const std::string&)> toolChange(HangulTool tool, Engine& engine) {
+  return [tool, &engine](const std::string& text) { return tool.apply(text, engine); };
 }
 
 nlohmann::json picture(const platform::Menu& menu, InputMenu& owner) {
@@ -300,10 +300,12 @@ const InputMenu::Actions& InputMenu::actions() {
        }},
       {"fixClipboard:",
        [](InputMenu& menu, const Client&, Sender) {
-         Engine& engine = menu.core_->engine;
-         changeClipboard([&](const std::string& text) { return engine.fixText(composed(text)); }, false);
+         changeClipboard(toolChange(HangulTool::fix, menu.core_->engine), false);
        }},
-      {"composeClipboard:", [](InputMenu&, const Client&, Sender) { changeClipboard(composed, false); }},
+      {"composeClipboard:",
+       [](InputMenu& menu, const Client&, Sender) {
+         changeClipboard(toolChange(HangulTool::compose, menu.core_->engine), false);
+       }},
       {"flipClipboard:",
        [](InputMenu& menu, const Client&, Sender) {
          Engine& engine = menu.core_->engine;

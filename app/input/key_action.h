@@ -52,6 +52,9 @@ inline constexpr Modifiers Modifiers::shift(1), Modifiers::capsLock(2), Modifier
     Modifiers::function(128), Modifiers::leftShift(256), Modifiers::rightShift(512),
     Modifiers::rightOption(1024), Modifiers::rightControl(2048);
 
+// Control, Option and Command: any of them makes a key a shortcut rather than typing.
+inline constexpr Modifiers kThreeModifiers = Modifiers::control | Modifiers::option | Modifiers::command;
+
 // Key codes the key handling names.
 namespace KeyCode {
 inline constexpr std::uint16_t semicolon = 41, backspace = 51, capsLock = 57, rightCommand = 54, f12 = 111;

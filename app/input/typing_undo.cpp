@@ -113,16 +113,19 @@ void InputCore::refuseTypingUndo(bool written, const Client& client) {
   notice(written ? kUnconfirmedNotice : kMovedNotice, client);
 }
 
+void InputCore::rememberUnspaced(const std::u16string& word) {
+  if (!unspacedWords.insert(word).second)
+    return;
+  unspacedOrder.push_back(word);
+  if (unspacedOrder.size() > kUnspacedWords) {
+    unspacedWords.erase(unspacedOrder.front());
+    unspacedOrder.erase(unspacedOrder.begin());
+  }
+}
+
 void InputCore::typingUndone(const TypingEdit& edit, const Client& client) {
   if (edit.label == "자동 교정") {
-    std::u16string word = trimmed(edit.original);
-    if (unspacedWords.insert(word).second) {
-      unspacedOrder.push_back(word);
-      if (unspacedOrder.size() > kUnspacedWords) {
-        unspacedWords.erase(unspacedOrder.front());
-        unspacedOrder.erase(unspacedOrder.begin());
-      }
-    }
+    rememberUnspaced(trimmed(edit.original));
   }
   diagnostics.event("typingUndone", client->bundleIdentifier());
   notice(edit.label + " 되돌림 · 뒤에 쓴 글은 유지했습니다", client);

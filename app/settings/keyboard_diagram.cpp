@@ -2,6 +2,7 @@
 #include "settings/keyboard_diagram.h"
 
 #include "engine/engine.h"
+#include "input/key_binding.h"
 
 namespace gareum::app {
 
@@ -66,26 +67,7 @@ const std::vector<std::vector<Key>>& KeyboardDiagram::rows() {
 }
 
 const std::map<std::uint16_t, std::pair<char, char>>& KeyboardDiagram::printable() {
-  static const std::map<std::uint16_t, std::pair<char, char>> keys = [] {
-    std::map<std::uint16_t, std::pair<char, char>> table;
-    constexpr std::pair<std::uint16_t, char> letters[] = {
-        {0, 'a'},  {11, 'b'}, {8, 'c'},  {2, 'd'},  {14, 'e'}, {3, 'f'},  {5, 'g'},  {4, 'h'},  {34, 'i'},
-        {38, 'j'}, {40, 'k'}, {37, 'l'}, {46, 'm'}, {45, 'n'}, {31, 'o'}, {35, 'p'}, {12, 'q'}, {15, 'r'},
-        {1, 's'},  {17, 't'}, {32, 'u'}, {9, 'v'},  {13, 'w'}, {7, 'x'},  {16, 'y'}, {6, 'z'},
-    };
-    for (auto [code, letter] : letters)
-      table[code] = {letter, static_cast<char>(letter - 'a' + 'A')};
-    constexpr std::tuple<std::uint16_t, char, char> others[] = {
-        {29, '0', ')'},  {18, '1', '!'}, {19, '2', '@'},  {20, '3', '#'}, {21, '4', '$'}, {23, '5', '%'},
-        {22, '6', '^'},  {26, '7', '&'}, {28, '8', '*'},  {25, '9', '('}, {41, ';', ':'}, {24, '=', '+'},
-        {43, ',', '<'},  {27, '-', '_'}, {47, '.', '>'},  {44, '/', '?'}, {50, '`', '~'}, {33, '[', '{'},
-        {42, '\\', '|'}, {30, ']', '}'}, {39, '\'', '"'},
-    };
-    for (auto [code, plain, shifted] : others)
-      table[code] = {plain, shifted};
-    return table;
-  }();
-  return keys;
+  return KeyMap::printable();
 }
 
 std::map<std::uint16_t, std::string> KeyboardDiagram::labels(KeyboardKind keyboard,
