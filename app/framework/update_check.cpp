@@ -10,8 +10,6 @@
 
 namespace gareum::app {
 
-namespace {
-
 std::string formattedDate(double secondsSince1970) {
   std::unique_ptr<icu::DateFormat> format(
       icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
@@ -23,8 +21,6 @@ std::string formattedDate(double secondsSince1970) {
   text.toUTF8String(utf8);
   return utf8;
 }
-
-}  // namespace
 
 std::shared_ptr<OlgaeUpdateCheck> OlgaeUpdateCheck::create(OlgaeIdentity identity,
                                                            std::shared_ptr<platform::Defaults> defaults,

@@ -21,6 +21,9 @@ struct HttpResponse;
 
 namespace gareum::app {
 
+// The time in the locale's medium date and short time; "" when no formatter can be made.
+std::string formattedDate(double secondsSince1970);
+
 // Main thread only. Nothing is downloaded or installed: a newer release is reported with its page.
 class OlgaeUpdateCheck : public std::enable_shared_from_this<OlgaeUpdateCheck> {
  public:

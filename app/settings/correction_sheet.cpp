@@ -2,6 +2,7 @@
 #include "settings/correction_sheet.h"
 
 #include "settings/settings.h"
+#include "settings/settings_blocks.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -16,10 +17,6 @@ std::string onOff(bool on) {
 
 std::unique_ptr<ui::Node> text(std::string content) {
   return ui::wrappingLabel(std::move(content));
-}
-
-std::unique_ptr<ui::Node> secondary(std::string content, ui::TextStyle style) {
-  return ui::wrappingLabel(std::move(content), ui::styleFont(style), ui::Colour::secondary);
 }
 
 }  // namespace
@@ -103,7 +100,7 @@ std::unique_ptr<ui::Node> CorrectionSourceView::body() {
     case CorrectionSource::spelling: {
       sheet->add(text("자동 맞춤법 교정: " + onOff(Settings::autocorrect()) +
                       " · 아래 그룹 스위치는 전체 교정이 켜져 있을 때 적용됩니다."));
-      sheet->add(secondary(
+      sheet->add(secondaryLabel(
           "내장: 한글 맞춤법·표준어 및 국립국어원 어문 규범 용례(공공누리 제1유형), 영어 오타표. 개인·구독 "
           "항목은 함께 읽습니다. 내장표는 읽기 전용이며 개인 파일의 fix·nofix로 보완합니다.",
           ui::TextStyle::callout));
@@ -183,7 +180,7 @@ std::unique_ptr<ui::Node> CorrectionSourceView::body() {
 
   auto bottom = ui::stack(ui::Axis::horizontal, 8, ui::Alignment::center);
   bottom->add(ui::button("개인 교정 파일 편집", [this] { shell_.open(dictionary_.openLocal()); }));
-  bottom->add(secondary("저장 후 다음 입력부터 반영", ui::TextStyle::caption));
+  bottom->add(secondaryLabel("저장 후 다음 입력부터 반영", ui::TextStyle::caption));
   sheet->add(std::move(bottom));
   return sheet;
 }

@@ -26,19 +26,6 @@ constexpr std::string_view kRestoreDefaults = Olgae::Text::restoreDefaults;
 // The one recording of the process: starting a row stops any other.
 KeyRecording* active = nullptr;
 
-std::uint8_t bindingModifiers(std::uint64_t flags) {
-  std::uint8_t bits = 0;
-  if (flags & kShift)
-    bits |= KeyBinding::shift;
-  if (flags & kControl)
-    bits |= KeyBinding::control;
-  if (flags & kOption)
-    bits |= KeyBinding::option;
-  if (flags & kCommand)
-    bits |= KeyBinding::command;
-  return bits;
-}
-
 }  // namespace
 
 KeyRecording::KeyRecording(SettingsModel& model) : model_(model) {}
@@ -114,7 +101,9 @@ bool KeyRecording::handle(Command command, const platform::MonitoredKey& key) {
     model_.status = *reason;
     return true;
   }
-  set(command, KeyBinding(key.keyCode, bindingModifiers(key.modifierFlags)));
+  set(command, KeyBinding(key.keyCode,
+                          KeyBinding::modifiersOf((modifiers & kShift) != 0, (modifiers & kControl) != 0,
+                                                  (modifiers & kOption) != 0, (modifiers & kCommand) != 0)));
   stop();
   return true;
 }
@@ -133,16 +122,10 @@ void KeyRecording::disable(Command command) {
 }
 
 std::string KeyRecorder::label(const KeyBinding& binding) {
-  std::uint64_t flags = 0;
-  if (binding.modifiers & KeyBinding::shift)
-    flags |= kShift;
-  if (binding.modifiers & KeyBinding::control)
-    flags |= kControl;
-  if (binding.modifiers & KeyBinding::option)
-    flags |= kOption;
-  if (binding.modifiers & KeyBinding::command)
-    flags |= kCommand;
-  return OlgaeKeyCombo::modifierSymbols(flags) + OlgaeKeyCombo::keyLabel(binding.keyCode);
+  const std::uint8_t bits = binding.modifiers;
+  return OlgaeKeyCombo(binding.keyCode, (bits & KeyBinding::control) != 0, (bits & KeyBinding::option) != 0,
+                       (bits & KeyBinding::shift) != 0, (bits & KeyBinding::command) != 0)
+      .display();
 }
 
 std::string KeyRecorder::identifier(Command command) {

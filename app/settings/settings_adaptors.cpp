@@ -1,13 +1,10 @@
 // The storage adaptor's outcomes and its date line.
 #include "settings/settings_adaptors.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "framework/permission.h"
+#include "framework/update_check.h"
 #include "input/input_sources.h"
 #include "platform/workspace.h"
 
@@ -44,15 +41,7 @@ std::optional<DictionaryStorage::Use> DictionaryStorageAdaptor::usage(std::strin
 }
 
 std::string DictionaryStorageAdaptor::formatDate(platform::Date date) {
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
-  if (!format)
-    return {};
-  icu::UnicodeString text;
-  format->format(date.secondsSince1970 * 1000.0, text);
-  std::string shown;
-  text.toUTF8String(shown);
-  return shown;
+  return formattedDate(date.secondsSince1970);
 }
 
 void InputSideAdaptor::setMode(InputMode mode) {

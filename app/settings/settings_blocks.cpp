@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::string_view kAdvancedOpen = "advanced";
 
-std::unique_ptr<ui::Node> secondaryText(std::string text, ui::TextStyle style) {
-  return ui::wrappingLabel(std::move(text), ui::styleFont(style), ui::Colour::secondary);
-}
-
 std::unique_ptr<ui::Node> coloured(std::unique_ptr<ui::Node> node, ui::Colour colour) {
   node->colour = colour;
   return node;
@@ -38,7 +34,7 @@ std::unique_ptr<ui::Node> Name::body(ViewContext& context) const {
     first->add(Info{*info}.body(context));
   column->add(std::move(first));
   if (detail)
-    column->add(secondaryText(*detail, ui::TextStyle::caption));
+    column->add(secondaryLabel(*detail, ui::TextStyle::caption));
   return column;
 }
 
@@ -65,7 +61,7 @@ std::unique_ptr<ui::Node> Info::body(ViewContext& context) const {
 }
 
 std::unique_ptr<ui::Node> Caption::body() const {
-  return secondaryText(text, ui::TextStyle::caption);
+  return secondaryLabel(text, ui::TextStyle::caption);
 }
 
 std::unique_ptr<ui::Node> Warning::body() const {

@@ -251,6 +251,9 @@ class SettingsModel {
   void startSync();
   // Runs the engine's save on the save queue and waits; "" or the failure text.
   std::string saveLearning();
+  // Before the dictionary goes back in time: sync suspended and turned off, or false with the refusal
+  // in the status.
+  bool suspendSync();
   std::string joinedKeep() const;
   std::string joinedConvert() const;
   // After a backup: the lists with the word saved, or false with the status set.

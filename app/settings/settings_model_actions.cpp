@@ -234,6 +234,15 @@ bool SettingsModel::reloadDictionary() {
   return true;
 }
 
+bool SettingsModel::suspendSync() {
+  if (std::optional<std::string> refusal = n_.sync.suspendForDictionaryChange()) {
+    status = std::move(*refusal);
+    return false;
+  }
+  syncEnabled = false;
+  return true;
+}
+
 void SettingsModel::resetDictionary(const PartSet& parts, std::string_view title) {
   const bool usageOnly = parts == usagePart();
   std::string informative =
@@ -246,13 +255,8 @@ void SettingsModel::resetDictionary(const PartSet& parts, std::string_view title
     return;
   // Merging with other devices would bring the cleared entries back.
   const std::string_view syncNote = usageOnly ? "" : kSyncOff;
-  if (!usageOnly) {
-    if (std::optional<std::string> refusal = n_.sync.suspendForDictionaryChange()) {
-      status = std::move(*refusal);
-      return;
-    }
-    syncEnabled = false;
-  }
+  if (!usageOnly && !suspendSync())
+    return;
   if (std::string failure = saveLearning(); !failure.empty()) {
     status = "초기화 중단: " + failure + std::string(syncNote);
     return;
@@ -276,11 +280,8 @@ void SettingsModel::restoreDictionary() {
   std::optional<std::filesystem::path> chosen = n_.window.open(panel);
   if (!chosen)
     return;
-  if (std::optional<std::string> refusal = n_.sync.suspendForDictionaryChange()) {
-    status = std::move(*refusal);
+  if (!suspendSync())
     return;
-  }
-  syncEnabled = false;
   if (std::string failure = saveLearning(); !failure.empty()) {
     status = "복원 중단: " + failure + std::string(kSyncOff);
     return;

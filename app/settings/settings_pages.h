@@ -53,7 +53,6 @@ struct SettingsGroup {
   // Separated by single blanks; Latin letters in lower case.
   std::string keywords;
 
-  SettingsTab id() const { return tab; }
   // One entry per tab, in tab order; built once.
   static const std::vector<SettingsGroup>& all();
   // The entry of a tab.
@@ -66,10 +65,3 @@ struct SettingsGroup {
 };
 
 }  // namespace gareum::app
-
-template <>
-struct std::hash<gareum::app::SettingsTab> {
-  std::size_t operator()(gareum::app::SettingsTab tab) const {
-    return std::hash<std::string_view>()(tab.rawValue());
-  }
-};

@@ -45,7 +45,10 @@ std::unique_ptr<ui::Node> optionalChoice(
 }
 
 // The row of one application's profile: its name, "삭제", and the start mode, sensitivity and strictness.
-std::unique_ptr<ui::Node> profileRow(const std::string& id, SettingsModel& model, AppWorkspace& workspace) {
+std::unique_ptr<ui::Node> profileRow(const std::string& id,
+                                     const AppProfile& profile,
+                                     SettingsModel& model,
+                                     AppWorkspace& workspace) {
   auto column = ui::stack(ui::Axis::vertical, 4, ui::Alignment::leading);
   column->identifier = "profile-" + id;
   column->fill = true;
@@ -55,8 +58,6 @@ std::unique_ptr<ui::Node> profileRow(const std::string& id, SettingsModel& model
                   ui::button("삭제", [&model, id] {
                     model.profiles.modify([&](AppProfiles& profiles) { profiles.erase(id); });
                   })));
-  auto found = model.profiles.get().find(id);
-  const AppProfile profile = found != model.profiles.get().end() ? found->second : AppProfile();
   auto edit = [&model, id](auto change) {
     return [&model, id, change](auto value) {
       model.profiles.modify([&](AppProfiles& profiles) {
@@ -175,7 +176,7 @@ std::unique_ptr<ui::Node> AppsSection::body(ViewContext& context) {
   adaptiveRow->fill = true;
   advanced.content.push_back(std::move(adaptiveRow));
   for (const auto& [id, profile] : model.profiles.get())
-    advanced.content.push_back(profileRow(id, model, workspace));
+    advanced.content.push_back(profileRow(id, profile, model, workspace));
 
   std::vector<std::pair<std::string, std::string>> running = runningApps();
   std::vector<std::string> names;

@@ -61,10 +61,8 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
               "학습 기록은 보관하며 적용하지 않습니다."}
           .body());
 
-  auto field = ui::textField(word_);
-  field->text = word_;
+  auto field = ui::textField(word_, "단어 — 한글 또는 영타");
   field->identifier = "word";
-  field->field().placeholder = "단어 — 한글 또는 영타";
   field->grows = true;
   ui::Node* fieldNode = field.get();
   auto putButton = ui::button(editing_ ? "수정 저장" : "등록", [this, redraw] {
@@ -167,10 +165,8 @@ std::unique_ptr<ui::Node> DictionarySection::learned(ViewContext& context) {
       ui::button("백업 내보내기…", [&model] { model.export_(); }), ui::button("이전 기록 초기화…", [&model] {
         model.resetDictionary(SettingsModel::learningPart(), "이전 학습 기록");
       })));
-  auto filter = ui::textField(filter_);
+  auto filter = ui::textField(filter_, "찾기 — 영타나 한글 일부");
   filter->identifier = "learnedFilter";
-  filter->text = filter_;
-  filter->field().placeholder = "찾기 — 영타나 한글 일부";
   filter->fill = true;
   ui::Node* filterNode = filter.get();
   filter->field().changed = [this, filterNode, redraw] {

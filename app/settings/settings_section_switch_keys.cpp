@@ -47,7 +47,8 @@ std::unique_ptr<ui::Node> SwitchKeysSection::shortcutRow(Command command,
                                                          std::string title,
                                                          SettingsModel& model) {
   auto row = ui::stack(ui::Axis::horizontal, 8, ui::Alignment::center);
-  row->identifier = "recorder-" + std::string(command.rawValue());
+  // The switch section's own recorder type hides the row type's name here.
+  row->identifier = app::KeyRecorder::identifier(command);
   auto name = ui::label(std::move(title));
   name->grows = true;
   row->add(std::move(name));

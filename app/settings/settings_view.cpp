@@ -71,15 +71,13 @@ ActivationWatch::~ActivationWatch() {
   platform::defaultNotificationCenter().removeObserver(token_);
 }
 
-SettingsPage::SettingsPage(SettingsModel& model,
-                           PageNeighbours& pages,
-                           const std::function<Parts(KeyRecording&)>& build)
+SettingsPage::SettingsPage(SettingsModel& model, const std::function<Parts(KeyRecording&)>& build)
     : recording_(model), parts_(build(recording_)) {}
 
 std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model,
                                                    PageNeighbours& pages,
                                                    SettingsTab tab) {
-  return std::make_unique<SettingsPage>(model, pages, [&model, &pages, tab](KeyRecording& recording) {
+  return std::make_unique<SettingsPage>(model, [&model, &pages, tab](KeyRecording& recording) {
     Parts parts;
     switch (tab) {
       case SettingsTab::switchKeys:
@@ -124,7 +122,7 @@ std::unique_ptr<SettingsPage> SettingsPage::forTab(SettingsModel& model,
 std::unique_ptr<SettingsPage> SettingsPage::forSetupStep(SettingsModel& model,
                                                          PageNeighbours& pages,
                                                          int step) {
-  return std::make_unique<SettingsPage>(model, pages, [&model, &pages, step](KeyRecording& recording) {
+  return std::make_unique<SettingsPage>(model, [&model, &pages, step](KeyRecording& recording) {
     Parts parts;
     if (step == 0)
       parts.push_back(std::make_unique<SwitchKeysSection>(model, true, recorders(recording)));
@@ -280,13 +278,7 @@ void SettingsView::rebuildSidebar() {
 
 void SettingsView::updateChrome() {
   chromeScheduled_ = false;
-  std::string title = "가름 설정";
-  for (const SettingsGroup& group : SettingsGroup::all())
-    if (group.tab == current()) {
-      title = group.title;
-      break;
-    }
-  heading_->text = title;
+  heading_->text = SettingsGroup::of(current()).title;
   const std::string& status = model_.status.get();
   statusText_->text = status;
   statusLine_->hidden = status.empty();

@@ -26,7 +26,7 @@ class SettingsPage : public SettingsSection {
   // The content of a first-run step: the switch keys, the input page, then the readiness check.
   static std::unique_ptr<SettingsPage> forSetupStep(SettingsModel& model, PageNeighbours& pages, int step);
 
-  SettingsPage(SettingsModel& model, PageNeighbours& pages, const std::function<Parts(KeyRecording&)>& build);
+  SettingsPage(SettingsModel& model, const std::function<Parts(KeyRecording&)>& build);
   std::unique_ptr<ui::Node> body(ViewContext& context) override;
   void drawn(ui::Node& content) override;
   KeyRecording& recording() { return recording_; }
