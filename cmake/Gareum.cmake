@@ -25,21 +25,42 @@ gareum_embed_${id}_end:
   endforeach()
 endfunction()
 
-# gareum_tests(<dir> <libraries>...): one GoogleTest program per <dir>/*_test.cpp.
-function(gareum_tests dir)
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  foreach(test ${tests})
-    get_filename_component(name ${test} NAME_WE)
-    add_executable(${name} ${test})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+# gareum_tests(<program> <dir> [SEPARATE <test>...] LIBRARIES <libraries>...): one GoogleTest program
+# <program> of every <dir>/*_test.cpp, so that a folder's tests cost one link; a file named under
+# SEPARATE (without .cpp) becomes a program of its own, for link options that must not reach the others.
+# The tests are listed when ctest runs, not after each link. GAREUM_TEST_PROGRAMS names every program
+# made, for the caller's own definitions and dependencies.
+function(gareum_tests program dir)
+  cmake_parse_arguments(PARSE_ARGV 2 tests "" "" "SEPARATE;LIBRARIES")
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  set(programs)
+  set(shared)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    if(name IN_LIST tests_SEPARATE)
+      add_executable(${name} ${source})
+      list(APPEND programs ${name})
+    else()
+      list(APPEND shared ${source})
+    endif()
   endforeach()
+  if(shared)
+    add_executable(${program} ${shared})
+    list(APPEND programs ${program})
+  endif()
+  foreach(target ${programs})
+    target_link_libraries(${target} PRIVATE ${tests_LIBRARIES} GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
+    # Test code is glue around what it tests: optimising it for speed costs more compile than it saves.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endforeach()
+  set(GAREUM_TEST_PROGRAMS ${programs} PARENT_SCOPE)
 endfunction()
 
 # gareum_tool(<name> <source dir> <program> [LIBRARIES <libs>...]): library gareum_<name> of every
-# .cpp in <source dir> but main.cpp, the program <program> from main.cpp, and one test program per
-# tests/*_test.cpp, which finds the program through GAREUM_<NAME>_BINARY.
+# .cpp in <source dir> but main.cpp, the program <program> from main.cpp, and the test program
+# <name>_tests of tests/*_test.cpp, which finds the program through GAREUM_<NAME>_BINARY.
 function(gareum_tool name source_dir program)
   cmake_parse_arguments(PARSE_ARGV 3 tool "" "" "LIBRARIES")
   file(GLOB sources CONFIGURE_DEPENDS ${source_dir}/*.cpp)
@@ -51,12 +72,10 @@ function(gareum_tool name source_dir program)
   add_executable(${program} ${source_dir}/main.cpp)
   target_link_libraries(${program} PRIVATE gareum_${name})
 
-  gareum_tests(${CMAKE_CURRENT_SOURCE_DIR}/tests gareum_${name})
+  gareum_tests(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests LIBRARIES gareum_${name})
   string(TOUPPER ${name} upper)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(test ${tests})
-    get_filename_component(test_name ${test} NAME_WE)
-    target_compile_definitions(${test_name} PRIVATE GAREUM_${upper}_BINARY="$<TARGET_FILE:${program}>")
-    add_dependencies(${test_name} ${program})
+  foreach(test ${GAREUM_TEST_PROGRAMS})
+    target_compile_definitions(${test} PRIVATE GAREUM_${upper}_BINARY="$<TARGET_FILE:${program}>")
+    add_dependencies(${test} ${program})
   endforeach()
 endfunction()

@@ -1,6 +1,9 @@
 // The workspace: this machine's running programs, the host's front application and screens, open
 // requests recorded, and the scripted workspace.
+#include <errno.h>
 #include <unistd.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +17,10 @@ TEST(Workspace, MachineListsThisProcessAndRecordsOpenRequests) {
   Workspace& machine = workspace();
   std::optional<RunningApplication> self = machine.runningApplication(::getpid());
   ASSERT_TRUE(self);
-  EXPECT_EQ(self->localizedName, "workspace_test");
+  const std::string program = std::string(program_invocation_short_name).substr(0, 15);  // as the kernel keeps it
+  EXPECT_EQ(self->localizedName, program);
   EXPECT_FALSE(self->bundleIdentifier);
-  EXPECT_EQ(machine.processName(::getpid()), "workspace_test");
+  EXPECT_EQ(machine.processName(::getpid()), program);
   std::size_t before = machine.openRequests().size();
   EXPECT_TRUE(machine.openURL("x-apple.systempreferences:com.apple.Keyboard-Settings.extension"));
   EXPECT_EQ(machine.openRequests().size(), before + 1);
