@@ -115,8 +115,15 @@ void Sync::suspendForDictionaryChange(std::function<void()> ready) {
     return;
   }
   // A pass blocked on a slow sync folder must not freeze typing: the serial queue runs this after
-  // every pass queued before it, and only then is the change let go on.
-  queue_->async([ready = std::move(ready)] { platform::mainQueue().async(ready); });
+  // every pass queued before it. Then all is done again, for a pass started meanwhile (sync turned
+  // on again) is to be dropped and waited for as well.
+  std::weak_ptr<int> alive = alive_;
+  queue_->async([this, alive, ready = std::move(ready)] {
+    platform::mainQueue().async([this, alive, ready] {
+      if (!alive.expired())
+        suspendForDictionaryChange(ready);
+    });
+  });
 }
 
 std::string Sync::apply(const SyncOutcome& outcome, std::string_view reason, const std::string& snapshot) {

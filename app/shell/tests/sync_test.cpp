@@ -177,16 +177,31 @@ TEST_F(SyncTest, ADictionaryChangeWaitsForARunningPassWithoutHoldingTheMainThrea
   EXPECT_EQ(Settings::syncStatus(), "earlier");
   EXPECT_TRUE(lists.keep().empty());
 
+  // Sync turned on again and a pass started while the change waited: that pass is dropped and
+  // waited for too.
+  turnOn();
+  events.clear();
+  sync.run("지금", [&](const std::string& text) { events.push_back("completion " + text); });
+  sync.suspendForDictionaryChange([&] { events.push_back("ready"); });
+  turnOn();
+  sync.run("지금", [&](const std::string& text) { events.push_back("later completion " + text); });
+  queue.runUntilIdle();
+  const std::string dropped(Sync::droppedStatus);
+  EXPECT_EQ(events, (std::vector<std::string>{"pass", "pass", "completion " + dropped, "ready",
+                                              "later completion " + dropped}));
+  EXPECT_FALSE(Settings::syncEnabled());
+
   // Nothing running: the change goes on at once and a change run waiting for its delay is dropped.
   turnOn();
   sync.scheduleAfterChange();
   bool ready = false;
+  const std::uint64_t generation = sync.generation();
   sync.suspendForDictionaryChange([&] { ready = true; });
   EXPECT_TRUE(ready);
   EXPECT_FALSE(Settings::syncEnabled());
-  EXPECT_EQ(sync.generation(), 2u);
+  EXPECT_EQ(sync.generation(), generation + 1);
   queue.advance(60);
-  EXPECT_EQ(passes(), 1u);
+  EXPECT_EQ(passes(), 3u);
 }
 
 TEST_F(SyncTest, APassThatEndsBeforeADictionaryChangeIsDropped) {
