@@ -279,6 +279,9 @@ int serve() {
   }
 
   logToFile();
+  // Only the serving copy migrates: another copy's engine may be saving the files it would copy.
+  app::LegacyData::migrateAtLaunch(app::Shell::log());
+  app::Settings::migrateInputStyle();  // settings taken over just now are upgraded in this launch too
   app::Shell::parts() = app::ShellParts::system();
   app::Shell::core();
   app::Shell::updateCapsMonitor();
@@ -319,10 +322,8 @@ int main(int argc, char** argv) {
   }
   if (LaunchRule::has(arguments, "--render-about"))
     return renderAbout(arguments);
-  if (!LaunchRule::has(arguments, "--unregister")) {
-    app::LegacyData::migrateAtLaunch(app::Shell::log());
+  if (!LaunchRule::has(arguments, "--unregister"))
     app::Settings::migrateInputStyle();
-  }
   if (std::optional<int> status = firstRoad(kWindowRoads, arguments))
     return *status;
   // Without the option, the Info.plist switch alone may start the demonstration.

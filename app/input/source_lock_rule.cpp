@@ -30,13 +30,9 @@ SourceLockRule::Verdict SourceLockRule::verdict(std::string_view id, bool isKeyb
 }
 
 std::optional<std::size_t> SourceLockRule::target(const std::vector<Source>& sources) {
-  std::vector<std::string> preference;
+  // The automatic source first, so that a user of automatic mode keeps automatic detection.
   for (InputMode mode : ModeID::all) {
-    if (ModeID::id(mode) != ModeID::base)
-      preference.push_back(ModeID::id(mode));
-  }
-  preference.emplace_back(ModeID::base);
-  for (const std::string& id : preference) {
+    const std::string id = ModeID::id(mode);
     for (std::size_t index = 0; index < sources.size(); ++index) {
       const Source& source = sources[index];
       if (source.id == id && source.enabled && source.selectable)

@@ -37,7 +37,7 @@ class SourceLockRule {
 
   // What to do about the newly selected keyboard input source `id`.
   static Verdict verdict(std::string_view id, bool isKeyboardLayout, bool secure);
-  // The index of the source to select again: Korean, then English, then automatic, each only when
+  // The index of the source to select again: automatic, then Korean, then English, each only when
   // enabled and selectable; none when no source qualifies.
   static std::optional<std::size_t> target(const std::vector<Source>& sources);
   // After a restore: none when it stuck and a client answered.

@@ -257,6 +257,11 @@ void Settings::setSyncLabel(std::string_view value) {
   storeText("syncLabel", value);
 }
 
+void Settings::keepAppliedSensitivity(std::string_view applied) {
+  if (std::optional<std::string> stored = defaults()->string("sensitivity"); stored && *stored != applied)
+    storeText("sensitivity", applied);
+}
+
 void Settings::migrateInputStyle() {
   std::optional<std::string> kind = defaults()->string("switchKind");
   if (kind != "hybrid" && kind != "cycle")

@@ -186,6 +186,10 @@ class Settings {
   static void setTabCompletion(bool enabled, std::string_view bundle);
   // Turns a retired switch style ("hybrid", "cycle") into the automatic style.
   static void migrateInputStyle();
+  // Puts `applied`, the preset the engine took, in place of a stored sensitivity name it did not
+  // know. Stores nothing when no name is stored: a device that never chose one must not send the
+  // default to its other devices as a fresh choice.
+  static void keepAppliedSensitivity(std::string_view applied);
 
   // One value to take over from another device: fingerprints of the value here (none when there is
   // none) and of the incoming one.

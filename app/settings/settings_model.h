@@ -251,9 +251,9 @@ class SettingsModel {
   void startSync();
   // Runs the engine's save on the save queue and waits; "" or the failure text.
   std::string saveLearning();
-  // Before the dictionary goes back in time: sync suspended and turned off, or false with the refusal
-  // in the status.
-  bool suspendSync();
+  // Before the dictionary goes back in time: turns sync off, then runs `then` once no sync pass
+  // touches the dictionary any more (at once when none runs), unless the model is gone by then.
+  void suspendSync(std::function<void(SettingsModel&)> then);
   std::string joinedKeep() const;
   std::string joinedConvert() const;
   // After a backup: the lists with the word saved, or false with the status set.

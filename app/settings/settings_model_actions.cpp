@@ -18,6 +18,7 @@ constexpr std::size_t kLongestWord = 128;
 constexpr std::size_t kLargestBundle = 64u << 20;
 
 constexpr std::string_view kSyncOff = " · 동기화 꺼짐";
+constexpr std::string_view kSyncWait = "동기화가 끝나면 이어서 바꿉니다…";
 
 std::vector<std::string> without(std::vector<std::string> entries, const std::vector<std::string>& drop) {
   std::erase_if(entries, [&](const std::string& entry) {
@@ -234,13 +235,17 @@ bool SettingsModel::reloadDictionary() {
   return true;
 }
 
-bool SettingsModel::suspendSync() {
-  if (std::optional<std::string> refusal = n_.sync.suspendForDictionaryChange()) {
-    status = std::move(*refusal);
-    return false;
-  }
-  syncEnabled = false;
-  return true;
+void SettingsModel::suspendSync(std::function<void(SettingsModel&)> then) {
+  auto went = std::make_shared<bool>(false);
+  n_.sync.suspendForDictionaryChange([weak = weak(), then = std::move(then), went] {
+    *went = true;
+    if (std::shared_ptr<SettingsModel*> self = weak.lock()) {
+      (*self)->syncEnabled = false;
+      then(**self);
+    }
+  });
+  if (!*went)  // a pass is still running: the change goes on when it ends, typing meanwhile
+    status = std::string(kSyncWait);
 }
 
 void SettingsModel::resetDictionary(const PartSet& parts, std::string_view title) {
@@ -254,20 +259,24 @@ void SettingsModel::resetDictionary(const PartSet& parts, std::string_view title
   if (n_.window.alert(resetQuestion(title), informative, {"백업 후 초기화", "취소"}) != 0)
     return;
   // Merging with other devices would bring the cleared entries back.
-  const std::string_view syncNote = usageOnly ? "" : kSyncOff;
-  if (!usageOnly && !suspendSync())
-    return;
-  if (std::string failure = saveLearning(); !failure.empty()) {
-    status = "초기화 중단: " + failure + std::string(syncNote);
-    return;
-  }
-  DictionaryFiles::Outcome backup = n_.dictionary.reset(parts);
-  if (!backup.file) {
-    status = "초기화하지 못했습니다: " + backup.error + std::string(syncNote);
-    return;
-  }
-  if (reloadDictionary())
-    status = "초기화했습니다. 복원 백업: " + fileName(*backup.file) + std::string(syncNote);
+  const std::string syncNote(usageOnly ? "" : kSyncOff);
+  auto reset = [parts, syncNote](SettingsModel& model) {
+    if (std::string failure = model.saveLearning(); !failure.empty()) {
+      model.status = "초기화 중단: " + failure + syncNote;
+      return;
+    }
+    DictionaryFiles::Outcome backup = model.n_.dictionary.reset(parts);
+    if (!backup.file) {
+      model.status = "초기화하지 못했습니다: " + backup.error + syncNote;
+      return;
+    }
+    if (model.reloadDictionary())
+      model.status = "초기화했습니다. 복원 백업: " + fileName(*backup.file) + syncNote;
+  };
+  if (usageOnly)
+    reset(*this);
+  else
+    suspendSync(std::move(reset));
 }
 
 void SettingsModel::restoreDictionary() {
@@ -280,18 +289,19 @@ void SettingsModel::restoreDictionary() {
   std::optional<std::filesystem::path> chosen = n_.window.open(panel);
   if (!chosen)
     return;
-  if (!suspendSync())
-    return;
-  if (std::string failure = saveLearning(); !failure.empty()) {
-    status = "복원 중단: " + failure + std::string(kSyncOff);
-    return;
-  }
-  if (DictionaryFiles::Outcome safety = n_.dictionary.restore(*chosen); !safety.file) {
-    status = "복원하지 못했습니다: " + safety.error + std::string(kSyncOff);
-    return;
-  }
-  if (reloadDictionary())
-    status = "개인 사전을 복원했습니다. 사용 횟수도 선택한 시점으로 돌아갔습니다." + std::string(kSyncOff);
+  suspendSync([file = *chosen](SettingsModel& model) {
+    if (std::string failure = model.saveLearning(); !failure.empty()) {
+      model.status = "복원 중단: " + failure + std::string(kSyncOff);
+      return;
+    }
+    if (DictionaryFiles::Outcome safety = model.n_.dictionary.restore(file); !safety.file) {
+      model.status = "복원하지 못했습니다: " + safety.error + std::string(kSyncOff);
+      return;
+    }
+    if (model.reloadDictionary())
+      model.status =
+          "개인 사전을 복원했습니다. 사용 횟수도 선택한 시점으로 돌아갔습니다." + std::string(kSyncOff);
+  });
 }
 
 void SettingsModel::export_() {

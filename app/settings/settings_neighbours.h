@@ -122,9 +122,9 @@ class SyncService {
   // Syncs when sync is on and a folder is set, reporting the status line on the main queue; else
   // calls `completion` at once with "".
   virtual void run(std::string_view reason, std::function<void(const std::string&)> completion) = 0;
-  // Turns sync off, drops a running sync's result and waits until the sync queue is idle; none then.
-  // While a pass still runs after the wait: the refusal to show, with sync left as it was.
-  virtual std::optional<std::string> suspendForDictionaryChange() = 0;
+  // Turns sync off and drops a running sync's result, then calls `ready` on the main thread once the
+  // sync queue is idle: at once when it is, else when its pass ends, without waiting meanwhile.
+  virtual void suspendForDictionaryChange(std::function<void()> ready) = 0;
 };
 
 // The personal dictionary's files, their backups, reset and restore.

@@ -3,22 +3,10 @@
 
 #include "input/mode_id.h"
 #include "platform/bundle.h"
+#include "settings/settings_text.h"
 #include "unicode.h"
 
 namespace gareum::app {
-namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
-
-std::string trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos)
-    return "";
-  std::size_t last = text.find_last_not_of(kWhiteSpace);
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
 
 const std::string& Keychain::service() {
   static const std::string made =
@@ -34,7 +22,9 @@ std::optional<platform::Secret> Keychain::read(std::string_view account) {
 }
 
 bool Keychain::write(const platform::Secret& value, std::string_view account) {
-  std::string key = trimmed(value.reveal());
+  // Every White_Space character goes, not only ASCII: a pasted key often brings a no-break space or a
+  // line separator along.
+  std::string key = trimWhitespace(value.reveal());
   if (key.empty()) {
     delete_(account);
     return true;

@@ -83,7 +83,7 @@ std::string frontApplication() {
 // Steps 2 to 15 of the set-up, without the learning pause when `pause` is false.
 void pushSettings(EngineProtocol& engine, bool pause) {
   engine.setMode(Settings::autoLock() ? InputMode::auto_ : Settings::mode());
-  Settings::setSensitivity(engine.setSensitivity(Settings::sensitivity()));
+  Settings::keepAppliedSensitivity(engine.setSensitivity(Settings::sensitivity()));
   engine.setLearningEnabled(Settings::learning());
   engine.setSemicolonShortcut(Settings::semicolon());
   engine.setSwitchKind(Settings::switchKind());

@@ -24,8 +24,8 @@ class ShellSync final : public SyncService {
   void run(std::string_view reason, std::function<void(const std::string&)> completion) override {
     Shell::sync().run(reason, std::move(completion));
   }
-  std::optional<std::string> suspendForDictionaryChange() override {
-    return Shell::sync().suspendForDictionaryChange();
+  void suspendForDictionaryChange(std::function<void()> ready) override {
+    Shell::sync().suspendForDictionaryChange(std::move(ready));
   }
 };
 

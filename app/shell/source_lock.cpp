@@ -196,7 +196,10 @@ void SourceLock::restore(const std::string& via, const std::string& current) {
     described.push_back(InputSources::describe(source));
   std::optional<std::size_t> index = SourceLockRule::target(described);
   if (!index) {
-    log_.error(prefix(via) + "no selectable Gareum mode is enabled");
+    // A home where the sources were never registered meets this at every activation: say it once.
+    if (!saidNoneSelectable_)
+      log_.error(prefix(via) + "no selectable Gareum mode is enabled; run Gareum --register to enable it");
+    saidNoneSelectable_ = true;
     return;
   }
   lastSelect_ = now;

@@ -90,6 +90,7 @@ class SourceLock : public std::enable_shared_from_this<SourceLock> {
   platform::WorkItem retry_, securePoll_, activation_, followUp_;
   double lastActivation_ = 0, lastSelect_ = 0;
   std::optional<std::string> otherSeen_;
+  bool saidNoneSelectable_ = false;  // the missing sources are logged once per run
   SecureWait wait_;
 };
 

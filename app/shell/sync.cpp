@@ -105,21 +105,25 @@ void Sync::run(std::string_view reason, Completion completion) {
   });
 }
 
-std::optional<std::string> Sync::suspendForDictionaryChange() {
-  // A pass blocked on a slow sync folder must not freeze typing: wait a bounded time only, and refuse
-  // the change, leaving sync as it was, when the pass is still running then.
-  platform::MainQueue& main = platform::mainQueue();
-  double deadline = main.uptime() + drainLimit;
-  while (inFlight_->load() > 0) {
-    if (main.uptime() >= deadline)
-      return std::string(busyRefusal);
-    main.sleepUntil(std::min(deadline, main.uptime() + 0.01));
-  }
+void Sync::suspendForDictionaryChange(std::function<void()> ready) {
   Settings::setSyncEnabled(false);
-  ++generation_;  // a pass that ended but was not applied yet is dropped
+  ++generation_;  // a pass still out, or ended but not applied yet, is dropped
   pending_.cancel();
   pending_ = {};
-  return std::nullopt;
+  if (inFlight_->load() == 0) {
+    ready();
+    return;
+  }
+  // A pass blocked on a slow sync folder must not freeze typing: the serial queue runs this after
+  // every pass queued before it. Then all is done again, for a pass started meanwhile (sync turned
+  // on again) is to be dropped and waited for as well.
+  std::weak_ptr<int> alive = alive_;
+  queue_->async([this, alive, ready = std::move(ready)] {
+    platform::mainQueue().async([this, alive, ready] {
+      if (!alive.expired())
+        suspendForDictionaryChange(ready);
+    });
+  });
 }
 
 std::string Sync::apply(const SyncOutcome& outcome, std::string_view reason, const std::string& snapshot) {

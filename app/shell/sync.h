@@ -24,11 +24,7 @@ class Sync {
   static constexpr double startDelay = 5.0;
   static constexpr double interval = 600.0;
   static constexpr double changeDelay = 30.0;
-  // The longest a dictionary change waits for a running pass before it is refused.
-  static constexpr double drainLimit = 2.0;
   static constexpr std::string_view droppedStatus = "개인 사전 변경으로 동기화를 중지했습니다.";
-  static constexpr std::string_view busyRefusal =
-      "동기화가 아직 끝나지 않아 개인 사전을 바꾸지 않았습니다. 잠시 뒤 다시 해 보세요.";
 
   using Completion = std::function<void(const std::string& status)>;
 
@@ -54,10 +50,10 @@ class Sync {
   void scheduleAfterChange();
   // Runs a pass when sync is on and has a folder; `completion` gets the status once, on the main thread.
   void run(std::string_view reason, Completion completion = {});
-  // Waits at most drainLimit seconds for a running pass, then turns sync off and drops a pass not yet
-  // applied. None when no pass touches the data any more; else the refusal to show, with sync left
-  // as it was and the running pass going on.
-  std::optional<std::string> suspendForDictionaryChange();
+  // Turns sync off and drops every pass not yet applied, then calls `ready` on the main thread once
+  // no pass touches the learning file, the lists or the sync folder any more: at once when no pass
+  // is queued or running, else when the last of them ends. The main thread never waits for it.
+  void suspendForDictionaryChange(std::function<void()> ready);
   // Applies an outcome and returns the status line.
   std::string apply(const SyncOutcome& outcome, std::string_view reason, const std::string& snapshot);
 

@@ -25,14 +25,17 @@ TEST(SourceLockRule, VerdictOfTheSelectedSource) {
   EXPECT_EQ(Rule::verdict(kAuto + ".korean", true, false), Rule::Verdict::restore);
 }
 
-TEST(SourceLockRule, TargetPrefersKoreanThenEnglishThenAutomatic) {
+TEST(SourceLockRule, TargetPrefersAutomaticThenKoreanThenEnglish) {
   struct Case {
     std::vector<Rule::Source> sources;
     std::optional<std::size_t> expected;
   };
   const Case cases[] = {
-      {{{kAuto, true, true}, {kKorean, false, true}, {kEnglish, true, true}}, 2},
-      {{{kAuto, true, true}, {kKorean, true, true}, {kEnglish, true, true}}, 1},
+      {{{kAuto, true, true}, {kKorean, true, true}, {kEnglish, true, true}}, 0},
+      {{{kEnglish, true, true}, {kKorean, true, true}, {kAuto, true, true}}, 2},
+      {{{kAuto, true, true}, {kKorean, false, true}, {kEnglish, true, true}}, 0},
+      {{{kEnglish, true, true}, {kKorean, true, true}, {kAuto, true, false}}, 1},
+      {{{kEnglish, true, true}, {kKorean, false, true}, {kAuto, false, true}}, 0},
       {{{kKorean, false, true}, {kEnglish, true, false}, {kAuto, true, true}}, 2},
       {{{kKorean, true, false}}, std::nullopt},
       {{}, std::nullopt},

@@ -9,6 +9,7 @@
 namespace gareum::app::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -289,23 +290,39 @@ TEST_F(SettingsModelTest, RestoreStartsInTheBackupsAndAlwaysSwitchesSyncOff) {
   EXPECT_EQ(settings.status.get(), "복원하지 못했습니다: 되돌리지 못했습니다 · 동기화 꺼짐");
 }
 
-TEST_F(SettingsModelTest, ADictionaryChangeRefusedBySyncChangesNothingAndSaysWhy) {
+TEST_F(SettingsModelTest, ADictionaryChangeWaitsForARunningSyncPassWithoutBlocking) {
   Settings::setSyncEnabled(true);
-  SettingsModel& settings = model();
-  fake.suspendRefusal = "동기화가 아직 끝나지 않았습니다";
+  fake.passRunning = true;
   fake.alertAnswers = {0};
   fake.panelAnswer = "/support/Dictionary Backups/backup-0.json";
+  SettingsModel& settings = model();
   take();
+  // The call returns at once with sync off; the dictionary is left alone until the pass ends.
   settings.resetDictionary(SettingsModel::learningPart(), "이전 학습 기록");
   EXPECT_EQ(take(), Calls{"sync.suspend"});
-  EXPECT_EQ(settings.status.get(), "동기화가 아직 끝나지 않았습니다");
-  EXPECT_TRUE(settings.syncEnabled.get());
+  EXPECT_FALSE(Settings::syncEnabled());
+  EXPECT_EQ(settings.status.get(), "동기화가 끝나면 이어서 바꿉니다…");
+  ASSERT_EQ(fake.suspended.size(), 1u);
+  fake.suspended[0]();
+  EXPECT_EQ(take().front(), "engine.save");
+  EXPECT_FALSE(settings.syncEnabled.get());
+  EXPECT_EQ(settings.status.get(), "초기화했습니다. 복원 백업: backup-2.json · 동기화 꺼짐");
 
-  settings.status = "";
   settings.restoreDictionary();
   EXPECT_EQ(take(), Calls{"sync.suspend"});
-  EXPECT_EQ(settings.status.get(), "동기화가 아직 끝나지 않았습니다");
-  EXPECT_TRUE(Settings::syncEnabled());
+  ASSERT_EQ(fake.suspended.size(), 2u);
+  fake.suspended[1]();
+  EXPECT_THAT(take(), Contains("files.restore /support/Dictionary Backups/backup-0.json"));
+  EXPECT_EQ(settings.status.get(),
+            "개인 사전을 복원했습니다. 사용 횟수도 선택한 시점으로 돌아갔습니다. · 동기화 꺼짐");
+
+  // A window closed meanwhile: the pass's end changes nothing.
+  settings.restoreDictionary();
+  ASSERT_EQ(fake.suspended.size(), 3u);
+  take();
+  model_.reset();
+  fake.suspended[2]();
+  EXPECT_THAT(take(), IsEmpty());
 }
 
 TEST_F(SettingsModelTest, ExportSuggestsTheDateAndWritesTheBundle) {

@@ -191,7 +191,8 @@ class FakeNeighbours : public ShellServices,
   bool downloading = false;
   // Sync.
   std::vector<std::function<void(const std::string&)>> syncs;  // pending, answered by the test
-  std::optional<std::string> suspendRefusal;                   // a pass still running: sync stays as it was
+  bool passRunning = false;                      // a dictionary change then waits in `suspended`
+  std::vector<std::function<void()>> suspended;  // let go by the test, as the ending pass does
   // Dictionary files.
   Outcome backupOutcome{"/support/Dictionary Backups/backup-1.json", ""};
   Outcome resetOutcome{"/support/Dictionary Backups/backup-2.json", ""};
@@ -268,11 +269,13 @@ class FakeNeighbours : public ShellServices,
       return completion("");
     syncs.push_back(std::move(completion));
   }
-  std::optional<std::string> suspendForDictionaryChange() override {
+  void suspendForDictionaryChange(std::function<void()> ready) override {
     log("sync.suspend");
-    if (!suspendRefusal)
-      Settings::setSyncEnabled(false);
-    return suspendRefusal;
+    Settings::setSyncEnabled(false);
+    if (passRunning)
+      suspended.push_back(std::move(ready));
+    else
+      ready();
   }
 
   // DictionaryFiles

@@ -25,6 +25,7 @@ using Strings = std::vector<std::string>;
 const std::string kABC = "com.apple.keylayout.ABC";
 const std::string kOther = "com.example.inputmethod.Other";
 const std::string kKorean = ModeID::id(InputMode::korean);
+const std::string kAuto = ModeID::id(InputMode::auto_);
 
 class Lock : public ::testing::Test {
  protected:
@@ -95,7 +96,7 @@ TEST_F(Lock, RestoresALayoutAndFollowsUp) {
   EXPECT_EQ(power_.activities(), Strings{"input source lock"});
 
   choose(kABC);
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
   EXPECT_EQ(reported_, Strings{"restored notification " + kABC + " com.example.editor"});
   EXPECT_EQ(notices(),
             Strings{"input source lock (notification): back from " + kABC + " in com.example.editor"});
@@ -133,7 +134,7 @@ TEST_F(Lock, RestoresALayoutAndFollowsUp) {
 TEST_F(Lock, SelectionsWithin300msWaitForOneRetry) {
   lock_->update();
   choose(kABC);
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
   queue_.advance(0.1);
   choose(kABC);
   EXPECT_EQ(current(), kABC);
@@ -143,7 +144,7 @@ TEST_F(Lock, SelectionsWithin300msWaitForOneRetry) {
   queue_.advance(0.14);
   EXPECT_EQ(current(), kABC);
   queue_.advance(0.02);  // past 0.35 s after the selection
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
   EXPECT_FALSE(lock_->retryPending());
   EXPECT_EQ(notices().back(), "input source lock (retry): back from " + kABC + " in com.example.editor");
 }
@@ -161,13 +162,21 @@ TEST_F(Lock, FailedSelectionIsRetriedOnce) {
   EXPECT_EQ(log_.messages(LogLevel::error).size(), 2u);
   EXPECT_FALSE(lock_->retryPending());
 
-  // No mode enabled and selectable: one error line, nothing selected.
+  // No mode enabled and selectable: one error line naming the remedy, once in the run however often
+  // the lock looks again; nothing selected.
   sources_.setStatus(platform::FakeInputSources::Operation::select, platform::source_status::ok);
   for (InputMode each : ModeID::all)
     platform::inputSources().disable(ModeID::id(each));
   lock_->verify("wake");
-  EXPECT_EQ(log_.messages(LogLevel::error).back(),
-            "input source lock (wake): no selectable Gareum mode is enabled");
+  lock_->verifyLater("activate");
+  queue_.advance(1);
+  lock_->verify("notification");
+  EXPECT_EQ(
+      log_.messages(LogLevel::error),
+      (Strings{"input source lock (start): selecting failed, status -50",
+               "input source lock (failed-retry): selecting failed, status -50",
+               "input source lock (wake): no selectable Gareum mode is enabled; run Gareum --register to "
+               "enable it"}));
   EXPECT_EQ(current(), kABC);
 }
 
@@ -195,7 +204,7 @@ TEST_F(Lock, NoticesAndWakeUpsVerifyLater) {
   queue_.advance(0.9);
   EXPECT_EQ(current(), kABC);
   queue_.advance(0.1);
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
   EXPECT_EQ(notices().back(), "input source lock (wake): back from " + kABC + " in com.example.editor");
 
   // Activations in quick succession verify once, 0.5 s after the last.
@@ -209,7 +218,7 @@ TEST_F(Lock, NoticesAndWakeUpsVerifyLater) {
   queue_.advance(0.4);
   EXPECT_EQ(current(), kABC);
   queue_.advance(0.1);
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
   EXPECT_EQ(notices().back(), "input source lock (activate): back from " + kABC + " in com.example.editor");
 }
 
@@ -243,7 +252,7 @@ TEST_F(Lock, WaitsForSecureInputWithNotices) {
   workspace_.setSecureInput(std::nullopt);
   queue_.advance(1);
   EXPECT_FALSE(lock_->securePolling());
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
   const Strings lines = notices();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2],
@@ -263,7 +272,7 @@ TEST_F(Lock, SecurePollSlowsDownAfterTwoMinutes) {
   EXPECT_TRUE(lock_->securePolling());
   queue_.advance(1);
   EXPECT_FALSE(lock_->securePolling());
-  EXPECT_EQ(current(), kKorean);
+  EXPECT_EQ(current(), kAuto);
 }
 
 TEST_F(Lock, SwitchedOffWhileWaitingStopsThePoll) {

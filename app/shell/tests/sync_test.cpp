@@ -1,5 +1,5 @@
 // Tests of sync scheduling on virtual time: the timers, the change run, the apply step and its status
-// line, generations, and the bounded wait of a dictionary change.
+// line, generations, and a dictionary change waiting for a running pass.
 #include "shell/sync.h"
 
 #include <gtest/gtest.h>
@@ -154,29 +154,54 @@ TEST_F(SyncTest, SyncedSettingsAreAppliedAfterTheAppsOwnNote) {
             std::vector<std::string>{"setting semicolon from sync: unset → false"});
 }
 
-TEST_F(SyncTest, ADictionaryChangeWaitsForARunningPassOnlySoLong) {
+TEST_F(SyncTest, ADictionaryChangeWaitsForARunningPassWithoutHoldingTheMainThread) {
   turnOn();
   Settings::setSyncStatus("earlier");
-  std::optional<std::string> status;
-  sync.run("지금", [&](const std::string& text) { status = text; });
-  // The pass is queued and has not run: the change waits its bounded time, then is refused and the
-  // pass goes on as if nothing had happened.
-  double before = queue.uptime();
-  EXPECT_EQ(sync.suspendForDictionaryChange(), std::string(Sync::busyRefusal));
-  EXPECT_NEAR(queue.uptime() - before, Sync::drainLimit, 1e-6);
-  EXPECT_TRUE(Settings::syncEnabled());
-  EXPECT_EQ(sync.generation(), 0u);
-  queue.runUntilIdle();
-  EXPECT_EQ(passes(), 1u);
-  EXPECT_EQ(status, "11/14 22:13 지금 · 바뀐 것 없음 · 다른 기기 없음");
-
-  // Nothing running: sync goes off at once and a change run waiting for its delay is dropped.
-  sync.scheduleAfterChange();
-  EXPECT_EQ(sync.suspendForDictionaryChange(), std::nullopt);
+  fake.outcome.importedKeep = 1;
+  fake.outcome.keep = {"Hello"};
+  std::vector<std::string> events;
+  fake.duringSync = [&] { events.push_back("pass"); };
+  sync.run("지금", [&](const std::string& text) { events.push_back("completion " + text); });
+  // The pass is queued and has not run: sync goes off at once and the change waits for its callback.
+  const double before = queue.uptime();
+  sync.suspendForDictionaryChange([&] { events.push_back("ready"); });
+  EXPECT_EQ(queue.uptime(), before);
+  EXPECT_TRUE(events.empty());
   EXPECT_FALSE(Settings::syncEnabled());
   EXPECT_EQ(sync.generation(), 1u);
+  // The main thread went on (keys keep flowing); the change goes on only after the pass ended, and
+  // the pass's outcome is dropped.
+  queue.runUntilIdle();
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"pass", "completion " + std::string(Sync::droppedStatus), "ready"}));
+  EXPECT_EQ(Settings::syncStatus(), "earlier");
+  EXPECT_TRUE(lists.keep().empty());
+
+  // Sync turned on again and a pass started while the change waited: that pass is dropped and
+  // waited for too.
+  turnOn();
+  events.clear();
+  sync.run("지금", [&](const std::string& text) { events.push_back("completion " + text); });
+  sync.suspendForDictionaryChange([&] { events.push_back("ready"); });
+  turnOn();
+  sync.run("지금", [&](const std::string& text) { events.push_back("later completion " + text); });
+  queue.runUntilIdle();
+  const std::string dropped(Sync::droppedStatus);
+  EXPECT_EQ(events, (std::vector<std::string>{"pass", "pass", "completion " + dropped, "ready",
+                                              "later completion " + dropped}));
+  EXPECT_FALSE(Settings::syncEnabled());
+
+  // Nothing running: the change goes on at once and a change run waiting for its delay is dropped.
+  turnOn();
+  sync.scheduleAfterChange();
+  bool ready = false;
+  const std::uint64_t generation = sync.generation();
+  sync.suspendForDictionaryChange([&] { ready = true; });
+  EXPECT_TRUE(ready);
+  EXPECT_FALSE(Settings::syncEnabled());
+  EXPECT_EQ(sync.generation(), generation + 1);
   queue.advance(60);
-  EXPECT_EQ(passes(), 1u);
+  EXPECT_EQ(passes(), 3u);
 }
 
 TEST_F(SyncTest, APassThatEndsBeforeADictionaryChangeIsDropped) {
@@ -185,15 +210,14 @@ TEST_F(SyncTest, APassThatEndsBeforeADictionaryChangeIsDropped) {
   fake.outcome.importedKeep = 1;
   fake.outcome.keep = {"Hello"};
   std::optional<std::string> status;
-  std::optional<std::optional<std::string>> refusal;
+  bool ready = false;
   // The change comes in after the pass ended on its queue and before its result is applied.
   fake.duringSync = [&] {
-    platform::mainQueue().async([&] { refusal = sync.suspendForDictionaryChange(); });
+    platform::mainQueue().async([&] { sync.suspendForDictionaryChange([&] { ready = true; }); });
   };
   sync.run("지금", [&](const std::string& text) { status = text; });
   queue.runUntilIdle();
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(*refusal, std::nullopt);
+  EXPECT_TRUE(ready);
   EXPECT_EQ(status, std::string(Sync::droppedStatus));
   EXPECT_EQ(Settings::syncStatus(), "earlier");
   EXPECT_TRUE(lists.keep().empty());
