@@ -10,8 +10,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "unicode.h"
 
@@ -212,9 +214,11 @@ std::optional<PropertyValue> valueOf(plist_t node, int depth) {
       return PropertyValue(unicode::repair_utf8(std::string_view(text, length)));
     }
     case PLIST_DATE: {
+      // libplist cuts both parts toward zero; the fraction of a date before 2001 takes its sign.
       std::int32_t seconds = 0, microseconds = 0;
       plist_get_date_val(node, &seconds, &microseconds);
-      return PropertyValue(Date{kReferenceDate + seconds + microseconds / 1e6});
+      const double fraction = microseconds / 1e6;
+      return PropertyValue(Date{kReferenceDate + seconds + (seconds < 0 ? -fraction : fraction)});
     }
     case PLIST_DATA: {
       std::uint64_t length = 0;
@@ -295,6 +299,55 @@ std::optional<std::string> unwritable(const PropertyValue& value, int depth, Cen
   return std::nullopt;
 }
 
+// The parts libplist reads from the date it keeps for (seconds, microseconds): their sum as a real
+// number, cut apart toward zero.
+std::pair<std::int32_t, std::int32_t> libraryReading(std::int32_t seconds, std::int32_t microseconds) {
+  const double sum = static_cast<double>(seconds) + static_cast<double>(microseconds) / 1000000;
+  return {static_cast<std::int32_t>(sum),
+          static_cast<std::int32_t>(
+              std::fabs((sum - static_cast<double>(static_cast<std::int64_t>(sum))) * 1000000))};
+}
+
+// The parts to give libplist for a date `since` seconds after 2001, to the microsecond, so that its
+// reading gives the same date back: seconds toward zero, microseconds with the date's sign. Beyond 32-bit
+// seconds, and within the second before 2001 (which libplist reads as after it), the nearest date it holds.
+std::pair<std::int32_t, std::int32_t> dateParts(double since) {
+  constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double highest = std::numeric_limits<std::int32_t>::max();
+  if (!(since > lowest && since < highest))
+    return {static_cast<std::int32_t>(since < 0 ? lowest : highest), 0};
+  if (since < 0 && since > -1)
+    since = since <= -0.5 ? -1 : 0;
+  double whole = std::trunc(since);
+  long microseconds = std::lround((since - whole) * 1e6);
+  if (microseconds >= 1000000 || microseconds <= -1000000) {
+    whole += microseconds > 0 ? 1 : -1;
+    microseconds = 0;
+  }
+  if (!(whole >= lowest && whole <= highest))
+    return {static_cast<std::int32_t>(whole < 0 ? lowest : highest), 0};
+  const auto seconds = static_cast<std::int32_t>(whole);
+  // The sum may fall just short of the microsecond, which the cut then loses: one more makes up for
+  // it. The microseconds given for `target`, when some give it back.
+  auto giving = [seconds](long target) -> std::optional<std::int32_t> {
+    for (long nudge : {0L, 1L, -1L}) {
+      const long given = target + (target < 0 ? -nudge : nudge);
+      if (std::labs(given) <= 999999 && libraryReading(seconds, static_cast<std::int32_t>(given)) ==
+                                            std::pair{seconds, static_cast<std::int32_t>(std::labs(target))})
+        return static_cast<std::int32_t>(given);
+    }
+    return std::nullopt;
+  };
+  if (std::optional<std::int32_t> given = giving(microseconds))
+    return {seconds, *given};
+  // Far from 2001 not every microsecond is held: then the one libplist reads instead, given so that it
+  // reads back as itself.
+  const long read = libraryReading(seconds, static_cast<std::int32_t>(microseconds)).second;
+  if (std::optional<std::int32_t> given = giving(microseconds < 0 ? -read : read))
+    return {seconds, *given};
+  return {seconds, static_cast<std::int32_t>(microseconds)};
+}
+
 plist_t nodeOf(const PropertyValue& value) {
   const PropertyValue::Storage& storage = value.storage();
   if (const auto* flag = std::get_if<bool>(&storage))
@@ -306,15 +359,8 @@ plist_t nodeOf(const PropertyValue& value) {
   if (const auto* text = std::get_if<std::string>(&storage))
     return plist_new_string(unicode::repair_utf8(*text).c_str());
   if (const auto* date = std::get_if<Date>(&storage)) {
-    double since = date->secondsSince1970 - kReferenceDate;
-    double whole = std::floor(since);
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    // libplist holds 32-bit seconds: a date beyond them is written as the nearest one it holds.
-    if (!(whole >= lowest && whole <= highest))
-      return plist_new_date(static_cast<std::int32_t>(since < 0 ? lowest : highest), 0);
-    auto microseconds = static_cast<std::int32_t>(std::lround((since - whole) * 1e6));
-    return plist_new_date(static_cast<std::int32_t>(whole), std::min(microseconds, 999999));
+    auto [seconds, microseconds] = dateParts(date->secondsSince1970 - kReferenceDate);
+    return plist_new_date(seconds, microseconds);
   }
   if (const auto* data = std::get_if<Data>(&storage))
     return plist_new_data(data->bytes.data(), data->bytes.size());

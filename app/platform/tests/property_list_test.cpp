@@ -55,6 +55,27 @@ TEST(PropertyList, DatesBeyondThirtyTwoBitSecondsAreWrittenAsTheNearestOne) {
   }
 }
 
+TEST(PropertyList, BinaryDatesReadBackToTheMicrosecondAndWriteBackTheSame) {
+  constexpr double reference = 978307200;
+  const struct {
+    double given;
+    double read;  // within a microsecond: libplist cuts its reading to a whole one
+  } cases[] = {
+      {1709647629.9957271, 1709647629.995727}, {1735632309.5, 1735632309.5},
+      {reference - 10.25, reference - 10.25},  // before 2001, with a fraction
+      {reference - 0.25, reference},           // libplist cannot tell this second from the one after
+      {reference - 0.75, reference - 1},
+  };
+  for (const auto& date : cases) {
+    std::string bytes =
+        serializePropertyList(PropertyValue(Date{date.given}), PropertyListFormat::binary).value();
+    std::optional<PropertyValue> back = parsePropertyList(bytes);
+    ASSERT_TRUE(back) << date.given;
+    EXPECT_NEAR(back->get<Date>()->secondsSince1970, date.read, 1.5e-6) << std::fixed << date.given;
+    EXPECT_EQ(serializePropertyList(*back, PropertyListFormat::binary), bytes) << std::fixed << date.given;
+  }
+}
+
 TEST(PropertyList, BooleansAndIntegersStayApart) {
   std::string xml =
       serializePropertyList(PropertyValue(PropertyDictionary{{"b", true}, {"i", 1}}), PropertyListFormat::xml)
