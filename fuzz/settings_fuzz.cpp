@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "every_setting.h"
 #include "fuzz.h"
 #include "platform/defaults_fake.h"
 #include "settings/setting_values.h"
@@ -25,35 +26,11 @@ void freshStore() {
   Settings::replaceDefaults(std::make_shared<platform::FakeDefaults>());
 }
 
-// Every typed getter reads what the import stored, whatever its kind.
-void readEverySetting() {
-#define GAREUM_FUZZ_READ(name, ...) Settings::name();
-  GAREUM_SETTINGS_BOOLEANS(GAREUM_FUZZ_READ)
-  GAREUM_SETTINGS_TEXTS(GAREUM_FUZZ_READ)
-  GAREUM_SETTINGS_TEXT_LISTS(GAREUM_FUZZ_READ)
-  GAREUM_SETTINGS_TEXT_MAPS(GAREUM_FUZZ_READ)
-#undef GAREUM_FUZZ_READ
-  Settings::extraTaps();
-  Settings::bindings();
-  Settings::profiles();
-  Settings::mode();
-  Settings::switchKind();
-  Settings::keyboard();
-  Settings::optionKey();
-  Settings::candidateWindow();
-  Settings::inlineComposition();
-  Settings::keepAwakeInterval();
-  Settings::syncLast();
-  Settings::lastDictionaryFetch();
-  for (app::Command command : app::Command::allCases())
-    Settings::binding(command);
-}
-
 // What an import stores exports as a text that imports and exports the same.
 void checkImport(std::string_view text) {
   freshStore();
   Settings::imported(text);
-  readEverySetting();
+  gareum::fuzz::readEverySetting();
   std::string exported = Settings::exported();
   std::optional<nlohmann::json> members = app::values::parseJson(exported);
   require(members && members->is_object(), "an export is a JSON object");
@@ -78,7 +55,7 @@ void checkSync(std::string_view local, std::string_view incoming, std::optional<
   std::string sent = snapshot ? std::string(*snapshot) : Settings::exported();
   std::vector<Settings::Change> changes = Settings::syncedChanges(incoming, sent);
   int dropped = Settings::applySynced(incoming, changes);
-  readEverySetting();
+  gareum::fuzz::readEverySetting();
   if (retiredStyle(incoming))
     return;  // the switch-style upgrade rewrites what arrived
   int missed = 0;
