@@ -1,9 +1,18 @@
-// Every typed getter of the settings, for the targets whose input ends up in the settings store.
+// The settings store for the targets whose input ends up in it: a fresh one in memory, and every typed
+// getter over it.
 #pragma once
 
+#include <memory>
+
+#include "platform/defaults_fake.h"
 #include "settings/settings.h"
 
 namespace gareum::fuzz {
+
+// A fresh in-memory store in place of the user's defaults.
+inline void freshSettingsStore() {
+  app::Settings::replaceDefaults(std::make_shared<platform::FakeDefaults>());
+}
 
 // Reads every setting from the store in force, whatever kind each stored value has.
 inline void readEverySetting() {

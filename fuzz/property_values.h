@@ -1,4 +1,4 @@
-// Property-list values compared as readers see them: a NaN equals a NaN.
+// Values compared as readers see them: a NaN equals a NaN, and a date equals itself to a rounding.
 #pragma once
 
 #include <cmath>
@@ -8,6 +8,12 @@
 namespace gareum::fuzz {
 
 inline bool equivalent(const platform::PropertyValue& left, const platform::PropertyValue& right);
+
+// Dates written as seconds since 2001 and read as seconds since 1970 are equal to a rounding.
+inline bool sameDate(platform::Date first, platform::Date second) {
+  double a = first.secondsSince1970, b = second.secondsSince1970;
+  return a == b || std::fabs(a - b) <= 1e-6 * std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
+}
 
 inline bool equivalentNumbers(double left, double right) {
   return left == right || (std::isnan(left) && std::isnan(right));
