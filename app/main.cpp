@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "clients/personal_assist_terminal.h"
@@ -237,33 +238,43 @@ std::optional<int> firstRoad(const auto& roads, const Arguments& arguments) {
 }
 
 // Serving input: only the copy that holds this lock serves, so a copy answering an option never
-// counts as a running input method.
-std::optional<platform::FileLock> servingLock() {
-  std::error_code ignored;
-  std::filesystem::create_directories(app::Shell::dataFolder(), ignored);
+// counts as a running input method. A lock that cannot be taken is no proof that none serves: that
+// copy does not serve either. The lock, or the status to exit with.
+std::variant<platform::FileLock, int> servingLock() {
+  const std::filesystem::path path = app::Shell::dataFolder() / ".serving.lock";
+  std::error_code made;
+  std::filesystem::create_directories(path.parent_path(), made);
   platform::FileLock lock =
-      platform::FileLock::acquire(app::Shell::dataFolder() / ".serving.lock",
-                                  platform::FileLock::Kind::exclusive, platform::FileLock::Wait::fail);
-  if (lock.outcome() == platform::FileLock::Outcome::busy)
-    return std::nullopt;
-  return lock;
+      platform::FileLock::acquire(path, platform::FileLock::Kind::exclusive, platform::FileLock::Wait::fail);
+  if (lock.locked())
+    return lock;
+  if (lock.outcome() == platform::FileLock::Outcome::busy) {
+    err("Gareum is already running; this copy exits without serving input.");
+    return 0;
+  }
+  std::string reason = made ? platform::FileError{"create folder", made.value()}.description()
+                            : lock.error().value_or(platform::FileError{"lock file", 0}).description();
+  app::Shell::log().error("serving lock not taken: " + path.string() + ": " + reason);
+  err("Gareum cannot take its serving lock " + path.string() + " (" + reason +
+      "); this copy exits without serving input.");
+  return 1;
 }
 
 // While the terminal is the document, log lines would scribble over it: when standard error is that
 // terminal, they go to "Library/Logs/Gareum.log" in the home folder instead, as they would go to the
-// system log on a Mac.
+// system log on a Mac. Only a regular file is taken (a FIFO there would hang the start); without it
+// the log stays on standard error.
 void logToFile() {
   if (!isatty(STDERR_FILENO))
     return;
   std::filesystem::path folder = std::filesystem::path(platform::processInfo().homeFolder()) / "Library/Logs";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  int log =
-      open((folder / "Gareum.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (log < 0)
-    return;
-  dup2(log, STDERR_FILENO);
-  close(log);
+  platform::AppendFile log = platform::AppendFile::open(folder / "Gareum.log", 0644);
+  if (std::optional<platform::FileError> failed =
+          log.error() ? log.error() : log.duplicateOnto(STDERR_FILENO))
+    app::Shell::log().error("log file not used: " + (folder / "Gareum.log").string() + ": " +
+                            failed->description());
 }
 
 int serve() {
@@ -272,11 +283,9 @@ int serve() {
   std::optional<std::string> identifier = bundle.identifier();
   if (!bundle.infoDictionary() || !connection || !identifier)
     platform::fatalError("Info.plist must define InputMethodConnectionName and CFBundleIdentifier");
-  std::optional<platform::FileLock> serving = servingLock();
-  if (!serving) {
-    err("Gareum is already running; this copy exits without serving input.");
-    return 0;
-  }
+  std::variant<platform::FileLock, int> serving = servingLock();
+  if (const int* status = std::get_if<int>(&serving))
+    return *status;
 
   logToFile();
   // Only the serving copy migrates: another copy's engine may be saving the files it would copy.

@@ -5,6 +5,9 @@
 // marks the domain changed when its file is replaced, written or removed; the next read then loads
 // the file again. Reads with no change in between make no system call, and another process's write
 // is seen as soon as the watcher has taken its event.
+//
+// A write that fails keeps its changes in memory, where reads see them, and is logged once for each
+// cause; every later change, and the end of the object at exit, writes them again.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -25,6 +28,7 @@
 #include "io.h"
 #include "platform/defaults.h"
 #include "platform/files.h"
+#include "platform/logger.h"
 #include "platform/process_info.h"
 #include "platform/property_list_file.h"
 #include "store_file.h"
@@ -120,6 +124,11 @@ class FileDefaults final : public Defaults {
   }
 
   ~FileDefaults() override {
+    {
+      std::lock_guard writing(write_mutex_);
+      if (!pending_.empty())
+        write();
+    }
     if (watcher_.joinable()) {
       std::uint64_t one = 1;
       io::write_all(wake_.get(), std::string_view(reinterpret_cast<const char*>(&one), sizeof one));
@@ -161,47 +170,83 @@ class FileDefaults final : public Defaults {
   }
 
  private:
-  // Stores `value` under `key`, or removes the key when there is none, on top of the file as it is
-  // now, so that keys other processes wrote meanwhile stay.
+  // Stores `value` under `key`, or removes the key when there is none. A value the file cannot hold is
+  // refused, and changes nothing.
   void change(std::string_view key, std::optional<PropertyValue> value) {
     {
       std::lock_guard writing(write_mutex_);
-      PropertyDictionary domain;
-      {
-        std::lock_guard lock(mutex_);
-        domain = stored_;
-      }
-      if (persistent_) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder_, ignored);
-        watchFolder();
-        FileLock lock = FileLock::acquire(lock_file_, FileLock::Kind::exclusive, FileLock::Wait::block);
-        if (lock.locked()) {
-          Loaded loaded = load(file_);
-          // The unreadable file is kept aside rather than lost under the new one.
-          if (loaded.status == Status::unusable)
-            file::keep_aside(file_);
-          domain = std::move(loaded.domain);
-          apply(domain, key, value);
-          replaceFile(file_, serializePropertyList(PropertyValue(domain), PropertyListFormat::binary), 0600);
-        } else {
-          apply(domain, key, value);
+      if (value) {
+        PropertyValue entry(PropertyDictionary{{std::string(key), *value}});
+        if (std::optional<std::string> reason = unwritablePropertyList(entry, PropertyListFormat::binary)) {
+          report("encode: " + *reason);
+          return;
         }
-      } else {
-        apply(domain, key, value);
       }
-      std::lock_guard lock(mutex_);
-      stored_ = std::move(domain);
+      pending_.insert_or_assign(std::string(key), std::move(value));
+      write();
     }
     notify();
   }
 
-  static void apply(PropertyDictionary& domain, std::string_view key, std::optional<PropertyValue>& value) {
-    if (value) {
-      domain.insert_or_assign(std::string(key), std::move(*value));
-    } else if (auto found = domain.find(key); found != domain.end()) {
-      domain.erase(found);
+  // Writes the changes not yet saved on top of the file as it is now, so that keys other processes
+  // wrote meanwhile stay; they are kept for the next write when this one fails. Under write_mutex_.
+  void write() {
+    PropertyDictionary domain;
+    {
+      std::lock_guard lock(mutex_);
+      domain = stored_;
     }
+    std::optional<std::string> failed;
+    if (persistent_) {
+      std::error_code made;
+      std::filesystem::create_directories(folder_, made);
+      watchFolder();
+      FileLock lock = FileLock::acquire(lock_file_, FileLock::Kind::exclusive, FileLock::Wait::block);
+      if (made)
+        failed = FileError{"create folder", made.value()}.description();
+      else if (!lock.locked())
+        failed = lock.error() ? lock.error()->description() : std::string("lock file: busy");
+      if (!failed) {
+        Loaded loaded = load(file_);
+        // The unreadable file is kept aside rather than lost under the new one.
+        file::Kept kept = loaded.status == Status::unusable ? file::keep_aside(file_) : file::Kept{};
+        if (!kept.error.empty()) {
+          failed = kept.error;
+        } else {
+          domain = std::move(loaded.domain);
+          applyPending(domain);
+          std::optional<std::string> bytes =
+              serializePropertyList(PropertyValue(domain), PropertyListFormat::binary);
+          if (!bytes)
+            failed = "encode: " +
+                     unwritablePropertyList(PropertyValue(domain), PropertyListFormat::binary).value_or("");
+          else if (std::optional<FileError> error = replaceFile(file_, *bytes, 0600))
+            failed = error->description();
+        }
+      }
+    }
+    applyPending(domain);
+    if (!failed)
+      pending_.clear();
+    report(failed);
+    std::lock_guard lock(mutex_);
+    stored_ = std::move(domain);
+  }
+
+  void applyPending(PropertyDictionary& domain) const {
+    for (const auto& [key, value] : pending_) {
+      if (value)
+        domain.insert_or_assign(key, *value);
+      else if (auto found = domain.find(key); found != domain.end())
+        domain.erase(found);
+    }
+  }
+
+  // Logs a failure once for each cause in a row ("<step>: <error>", never a value); success ends the row.
+  void report(std::optional<std::string> cause) {
+    if (cause && cause != reported_)
+      Logger("org.gareum.platform", "defaults").error("preferences not saved: " + *cause);
+    reported_ = std::move(cause);
   }
 
   void notify() {
@@ -223,6 +268,7 @@ class FileDefaults final : public Defaults {
     if (!changed_.exchange(false, std::memory_order_acq_rel))
       return;
     PropertyDictionary domain = load(file_).domain;
+    applyPending(domain);
     std::lock_guard lock(mutex_);
     stored_ = std::move(domain);
   }
@@ -270,8 +316,11 @@ class FileDefaults final : public Defaults {
   const std::filesystem::path file_;
   const std::filesystem::path lock_file_;
 
-  mutable std::mutex write_mutex_;  // one write or reload at a time
-  mutable std::mutex mutex_;        // what follows
+  mutable std::mutex write_mutex_;  // one write or reload at a time, and what follows
+  // Changes the file does not hold yet, a removal as none.
+  std::map<std::string, std::optional<PropertyValue>, std::less<>> pending_;
+  std::optional<std::string> reported_;  // the cause of the failure last logged
+  mutable std::mutex mutex_;             // what follows
   mutable PropertyDictionary stored_;
   PropertyDictionary arguments_;
   std::vector<std::function<void()>> observers_;

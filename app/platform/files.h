@@ -29,7 +29,10 @@ struct FileError {
 // mix: a fresh temporary file beside it is created (exclusively, never through a link), given `mode`
 // (or, without one, the default mode under the umask), written, flushed to the device and renamed
 // over `path`, and the folder is flushed. A link at `path` is replaced, not followed. On failure the
-// temporary file is gone and `path` is unchanged.
+// temporary file is gone and `path` is unchanged. Every file the application replaces goes through
+// here: the first write of `path` in a process first removes the temporary files that crashed writers
+// left beside it, and the first write into a folder those of every file there (only temporary files
+// unchanged for the engine's stale age, so never one still being written).
 std::optional<FileError> replaceFile(const std::filesystem::path& path,
                                      std::string_view bytes,
                                      std::optional<mode_t> mode = std::nullopt);
@@ -90,6 +93,8 @@ class AppendFile {
   std::optional<std::uintmax_t> size() const;
   // Writes every byte at the end of the file.
   std::optional<FileError> append(std::string_view bytes);
+  // Makes the open descriptor `target` (standard error, say) write to the end of this file too.
+  std::optional<FileError> duplicateOnto(int target) const;
   // Closes the file and reports what closing said.
   std::optional<FileError> close();
 

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -22,6 +25,47 @@ FileError failure(std::string step, int number) {
   return {std::move(step), number};
 }
 
+// The file whose temporary `name` is, when it is one as io::replace names them:
+// "<target>.<twelve hex digits>.tmp".
+std::optional<std::string> temporaryTarget(std::string_view name) {
+  constexpr std::size_t kSuffix = std::string_view(".0123456789ab.tmp").size();
+  if (name.size() <= kSuffix)
+    return std::nullopt;
+  std::string_view target = name.substr(0, name.size() - kSuffix);
+  if (!io::temporary_name_of(name, target))
+    return std::nullopt;
+  return std::string(target);
+}
+
+// Removes the temporary files that crashed writers left, once per process: beside `path` at its first
+// write, and in its folder at the first write there (a backup is written once, under a new name). Only
+// those unchanged for the engine's stale age go, never a write still at work.
+void removeStaleTemporaries(const std::filesystem::path& path) {
+  // Never destroyed: writes may still run on other threads while the process ends.
+  static auto* mutex = new std::mutex;
+  static auto* written = new std::set<std::filesystem::path>;
+  std::error_code ignored;
+  const std::filesystem::path file = std::filesystem::absolute(path, ignored).lexically_normal();
+  const std::filesystem::path folder = file.parent_path();
+  bool firstInFolder = false;
+  {
+    std::lock_guard lock(*mutex);
+    if (!written->insert(file).second)
+      return;
+    firstInFolder = written->insert(folder / "").second;
+  }
+  const auto changedBy = static_cast<std::int64_t>(std::time(nullptr)) - io::kStaleSeconds;
+  std::set<std::string> targets = {file.filename().string()};
+  if (firstInFolder) {
+    for (std::filesystem::directory_iterator entry(folder, ignored), end; !ignored && entry != end;
+         entry.increment(ignored))
+      if (std::optional<std::string> target = temporaryTarget(entry->path().filename().string()))
+        targets.insert(*target);
+  }
+  for (const std::string& target : targets)
+    io::remove_stale_temporaries(folder / target, changedBy);
+}
+
 }  // namespace
 
 std::string FileError::description() const {
@@ -31,6 +75,7 @@ std::string FileError::description() const {
 std::optional<FileError> replaceFile(const std::filesystem::path& path,
                                      std::string_view bytes,
                                      std::optional<mode_t> mode) {
+  removeStaleTemporaries(path);
   // The engine's one writer: a fresh "<name>.<random>.tmp" beside the target, created exclusively and
   // never through a link, flushed, renamed, and the folder flushed.
   if (std::optional<io::Failure> failed = io::replace(path, bytes, mode.value_or(io::kUsualMode)))
@@ -160,7 +205,7 @@ AppendFile AppendFile::open(const std::filesystem::path& path, mode_t mode) {
   if (::fstat(file.get(), &info) != 0)
     return AppendFile(-1, failure("examine file", errno));
   if (!S_ISREG(info.st_mode))
-    return AppendFile(-1, failure("open file", EINVAL));
+    return AppendFile(-1, failure("open file (not a regular file)", EINVAL));
   ::fchmod(file.get(), mode);
   int flags = ::fcntl(file.get(), F_GETFL);
   ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -179,6 +224,16 @@ std::optional<FileError> AppendFile::append(std::string_view bytes) {
     return failure("write file", EBADF);
   if (!io::write_all(descriptor_, bytes))
     return failure("write file", errno);
+  return std::nullopt;
+}
+
+std::optional<FileError> AppendFile::duplicateOnto(int target) const {
+  if (descriptor_ < 0)
+    return failure("duplicate file", EBADF);
+  while (::dup2(descriptor_, target) < 0) {
+    if (errno != EINTR && errno != EBUSY)
+      return failure("duplicate file", errno);
+  }
   return std::nullopt;
 }
 
@@ -230,7 +285,7 @@ FileLock FileLock::acquire(const std::filesystem::path& path, Kind kind, Wait wa
   if (::fstat(file.get(), &info) != 0)
     return FileLock(Outcome::failed, -1, failure("examine lock file", errno));
   if (!S_ISREG(info.st_mode))
-    return FileLock(Outcome::failed, -1, failure("open lock file", EINVAL));
+    return FileLock(Outcome::failed, -1, failure("open lock file (not a regular file)", EINVAL));
   int operation = (kind == Kind::exclusive ? LOCK_EX : LOCK_SH) | (wait == Wait::fail ? LOCK_NB : 0);
   while (::flock(file.get(), operation) != 0) {
     if (errno == EINTR)

@@ -21,6 +21,8 @@ std::ostream& operator<<(std::ostream& out, KeychainStatus status) {
       return out << "unsafeStorage";
     case KeychainStatus::corruptStorage:
       return out << "corruptStorage";
+    case KeychainStatus::invalidItem:
+      return out << "invalidItem";
     case KeychainStatus::ioError:
       return out << "ioError";
   }

@@ -32,6 +32,7 @@ enum class KeychainStatus {
   interactionNotAllowed,  // the keychain cannot be used now (locked, or the user refused)
   unsafeStorage,          // the keychain's folder or file is open to others, or a link lies in the way
   corruptStorage,         // the keychain file cannot be read as a keychain
+  invalidItem,            // a service, account or label the keychain cannot hold (one with U+0000)
   ioError,                // the system refused a read or a write
 };
 

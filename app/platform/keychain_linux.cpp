@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -169,9 +170,16 @@ Items load(int folder, const fs::path& path) {
         failure(KeychainStatus::corruptStorage, path.string() + " is too large for a keychain file");
     return items;
   }
-  std::string bytes(static_cast<std::size_t>(kFileLimit) + 1, '\0');
+  // Room for the file as it was examined, and more only if it grew meanwhile (up to one byte past the
+  // limit, which decode() refuses).
+  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
   std::size_t length = 0;
-  while (length < bytes.size()) {
+  while (true) {
+    if (length == bytes.size()) {
+      if (bytes.size() > static_cast<std::size_t>(kFileLimit))
+        break;
+      bytes.resize(std::min<std::size_t>(bytes.size() * 2, static_cast<std::size_t>(kFileLimit) + 1));
+    }
     ssize_t got = ::read(file.get(), bytes.data() + length, bytes.size() - length);
     if (got < 0 && errno == EINTR)
       continue;
@@ -195,13 +203,15 @@ Items load(int folder, const fs::path& path) {
 }
 
 KeychainResult save(int folder, const fs::path& path, const PropertyDictionary& services) {
-  std::string bytes = LinuxKeychain::encode(services);
+  std::optional<std::string> bytes = LinuxKeychain::encode(services);
+  if (!bytes)
+    return failure(KeychainStatus::invalidItem, "the items cannot be stored in " + path.string());
   fs::path temporary = path.parent_path() / kTemporaryName;
   ::unlinkat(folder, kTemporaryName, 0);
   UniqueFd file(::openat(folder, kTemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.valid())
     return failure(KeychainStatus::ioError, "cannot create " + temporary.string() + ": " + describe(errno));
-  if (!io::write_all(file.get(), bytes) || ::fsync(file.get()) != 0 || file.close() != 0) {
+  if (!io::write_all(file.get(), *bytes) || ::fsync(file.get()) != 0 || file.close() != 0) {
     int error = errno;
     ::unlinkat(folder, kTemporaryName, 0);
     return failure(KeychainStatus::ioError, "cannot write " + temporary.string() + ": " + describe(error));
@@ -254,7 +264,7 @@ std::optional<PropertyDictionary> LinuxKeychain::decode(std::string_view bytes) 
   return *services;
 }
 
-std::string LinuxKeychain::encode(const PropertyDictionary& items) {
+std::optional<std::string> LinuxKeychain::encode(const PropertyDictionary& items) {
   return serializePropertyList(PropertyValue(items), PropertyListFormat::binary);
 }
 
@@ -283,6 +293,9 @@ KeychainResult LinuxKeychain::write(std::string_view service,
                                     std::string_view account,
                                     const Secret& secret,
                                     std::string_view label) {
+  for (std::string_view text : {service, account, label})
+    if (text.find('\0') != std::string_view::npos)
+      return failure(KeychainStatus::invalidItem, "a service, account or label holds U+0000");
   fs::path home = this->home();
   Folder folder = openFolder(home, true, LOCK_EX);
   if (!folder.result.ok())

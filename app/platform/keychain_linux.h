@@ -15,7 +15,8 @@ namespace gareum::platform {
 // 0700 when an item is first written; the file is replaced atomically under a lock on the folder, so
 // that several processes may share it. A folder or file that others may read or write, that is not
 // the user's own, or a symbolic link anywhere below the home folder, is refused with unsafeStorage and
-// never followed. Nothing here writes a log line.
+// never followed. A file that does not read back as written (a text holding U+0000, say) is corrupt,
+// and an item the file could not hold is refused with invalidItem. Nothing here writes a log line.
 class LinuxKeychain final : public Keychain {
  public:
   // The keychain of the home folder that the process info gives at each call.
@@ -37,8 +38,8 @@ class LinuxKeychain final : public Keychain {
   // The items of a keychain file's bytes, service → account → {"label": text, "secret": data}; none
   // for bytes that are not a keychain file.
   static std::optional<PropertyDictionary> decode(std::string_view bytes);
-  // The bytes of a keychain file that holds `items`.
-  static std::string encode(const PropertyDictionary& items);
+  // The bytes of a keychain file that holds `items`; none when a property list cannot hold them.
+  static std::optional<std::string> encode(const PropertyDictionary& items);
 
  private:
   std::filesystem::path home() const;

@@ -48,9 +48,10 @@ class StandardErrorSink final : public LogSink {
   }
 };
 
+// Never destroyed: objects that go at exit may still log.
 LogSink& standardError() {
-  static StandardErrorSink sink;
-  return sink;
+  static auto* sink = new StandardErrorSink;
+  return *sink;
 }
 
 Installed<LogSink> current(&standardError);

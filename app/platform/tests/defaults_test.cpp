@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/logger_fake.h"
 #include "platform/process_info_fake.h"
 #include "platform/property_list_file.h"
 #include "test_support.h"
@@ -157,8 +158,78 @@ TEST_F(DefaultsTest, ACorruptFileReadsEmptyAndIsKeptAsideByTheNextWrite) {
 
   // A list whose top is no dictionary is no domain.
   write_file(preferences() / "com.example.array.plist",
-             serializePropertyList(PropertyArray{1}, PropertyListFormat::xml));
+             *serializePropertyList(PropertyArray{1}, PropertyListFormat::xml));
   EXPECT_EQ(persistentDomain("com.example.array"), std::nullopt);
+}
+
+TEST_F(DefaultsTest, AFileTheLibraryCannotReadIsKeptAsideAndTheDefaultsServe) {
+  // {"é\0": true} as a Python script writes it: a key that holds U+0000.
+  const std::string damaged = std::string("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x00\x09\x08\x0b\x10", 20) +
+                              std::string(6, '\0') + std::string("\x01\x01\0\0\0\0\0\0\0\x03", 10) +
+                              std::string(15, '\0') + "\x11";
+  write_file(file(), damaged);
+  std::shared_ptr<Defaults> defaults = standardDefaults(kDomain);
+  EXPECT_TRUE(defaults->persistentDomain().empty());
+  defaults->set("setupDone", true);
+  EXPECT_EQ(onDisk(), PropertyValue(PropertyDictionary{{"setupDone", true}}));
+  EXPECT_EQ(read_file(fs::path(file()) += ".unreadable"), damaged);
+}
+
+TEST_F(DefaultsTest, AFailedWriteIsLoggedOncePerCauseAndItsChangesAreWrittenLater) {
+  FakeLogSink log;
+  const fs::path lock = fs::path(file()) += ".lock";
+  fs::create_directories(preferences());
+  fs::create_symlink(home_ / "nowhere", lock);
+  std::shared_ptr<Defaults> defaults = standardDefaults(kDomain);
+  defaults->set("setupDone", true);
+  defaults->set("sensitivity", "aggressive");
+  defaults->remove("mode");
+  EXPECT_EQ(defaults->object("setupDone"), PropertyValue(true)) << "kept in memory";
+  EXPECT_FALSE(fs::exists(file()));
+
+  // Another cause: a folder where the file goes.
+  fs::remove(lock);
+  fs::create_directory(file());
+  defaults->set("lookback", false);
+  EXPECT_EQ(
+      log.messages(LogLevel::error),
+      (std::vector<std::string>{"preferences not saved: open lock file: Too many levels of symbolic links",
+                                "preferences not saved: rename temporary file: Is a directory"}));
+  for (const FakeLogSink::Line& line : log.lines())
+    EXPECT_EQ(line.category, "defaults");
+
+  fs::remove(file());
+  defaults->set("mode", "korean");
+  const PropertyDictionary written = {
+      {"setupDone", true}, {"sensitivity", "aggressive"}, {"lookback", false}, {"mode", "korean"}};
+  EXPECT_EQ(onDisk(), PropertyValue(written));
+
+  // What failed last is written when the object goes, at exit.
+  fs::remove(lock);
+  fs::create_symlink(home_ / "nowhere", lock);
+  defaults->set("autoSpacing", false);
+  EXPECT_EQ(log.messages(LogLevel::error).size(), 3u) << "logged again after a success";
+  fs::remove(lock);
+  defaults.reset();
+  PropertyDictionary atExit = written;
+  atExit.emplace("autoSpacing", false);
+  EXPECT_EQ(onDisk(), PropertyValue(atExit));
+}
+
+TEST_F(DefaultsTest, AValueTheFileCannotHoldIsRefusedAndChangesNothing) {
+  FakeLogSink log;
+  std::shared_ptr<Defaults> defaults = standardDefaults(kDomain);
+  int notices = 0;
+  defaults->observeChanges([&] { ++notices; });
+  defaults->set("mode", "korean");
+  defaults->set("mode", std::string("eng\0lish", 8));
+  defaults->set(std::string("mo\0de", 5), "english");
+  EXPECT_EQ(defaults->object("mode"), PropertyValue("korean"));
+  EXPECT_EQ(onDisk(), PropertyValue(PropertyDictionary{{"mode", "korean"}}));
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(log.messages(LogLevel::error),
+            (std::vector<std::string>{"preferences not saved: encode: a text holds U+0000",
+                                      "preferences not saved: encode: a key holds U+0000"}));
 }
 
 TEST_F(DefaultsTest, ADomainThatCannotNameAFileStaysInMemory) {

@@ -158,6 +158,30 @@ TEST_F(KeychainFile, CorruptFileIsReportedAndKept) {
   EXPECT_EQ(test::read_file(file()), garbage);
 }
 
+TEST_F(KeychainFile, TextsWithNulAreNeitherReadNorWrittenCutShort) {
+  ASSERT_TRUE(keychain_.write(kService, "api_key", Secret(kSecretText), "label").ok());
+  const std::string before = test::read_file(file());
+  const std::string refused[][3] = {
+      {kService, "api_key", std::string("la\0bel", 6)},
+      {kService, std::string("api\0key", 7), "label"},
+      {std::string("svc\0", 4), "api_key", "label"},
+  };
+  for (const auto& [service, account, label] : refused) {
+    KeychainResult written = keychain_.write(service, account, Secret("new"), label);
+    EXPECT_EQ(written.status, KeychainStatus::invalidItem) << written;
+  }
+  EXPECT_EQ(test::read_file(file()), before);
+
+  // Another program's item whose label holds U+0000: the file is corrupt, and no write cuts it short.
+  const std::string theirs =
+      "<plist><dict><key>their.service</key><dict><key>account</key><dict><key>label</key><string>a" +
+      std::string(1, '\0') + "b</string><key>secret</key><data>c2VjcmV0</data></dict></dict></dict></plist>";
+  test::write_file(file(), theirs, fs::perms(0600));
+  EXPECT_EQ(keychain_.read("their.service", "account").result.status, KeychainStatus::corruptStorage);
+  EXPECT_EQ(keychain_.write(kService, "api_key", Secret("new"), "").status, KeychainStatus::corruptStorage);
+  EXPECT_EQ(test::read_file(file()), theirs);
+}
+
 TEST_F(KeychainFile, WritersInParallelLoseNoItem) {
   constexpr int kWrites = 20;
   auto writer = [this](std::string prefix) {

@@ -82,7 +82,7 @@ TEST(Bundle, LookupsTakeOnlyTheStoredType) {
       {"CFBundleVersion", 7}, {"text", "7"}, {"flag", true}, {"real", 1.5}, {"empty", ""},
   };
   // Binary here; the built bundle's Info.plist is XML.
-  TemporaryBundle temporary(serializePropertyList(PropertyValue(info), PropertyListFormat::binary));
+  TemporaryBundle temporary(*serializePropertyList(PropertyValue(info), PropertyListFormat::binary));
   std::unique_ptr<Bundle> bundle = openBundle(temporary.folder());
   struct Case {
     const char* key;
@@ -147,7 +147,7 @@ TEST(Bundle, ResourcesAndToolsAreFoundWhereTheyLie) {
 }
 
 TEST(Bundle, PreferredLocalizationsFollowTheUserLanguages) {
-  std::string info = serializePropertyList(
+  std::string info = *serializePropertyList(
       PropertyValue(PropertyDictionary{{"CFBundleDevelopmentRegion", "ko"}}), PropertyListFormat::xml);
   TemporaryBundle temporary(info);
   for (const char* name : {"en", "ko", "zh-Hans"})
