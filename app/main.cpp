@@ -37,6 +37,7 @@
 #include "shell/legacy_data.h"
 #include "shell/shell.h"
 #include "shell/shell_settings.h"
+#include "shell/terminal_serving.h"
 #include "writing/proofreading_panel.h"
 
 namespace {
@@ -299,6 +300,7 @@ int serve() {
   options.connectionName = *connection;
   options.bundleIdentifier = *identifier;
   options.shutdown = [] { app::Shell::saveNow(); };
+  app::serveOnTerminal(*controllers, options);
   return platform::runTerminalHost(app::GareumInputController::factory(controllers), std::move(options));
 }
 

@@ -1,80 +1,22 @@
 // The program Gareum started without options, as a user starts it in a terminal: typed keys go through
 // the input controller to the engine and become Korean and English text on the line, Ctrl+C saves and
 // ends it with status 0, and only the serving copy counts as running.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 
-#include "child_process.h"
-#include "test_support.h"
+#include "gareum_session.h"
 
 namespace gareum::app {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const std::string kProgram = std::string(GAREUM_BUNDLE_DIR) + "/Contents/MacOS/Gareum";
-
-struct Session {
-  pid_t pid = -1;
-  int terminal = -1;
-  std::string screen;
-};
-
-// Starts the program on a new pseudo-terminal with HOME at `home`.
-Session start(const std::string& home) {
-  Session session;
-  winsize size{};
-  size.ws_row = 24;
-  size.ws_col = 100;
-  session.pid = forkpty(&session.terminal, nullptr, nullptr, &size);
-  if (session.pid == 0) {
-    setenv("HOME", home.c_str(), 1);
-    execl(kProgram.c_str(), "Gareum", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return session;
-}
-
-// Reads what the program draws until `wanted` appears on the screen or the generous limit passes.
-bool readUntil(Session& session,
-               const std::string& wanted,
-               std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto deadline = Clock::now() + limit;
-  while (session.screen.find(wanted) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0)
-      return false;
-    pollfd ready{session.terminal, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(left)) <= 0)
-      continue;
-    char bytes[4096];
-    ssize_t count = read(session.terminal, bytes, sizeof bytes);
-    if (count <= 0)
-      return session.screen.find(wanted) != std::string::npos;
-    session.screen.append(bytes, static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-void type(Session& session, const std::string& keys) {
-  ASSERT_EQ(write(session.terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-}
-
-int finish(Session& session) {
-  int status = 0;
-  waitpid(session.pid, &status, 0);
-  close(session.terminal);
-  return status;
-}
+using testing::finish;
+using testing::kProgram;
+using testing::readUntil;
+using testing::Session;
+using testing::start;
+using testing::type;
 
 // One run of the program with its standard input closed, as a second copy is started.
 test::Result runCopy(const std::string& home, std::vector<std::string> arguments) {
@@ -89,6 +31,7 @@ TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly)
   test::TempFolder home("gareum-terminal");
   const std::filesystem::path data = home / "Library/Application Support/Gareum";
   std::filesystem::create_directories(data);
+  testing::skipFirstRun(home.path());
   // A word learned in an earlier session.
   std::ofstream(data / "words.json")
       << R"({"Format":2,"Entries":[{"Raw":"qwerty","Keys":"qwerty","Korean":false,"Sequence":1,"Context":"",)"
@@ -114,6 +57,7 @@ TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly)
 
 TEST(GareumTerminal, OnlyTheServingCopyCountsAsRunning) {
   test::TempFolder home("gareum-terminal");
+  testing::skipFirstRun(home.path());
   Session session = start(home.path().string());
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(readUntil(session, "가름>")) << session.screen;
