@@ -84,39 +84,13 @@ int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to,
   return std::min(columns, limit + 1);
 }
 
-DrawnLine drawTerminalLine(const TextBuffer& state,
-                           std::int64_t start,
-                           std::int64_t end,
-                           std::optional<std::int64_t> caret,
-                           int room) {
-  std::u16string_view text(state.text());
-  end = std::clamp<std::int64_t>(end, 0, static_cast<std::int64_t>(text.size()));
-  start = std::clamp<std::int64_t>(start, 0, end);
-  room = std::max(room, 1);
-  DrawnLine line;
-  auto from = static_cast<std::size_t>(start);
-  if (caret) {
-    // Back from the caret while the text fits; a combining mark cut from its base is left out.
-    const auto at = static_cast<std::size_t>(std::clamp(*caret, start, end));
-    std::size_t back = at;
-    int columns = 0;
-    while (back > from) {
-      std::size_t before = back;
-      int width = scalarColumns(scalarBefore(text, before));
-      if (columns + width > room)
-        break;
-      columns += width;
-      back = before;
-    }
-    if (back > from) {
-      std::size_t index = back;
-      while (index < at && scalarColumns(scalarAt(text, index)) == 0)
-        back = index;
-    }
-    from = back;
-  }
-  line.from = static_cast<std::int64_t>(from);
+namespace {
 
+// The line from `from` until its end or as far as `room` columns go.
+DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std::int64_t> caret, int room) {
+  std::u16string_view text(state.text());
+  DrawnLine line;
+  line.from = static_cast<std::int64_t>(from);
   const std::optional<Range> marked = state.marked();
   const bool dotted = state.markedUnderline() && (*state.markedUnderline() & underline::patternDot) != 0;
   const unsigned markedStyle = dotted ? underlined | faint : underlined;
@@ -124,7 +98,7 @@ DrawnLine drawTerminalLine(const TextBuffer& state,
   unsigned current = plain;
   int columns = 0;
   std::size_t index = from;
-  while (index < static_cast<std::size_t>(end)) {
+  while (index < text.size() && text[index] != u'\n') {
     const auto position = static_cast<std::int64_t>(index);
     if (caret && position == *caret)
       line.caretColumn = columns;
@@ -151,6 +125,40 @@ DrawnLine drawTerminalLine(const TextBuffer& state,
   if (current != plain)
     line.bytes += "\x1b[0m";
   return line;
+}
+
+}  // namespace
+
+DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
+  std::u16string_view text(state.text());
+  room = std::max(room, 1);
+  const auto at =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(caret, 0, static_cast<std::int64_t>(text.size())));
+  // Back from the caret while the text fits, to the line's start at most; a mark cut from its letter
+  // is left out with it.
+  std::size_t back = at;
+  int columns = 0;
+  bool cut = false;
+  while (back > 0 && text[back - 1] != u'\n') {
+    std::size_t before = back;
+    int width = scalarColumns(scalarBefore(text, before));
+    if (columns + width > room) {
+      cut = true;
+      break;
+    }
+    columns += width;
+    back = before;
+  }
+  if (cut)
+    for (std::size_t index = back; index < at && scalarColumns(scalarAt(text, index)) == 0;)
+      back = index;
+  return drawFrom(state, back, static_cast<std::int64_t>(at), room);
+}
+
+DrawnLine drawLineFrom(const TextBuffer& state, std::int64_t start, int room) {
+  const auto from = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(start, 0, static_cast<std::int64_t>(state.text().size())));
+  return drawFrom(state, from, std::nullopt, std::max(room, 1));
 }
 
 }  // namespace gareum::platform

@@ -22,15 +22,14 @@ struct DrawnLine {
   int caretColumn = 0;    // the caret's column from the first one shown
 };
 
-// The line text[start, end) of `state` for `room` columns. With a caret (an index within the line) it
-// is scrolled so that the text before the caret fits; without one it is shown from its start. Marked
-// text is underlined (dotted marked text also faint), the selection in reverse video; tabs show as four
-// spaces and other control characters as '?'.
-DrawnLine drawTerminalLine(const TextBuffer& state,
-                           std::int64_t start,
-                           std::int64_t end,
-                           std::optional<std::int64_t> caret,
-                           int room);
+// The line of `state` that holds `caret`, for `room` columns, scrolled so that the text before the
+// caret fits. Marked text is underlined (dotted marked text also faint), the selection in reverse
+// video; tabs show as four spaces and other control characters as '?'. Only the part shown is looked
+// at, so the line's length costs nothing.
+DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room);
+// The line that begins at `start`, from its start, for `room` columns (a line gone up into the
+// terminal's history).
+DrawnLine drawLineFrom(const TextBuffer& state, std::int64_t start, int room);
 
 // The columns of text[from, to), counted only up to `limit` (more comes back as `limit` + 1).
 int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to, int limit);

@@ -247,10 +247,12 @@ class TerminalDocument final : public TextInputClient {
   // Called with the lock held.
   ScreenRect caretRect(std::int64_t index) const {
     index = buffer_.clamp({index, 0}).location;
-    std::int64_t start = std::max(buffer_.lineStart(index), shown_from_);
-    if (start > index)
-      start = buffer_.lineStart(index);
-    int column = prompt_columns_ + columnsBetween(buffer_.text(), start, index, size_.columns);
+    // Columns from where the line is shown (its start when it is shown whole).
+    std::u16string_view text(buffer_.text());
+    std::int64_t start = index;
+    while (start > shown_from_ && start > 0 && text[static_cast<std::size_t>(start - 1)] != u'\n')
+      --start;
+    int column = prompt_columns_ + columnsBetween(text, start, index, size_.columns);
     column = std::min(column, size_.columns - 1);
     double height = size_.rows * kCellHeight;
     int row = std::max(size_.rows - 2, 0);
@@ -322,6 +324,9 @@ class TerminalHost {
 
   int run() {
     raw_.emplace(options_.input);
+    // From the moment the terminal is raw, a signal ends the host as Ctrl+C does.
+    std::optional<TerminalSignals> signals;
+    signals.emplace([this] { finish(); });
     document_ = std::make_shared<TerminalDocument>(
         options_.documentBundleIdentifier, [this] { scheduleDraw(); }, options_.characterBoundaries);
     offerToTheSystem();
@@ -331,8 +336,6 @@ class TerminalHost {
     server_.focus(document_);
     draw();
     WorkItem input = mainQueue().watchReadable(options_.input, [this] { readInput(); });
-    std::optional<TerminalSignals> signals;
-    signals.emplace([this] { finish(); });
     mainQueue().run();
     running_host = nullptr;
     alive_.reset();
@@ -690,13 +693,12 @@ class TerminalHost {
         for (std::int64_t line = 0; line < drawn_line_; ++line)
           start = state.lineEnd(start) + 1;
         for (; drawn_line_ < caretLine; ++drawn_line_) {
-          out += "\r\x1b[K" + options_.prompt +
-                 drawTerminalLine(state, start, state.lineEnd(start), std::nullopt, room).bytes + "\r\n";
+          out += "\r\x1b[K" + options_.prompt + drawLineFrom(state, start, room).bytes + "\r\n";
           start = state.lineEnd(start) + 1;
         }
       }
       drawn_line_ = caretLine;
-      return drawTerminalLine(state, state.lineStart(caret), state.lineEnd(caret), caret, room);
+      return drawCaretLine(state, caret, room);
     });
     document_->setShownFrom(current.from);
     out += "\r\x1b[K" + options_.prompt + current.bytes;

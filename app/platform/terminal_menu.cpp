@@ -27,7 +27,6 @@ class TerminalMenu final : public TerminalOverlay {
 
   std::string screen(int columns, int height) override {
     std::vector<std::string> lines;
-    lines.push_back("── " + (menu_->title.empty() ? std::string(terminalMenuTitle) : menu_->title) + " ──");
     int selectedLine = 0;
     std::size_t keyIndex = 0;
     for (std::size_t index = 0; index < menu_->items().size(); ++index) {
@@ -50,13 +49,13 @@ class TerminalMenu final : public TerminalOverlay {
         selectedLine = static_cast<int>(lines.size());
       lines.push_back(std::move(text));
     }
-    // The rows around the selected one when they do not all fit; the keys stay at the bottom.
+    // The title on top and the keys at the bottom; the rows around the selected one between them.
     const int room = std::max(height - 2, 1);
-    int first = 0;
-    if (static_cast<int>(lines.size()) > room)
-      first = std::clamp(selectedLine - room / 2, 0, static_cast<int>(lines.size()) - room);
-    std::string out;
-    for (int line = first; line < std::min(static_cast<int>(lines.size()), first + room); ++line)
+    const auto count = static_cast<int>(lines.size());
+    const int first = count > room ? std::clamp(selectedLine - room / 2, 0, count - room) : 0;
+    std::string out =
+        "── " + (menu_->title.empty() ? std::string(terminalMenuTitle) : menu_->title) + " ──\n";
+    for (int line = first; line < std::min(count, first + room); ++line)
       out += lines[static_cast<std::size_t>(line)] + "\n";
     return out + std::string(kHelp);
   }

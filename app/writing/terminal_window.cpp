@@ -73,6 +73,14 @@ void collect(ui::Node& node, std::vector<ui::Node*>& found) {
     collect(*child, found);
 }
 
+// What tells a control from the others when the tree is built anew: a field's text is its value, so a
+// field goes by its label and placeholder.
+std::string identityText(const ui::Node& node) {
+  if (isField(node.kind))
+    return node.label + '\x1f' + node.field().placeholder;
+  return node.text;
+}
+
 std::vector<ui::Node*> controls(ui::Node& window) {
   std::vector<ui::Node*> found;
   collect(window, found);
@@ -424,11 +432,11 @@ void TerminalWindow::remember(ui::Node* node) {
     focus_.reset();
     return;
   }
-  Focus focus{node->kind, node->identifier, node->text, 0};
+  Focus focus{node->kind, node->identifier, identityText(*node), 0};
   for (ui::Node* each : controls(*window)) {
     if (each == node)
       break;
-    if (each->kind == focus.kind && each->identifier == focus.identifier && each->text == focus.text)
+    if (each->kind == focus.kind && each->identifier == focus.identifier && identityText(*each) == focus.text)
       ++focus.ordinal;
   }
   focus_ = focus;
@@ -443,7 +451,7 @@ ui::Node* TerminalWindow::focused() {
     int ordinal = 0;
     for (ui::Node* each : all)
       if (each->kind == focus_->kind && each->identifier == focus_->identifier &&
-          each->text == focus_->text && ordinal++ == focus_->ordinal)
+          identityText(*each) == focus_->text && ordinal++ == focus_->ordinal)
         return each;
   }
   // Nothing focused yet, or it went away: the default button, else the first control.

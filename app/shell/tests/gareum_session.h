@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ inline const std::string kProgram = std::string(GAREUM_BUNDLE_DIR) + "/Contents/
 
 struct Session {
   pid_t pid = -1;
-  int terminal = -1;
+  int terminal = -1;     // the side a person types into and reads from
+  int program = -1;      // the program's side, kept open to read its modes
   std::string screen;    // every byte drawn so far
   std::size_t seen = 0;  // where the next wait starts looking
 };
@@ -39,8 +41,17 @@ inline Session start(const std::string& home,
   winsize size{};
   size.ws_row = 24;
   size.ws_col = 100;
-  session.pid = forkpty(&session.terminal, nullptr, nullptr, &size);
+  if (openpty(&session.terminal, &session.program, nullptr, nullptr, &size) != 0)
+    return session;
+  session.pid = fork();
   if (session.pid == 0) {
+    close(session.terminal);
+    setsid();
+    ioctl(session.program, TIOCSCTTY, 0);
+    for (int descriptor : {0, 1, 2})
+      dup2(session.program, descriptor);
+    if (session.program > 2)
+      close(session.program);
     setenv("HOME", home.c_str(), 1);
     for (const std::string& entry : environment) {
       std::size_t equals = entry.find('=');
@@ -93,8 +104,8 @@ inline void type(Session& session, const std::string& keys) {
 }
 
 // Waits for the program's end (killing it when it does not end: the limit only bounds a failure) and
-// gives its wait status.
-inline int finish(Session& session) {
+// gives its wait status; the terminal stays open.
+inline int awaitEnd(Session& session) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   int status = 0;
@@ -113,7 +124,14 @@ inline int finish(Session& session) {
         session.screen.append(bytes, static_cast<std::size_t>(count));
     }
   }
+  return status;
+}
+
+// Waits for the program's end, then closes its terminal.
+inline int finish(Session& session) {
+  int status = awaitEnd(session);
   close(session.terminal);
+  close(session.program);
   return status;
 }
 
