@@ -1,6 +1,7 @@
 // The program Gareum: the input-method application. Its command line answers one option and exits;
 // started without options it serves input on the terminal it runs in.
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <unistd.h>
 
 #include <array>
@@ -280,6 +281,9 @@ int serve() {
   }
 
   logToFile();
+  // The save queue's threads may still be ending as the process ends: libcrypto keeps its state to the
+  // end instead of freeing it under them.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   app::Shell::parts() = app::ShellParts::system();
   app::Shell::core();
   app::Shell::updateCapsMonitor();
