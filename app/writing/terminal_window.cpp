@@ -630,10 +630,6 @@ void TerminalWindow::take(const platform::TerminalInput& input) {
       typeText(*focus, platform::toUTF8(input.text));
     return;
   }
-  if (input.kind == InputKind::menu) {
-    ui::close(*window);
-    return;
-  }
   if (input.kind != InputKind::key)
     return;
   const bool shift = (input.flags & modifier::shift) != 0;
