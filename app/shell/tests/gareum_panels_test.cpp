@@ -46,8 +46,6 @@ TEST(GareumPanels, SignalsEndThePanelsAsCtrlCDoesAndPutTheTerminalBack) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " status " << status;
       termios after{};
       EXPECT_EQ(tcgetattr(session.program, &after), 0);
-      close(session.terminal);
-      close(session.program);
       EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before.c_lflag & (ECHO | ICANON | ISIG)) << name;
       EXPECT_EQ(after.c_iflag, before.c_iflag) << name;
     }

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,12 +25,32 @@ namespace gareum::app::testing {
 
 inline const std::string kProgram = std::string(GAREUM_BUNDLE_DIR) + "/Contents/MacOS/Gareum";
 
+// A run of the program; one that is still running when its session goes (a test that stopped half-way)
+// is killed first, so that it writes nothing into a home folder that is being removed.
 struct Session {
   pid_t pid = -1;
   int terminal = -1;     // the side a person types into and reads from
   int program = -1;      // the program's side, kept open to read its modes
   std::string screen;    // every byte drawn so far
   std::size_t seen = 0;  // where the next wait starts looking
+
+  Session() = default;
+  Session(Session&& other) noexcept
+      : pid(std::exchange(other.pid, -1)),
+        terminal(std::exchange(other.terminal, -1)),
+        program(std::exchange(other.program, -1)),
+        screen(std::move(other.screen)),
+        seen(other.seen) {}
+  Session& operator=(Session&&) = delete;
+  ~Session() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    for (int descriptor : {terminal, program})
+      if (descriptor >= 0)
+        close(descriptor);
+  }
 };
 
 // Starts the program on a new pseudo-terminal of 24 rows and 100 columns with HOME at `home`, the
@@ -46,6 +67,7 @@ inline Session start(const std::string& home,
   session.pid = fork();
   if (session.pid == 0) {
     close(session.terminal);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies takes the program with it
     setsid();
     ioctl(session.program, TIOCSCTTY, 0);
     for (int descriptor : {0, 1, 2})
@@ -124,14 +146,15 @@ inline int awaitEnd(Session& session) {
         session.screen.append(bytes, static_cast<std::size_t>(count));
     }
   }
+  session.pid = -1;  // reaped
   return status;
 }
 
 // Waits for the program's end, then closes its terminal.
 inline int finish(Session& session) {
   int status = awaitEnd(session);
-  close(session.terminal);
-  close(session.program);
+  close(std::exchange(session.terminal, -1));
+  close(std::exchange(session.program, -1));
   return status;
 }
 
