@@ -1,6 +1,7 @@
 // The program Gareum: the input-method application. Its command line answers one option and exits;
 // started without options it serves input on the terminal it runs in.
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,6 +39,7 @@
 #include "shell/legacy_data.h"
 #include "shell/shell.h"
 #include "shell/shell_settings.h"
+#include "shell/terminal_serving.h"
 #include "writing/proofreading_panel.h"
 
 namespace {
@@ -291,6 +293,9 @@ int serve() {
   // Only the serving copy migrates: another copy's engine may be saving the files it would copy.
   app::LegacyData::migrateAtLaunch(app::Shell::log());
   app::Settings::migrateInputStyle();  // settings taken over just now are upgraded in this launch too
+  // The save queue's threads may still be ending as the process ends: libcrypto keeps its state to the
+  // end instead of freeing it under them.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   app::Shell::parts() = app::ShellParts::system();
   app::Shell::core();
   app::Shell::updateCapsMonitor();
@@ -311,6 +316,7 @@ int serve() {
   options.connectionName = *connection;
   options.bundleIdentifier = *identifier;
   options.shutdown = [] { app::Shell::saveNow(); };
+  app::serveOnTerminal(*controllers, options);
   return platform::runTerminalHost(app::GareumInputController::factory(controllers), std::move(options));
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "input/input_core_support.h"
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
@@ -25,15 +26,9 @@ constexpr std::string_view kKeys =
     "글자: 찾기 · ↑↓ 선택 · Return 사용 · Ctrl+A 찾는 글을 새 표현으로 등록 · Ctrl+D 선택한 표현 삭제 · Esc "
     "닫기";
 
-// The search text without its last character.
+// The search text without its last character (grapheme cluster).
 std::string withoutLast(const std::string& text) {
-  std::u16string units = platform::toUTF16(text);
-  if (units.empty())
-    return text;
-  units.pop_back();
-  if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
-    units.pop_back();
-  return platform::toUTF8(units);
+  return platform::toUTF8(support::dropLastCharacters(platform::toUTF16(text), 1));
 }
 
 class TerminalPanel {

@@ -72,7 +72,7 @@ class GareumInputController final : public platform::InputController {
                 std::uint32_t tag,
                 const std::shared_ptr<platform::Sender>& sender) override;
   // The input menu, built afresh for the current client.
-  std::shared_ptr<platform::Menu> menu();
+  std::shared_ptr<platform::Menu> menu() override;
 
  private:
   bool keyDown(const platform::Event& event, const std::shared_ptr<IMKClient>& client);

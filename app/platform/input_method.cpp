@@ -20,6 +20,10 @@ void InputController::deactivateServer(const std::shared_ptr<Sender>&) {}
 void InputController::commitComposition(const std::shared_ptr<Sender>&) {}
 void InputController::setValue(const PropertyValue&, std::uint32_t, const std::shared_ptr<Sender>&) {}
 
+std::shared_ptr<Menu> InputController::menu() {
+  return nullptr;
+}
+
 InputMethodServer::InputMethodServer(std::string connectionName,
                                      std::string bundleIdentifier,
                                      ControllerFactory factory)
@@ -73,6 +77,10 @@ void InputMethodServer::commitComposition(const std::shared_ptr<Sender>& client)
 
 void InputMethodServer::selectMode(const std::string& modeID, const std::shared_ptr<Sender>& client) {
   controller(client).setValue(PropertyValue(modeID), InputController::modeTag, client);
+}
+
+std::shared_ptr<Menu> InputMethodServer::menu(const std::shared_ptr<Sender>& client) {
+  return controller(client).menu();
 }
 
 void InputMethodServer::disconnect(const std::shared_ptr<Sender>& client) {

@@ -77,6 +77,7 @@ class TextInputClient : public Sender {
 };
 
 class InputMethodServer;
+class Menu;
 
 // The application's controller for one client, created by the server through the application's
 // factory. Everything is called on the main queue. The defaults do nothing and handle nothing.
@@ -104,6 +105,9 @@ class InputController {
   virtual void commitComposition(const std::shared_ptr<Sender>& sender);
   // A value for a tag; the system's input menu sends the chosen input mode with modeTag.
   virtual void setValue(const PropertyValue& value, std::uint32_t tag, const std::shared_ptr<Sender>& sender);
+  // The input menu the system shows under the input method's icon, built when it is opened; none by
+  // default.
+  virtual std::shared_ptr<Menu> menu();
 
   // The tag of the input-mode property ("imim").
   static constexpr std::uint32_t modeTag = 0x696D696D;
@@ -150,6 +154,8 @@ class InputMethodServer {
   void commitComposition(const std::shared_ptr<Sender>& client);
   // The user chose `modeID` of this input method in the system's input menu for `client`.
   void selectMode(const std::string& modeID, const std::shared_ptr<Sender>& client);
+  // The user clicked the input method's icon while `client` has the focus: its controller's input menu.
+  std::shared_ptr<Menu> menu(const std::shared_ptr<Sender>& client);
   // The client's connection ended: its controller goes (a focused client is blurred first).
   void disconnect(const std::shared_ptr<Sender>& client);
 

@@ -9,13 +9,29 @@
 namespace gareum::platform {
 namespace {
 
-void collect(const ui::Node& node, std::vector<std::string>& texts) {
+void collect(const ui::Node& node, std::vector<const ui::Node*>& labels) {
   if (node.hidden)
     return;
   if (node.kind == ui::Kind::label && !node.text.empty())
-    texts.push_back(node.text);
+    labels.push_back(&node);
   for (const auto& child : node.children)
-    collect(*child, texts);
+    collect(*child, labels);
+}
+
+// A label's text cut at the spans that have a background.
+void addRuns(const ui::Node& label, std::vector<PanelRun>& runs) {
+  const std::string& text = label.text;
+  std::size_t at = 0;
+  for (const ui::Span& span : label.labelStyle().spans) {
+    if (!span.background || span.begin < at || span.end > text.size() || span.begin >= span.end)
+      continue;
+    if (span.begin > at)
+      runs.push_back({text.substr(at, span.begin - at), false});
+    runs.push_back({text.substr(span.begin, span.end - span.begin), true});
+    at = span.end;
+  }
+  if (at < text.size())
+    runs.push_back({text.substr(at), false});
 }
 
 Panels& machinePanels() {
@@ -63,12 +79,22 @@ Panels* installPanels(Panels* panels) {
 }
 
 std::string panelText(const ui::Node& panel) {
-  std::vector<std::string> texts;
-  collect(panel, texts);
   std::string line;
-  for (const std::string& text : texts)
-    line += (line.empty() ? "" : " · ") + text;
+  for (const PanelRun& run : panelRuns(panel))
+    line += run.text;
   return line;
+}
+
+std::vector<PanelRun> panelRuns(const ui::Node& panel) {
+  std::vector<const ui::Node*> labels;
+  collect(panel, labels);
+  std::vector<PanelRun> runs;
+  for (const ui::Node* label : labels) {
+    if (!runs.empty())
+      runs.push_back({" · ", false});
+    addRuns(*label, runs);
+  }
+  return runs;
 }
 
 }  // namespace gareum::platform

@@ -47,5 +47,13 @@ Panels* installPanels(Panels* panels);
 // The visible text of a panel: the text of its labels that are not hidden, in tree order, joined by
 // " · " (a status line's worth).
 std::string panelText(const ui::Node& panel);
+// The same text in runs, a run marked where a label's styled span has a background of its own (the
+// highlighted item of a list).
+struct PanelRun {
+  std::string text;
+  bool highlighted = false;
+  bool operator==(const PanelRun&) const = default;
+};
+std::vector<PanelRun> panelRuns(const ui::Node& panel);
 
 }  // namespace gareum::platform

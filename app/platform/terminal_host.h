@@ -3,13 +3,20 @@
 // line under it, the text of the panels shown (the candidate panel's hints and notices). Keys read in
 // raw mode become key events (terminal_keys.h lists them and the stand-ins for keys a terminal cannot
 // deliver) that pass the session's event taps and then go to the controller; keys it does not consume
-// are edited by the line editor. Ctrl+C or the end of input ends it cleanly.
+// are edited by the line editor, Shift+←→ selecting on the line. The menu key shows the controller's
+// input menu, and the windows its actions open take the terminal over the line until they close (the
+// alternate screen). Ctrl+C or the end of input ends it cleanly.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/input_method.h"
+#include "platform/terminal_keys.h"
 
 namespace gareum::platform {
 
@@ -28,7 +35,34 @@ struct TerminalHostOptions {
   // Called once when the host ends, after the composition was committed and the document deactivated,
   // before the terminal is restored: the application saves everything here.
   std::function<void()> shutdown;
+  // The status line while no panel shows anything, asked at every drawing; "Ctrl+C: quit" without it.
+  std::function<std::string()> idleStatus;
+  // The UTF-16 offsets where the characters (grapheme clusters) of a text begin, then its length:
+  // Backspace and ←→ on the line move by them. Without it, by Unicode scalars.
+  std::function<std::vector<std::size_t>(std::u16string_view)> characterBoundaries;
 };
+
+// What the terminal host shows in place of the line, taking the keys while it is in front: the input
+// menu, a window. Main queue only.
+class TerminalOverlay {
+ public:
+  virtual ~TerminalOverlay() = default;
+  // Whether it is still open; a closed one is taken away, and what lies under it (another one, or the
+  // line) comes back.
+  virtual bool isOpen() = 0;
+  // Its screen for a terminal `columns` wide and `rows` high: lines separated by '\n', with SGR styles.
+  virtual std::string screen(int columns, int rows) = 0;
+  virtual void take(const TerminalInput& input) = 0;
+  // Whether `input` has to wait because what it would act on is not there yet (a request in flight);
+  // it is offered again a moment later.
+  virtual bool holds(const TerminalInput& input) {
+    (void)input;
+    return false;
+  }
+};
+
+// Shows `overlay` in front, on the terminal host that runs now; false, and nothing shown, when none runs.
+bool presentOnTerminal(std::shared_ptr<TerminalOverlay> overlay);
 
 // Runs the input method on the terminal until Ctrl+C, the end of input, SIGTERM or SIGHUP, running the
 // main queue on the calling thread, and puts the terminal back as it was. Returns 0 when it ended

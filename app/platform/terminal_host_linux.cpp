@@ -1,30 +1,35 @@
 // The terminal host: raw terminal input decoded into key events, the line editor as the client
-// document, its drawing with the status line, and its Accessibility elements.
-#include <fcntl.h>
-#include <signal.h>
+// document, its drawing with the status line, the overlays in front of it, and its Accessibility
+// elements.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "io.h"
 #include "platform/accessibility.h"
 #include "platform/bundle.h"
 #include "platform/event_tap.h"
+#include "platform/hid.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue.h"
 #include "platform/notifications.h"
 #include "platform/panels.h"
 #include "platform/terminal_host.h"
+#include "platform/terminal_host_line.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_menu.h"
 #include "platform/terminal_screen.h"
 #include "platform/text_buffer.h"
 #include "platform/utf16.h"
@@ -36,37 +41,10 @@ namespace {
 // A cell of the terminal in points, for the screen and caret rectangles.
 constexpr double kCellWidth = 8;
 constexpr double kCellHeight = 16;
-
-char32_t scalarAt(std::u16string_view text, std::size_t& index) {
-  char32_t unit = text[index++];
-  if (unit >= 0xD800 && unit < 0xDC00 && index < text.size() && text[index] >= 0xDC00 && text[index] < 0xE000)
-    return 0x10000 + ((unit - 0xD800) << 10) + (text[index++] - 0xDC00);
-  return unit;
-}
-
-int scalarColumns(char32_t c) {
-  if (c == u'\t')
-    return 4;
-  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200B ||
-      (c >= 0xFE00 && c <= 0xFE0F))
-    return 0;
-  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD))
-    return 2;
-  return 1;
-}
-
-// What the terminal shows for the character at text[at, end): tabs as spaces, other control
-// characters as '?'.
-std::string shown(std::u16string_view text, std::size_t at, std::size_t end) {
-  char16_t first = text[at];
-  if (first == u'\t')
-    return "    ";
-  if (first < 0x20 || first == 0x7F)
-    return "?";
-  return toUTF8(text.substr(at, end - at));
-}
+// While an overlay is in front it is drawn again this often, as what it shows changes on its own.
+constexpr double kOverlayRedraw = 0.05;
+// How far around the caret characters are looked for on a long line, in UTF-16 units.
+constexpr std::int64_t kCharacterReach = 256;
 
 struct TerminalSize {
   int columns = 80;
@@ -80,12 +58,23 @@ TerminalSize sizeOf(int descriptor) {
   return {};
 }
 
+bool isHigh(char16_t unit) {
+  return unit >= 0xD800 && unit < 0xDC00;
+}
+bool isLow(char16_t unit) {
+  return unit >= 0xDC00 && unit < 0xE000;
+}
+
 // The line editor: the document the input method types into. Reads may come from Accessibility on
 // other threads, so the buffer is guarded; everything else runs on the main queue.
 class TerminalDocument final : public TextInputClient {
  public:
-  TerminalDocument(std::string bundleIdentifier, std::function<void()> changed)
-      : bundle_identifier_(std::move(bundleIdentifier)), changed_(std::move(changed)) {}
+  using Boundaries = std::function<std::vector<std::size_t>(std::u16string_view)>;
+
+  TerminalDocument(std::string bundleIdentifier, std::function<void()> changed, Boundaries boundaries)
+      : bundle_identifier_(std::move(bundleIdentifier)),
+        changed_(std::move(changed)),
+        boundaries_(std::move(boundaries)) {}
 
   std::optional<std::string> bundleIdentifier() override { return bundle_identifier_; }
 
@@ -95,43 +84,54 @@ class TerminalDocument final : public TextInputClient {
   void setMarkedText(const AttributedString& text, Range selectionRange, Range replacementRange) override {
     edit([&](TextBuffer& buffer) { buffer.setMarked(text, selectionRange, replacementRange); });
   }
-  Range selectedRange() override { return snapshot().selection(); }
-  Range markedRange() override { return snapshot().marked().value_or(Range{notFound, 0}); }
+  Range selectedRange() override {
+    return read([](const TextBuffer& state) { return state.selection(); });
+  }
+  Range markedRange() override {
+    return read([](const TextBuffer& state) { return state.marked().value_or(Range{notFound, 0}); });
+  }
   std::optional<AttributedString> attributedSubstring(Range range) override {
-    std::optional<std::u16string> part = snapshot().substring(range);
+    std::optional<std::u16string> part = substring(range);
     if (!part)
       return std::nullopt;
     return AttributedString{*part, std::nullopt};
   }
-  std::int64_t length() override { return static_cast<std::int64_t>(snapshot().text().size()); }
+  std::int64_t length() override {
+    return read([](const TextBuffer& state) { return static_cast<std::int64_t>(state.text().size()); });
+  }
   PropertyDictionary attributes(std::int64_t characterIndex, ScreenRect* lineHeightRectangle) override {
     if (lineHeightRectangle != nullptr) {
-      TextBuffer state = snapshot();
-      std::int64_t start = state.marked() ? state.marked()->location : state.selection().location;
-      *lineHeightRectangle = caretRect(state, start + std::max<std::int64_t>(characterIndex, 0));
+      std::lock_guard lock(mutex_);
+      std::int64_t start = buffer_.marked() ? buffer_.marked()->location : buffer_.selection().location;
+      *lineHeightRectangle = caretRect(start + std::max<std::int64_t>(characterIndex, 0));
     }
     return {};
   }
   ScreenRect firstRect(Range range, Range* actualRange) override {
-    TextBuffer state = snapshot();
-    Range clamped = state.clamp(range);
+    std::lock_guard lock(mutex_);
+    Range clamped = buffer_.clamp(range);
     if (actualRange != nullptr)
       *actualRange = {clamped.location,
-                      std::min(clamped.length, state.lineEnd(clamped.location) - clamped.location)};
-    return caretRect(state, clamped.location);
+                      std::min(clamped.length, buffer_.lineEnd(clamped.location) - clamped.location)};
+    return caretRect(clamped.location);
   }
   void selectInputMode(const std::string& modeID) override {
     std::lock_guard lock(mutex_);
     mode_ = modeID;
   }
 
+  // The editing of a key the input method passed on: Shift+←→ select from where the selection began,
+  // ←→ and Backspace move and delete by characters, the rest as a text view does.
   bool hostKey(const Event& event) {
     bool changed = false;
-    edit([&](TextBuffer& buffer) { changed = buffer.applyKey(event); });
+    edit([&](TextBuffer& buffer) { changed = editKey(buffer, event); });
     return changed;
   }
   void select(Range range) {
-    edit([&](TextBuffer& buffer) { buffer.setSelection(range); });
+    edit([&](TextBuffer& buffer) {
+      buffer.setSelection(range);
+      anchor_ = buffer.selection().location;
+    });
   }
 
   // The host is gone: changes no longer tell it.
@@ -140,9 +140,21 @@ class TerminalDocument final : public TextInputClient {
     changed_ = [] {};
   }
 
-  TextBuffer snapshot() const {
+  // Runs `reading` over the buffer while no one changes it.
+  template <class Reading>
+  std::invoke_result_t<Reading, const TextBuffer&> read(Reading reading) const {
     std::lock_guard lock(mutex_);
-    return buffer_;
+    return reading(static_cast<const TextBuffer&>(buffer_));
+  }
+  std::optional<std::u16string> substring(Range range) const {
+    return read([&](const TextBuffer& state) { return state.substring(range); });
+  }
+  // Where the selection was begun by Shift+←→: its other end moves.
+  std::int64_t activeEnd() const {
+    return read([&](const TextBuffer& state) {
+      Range selection = state.selection();
+      return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
+    });
   }
 
   // Where the editing row sits: the last but one row of the terminal, as the line editor draws at the
@@ -151,6 +163,11 @@ class TerminalDocument final : public TextInputClient {
     std::lock_guard lock(mutex_);
     size_ = size;
     prompt_columns_ = promptColumns;
+  }
+  // The first index the last drawing of the caret's line showed.
+  void setShownFrom(std::int64_t from) {
+    std::lock_guard lock(mutex_);
+    shown_from_ = from;
   }
 
  private:
@@ -165,13 +182,77 @@ class TerminalDocument final : public TextInputClient {
     changed();
   }
 
-  ScreenRect caretRect(const TextBuffer& state, std::int64_t index) const {
-    std::lock_guard lock(mutex_);
-    index = state.clamp({index, 0}).location;
-    std::int64_t start = state.lineStart(index);
-    std::u16string_view line(state.text());
-    int column = prompt_columns_ + terminalColumns(line.substr(static_cast<std::size_t>(start),
-                                                               static_cast<std::size_t>(index - start)));
+  bool editKey(TextBuffer& buffer, const Event& event) {
+    const std::uint64_t flags = event.modifierFlags;
+    if (event.type != EventType::keyDown ||
+        (flags & (modifier::command | modifier::control | modifier::option)))
+      return buffer.applyKey(event);
+    const bool shift = (flags & modifier::shift) != 0;
+    const Range selection = buffer.selection();
+    const bool left = event.keyCode == key::leftArrow;
+    if (left || event.keyCode == key::rightArrow) {
+      buffer.unmark();
+      const int step = left ? -1 : 1;
+      if (shift) {
+        if (selection.length == 0 || (anchor_ != selection.location && anchor_ != selection.end()))
+          anchor_ = selection.location;
+        std::int64_t active = anchor_ == selection.location ? selection.end() : selection.location;
+        active = neighbour(buffer, active, step);
+        buffer.setSelection({std::min(anchor_, active), std::abs(active - anchor_)});
+      } else if (selection.length > 0) {
+        buffer.setSelection({left ? selection.location : selection.end(), 0});
+      } else {
+        buffer.setSelection({neighbour(buffer, selection.location, step), 0});
+      }
+      return true;
+    }
+    if (event.keyCode == key::delete_ && !shift && selection.length == 0 && selection.location > 0) {
+      buffer.unmark();
+      std::int64_t start = neighbour(buffer, selection.location, -1);
+      buffer.insert(u"", {start, selection.location - start});
+      return true;
+    }
+    return buffer.applyKey(event);
+  }
+
+  // The character boundary next to `index`, `step` (−1 or 1) characters away. On a long line only the
+  // text around the index is looked at.
+  std::int64_t neighbour(const TextBuffer& buffer, std::int64_t index, int step) const {
+    std::u16string_view text(buffer.text());
+    const auto size = static_cast<std::int64_t>(text.size());
+    if ((step < 0 && index <= 0) || (step > 0 && index >= size))
+      return index;
+    if (!boundaries_) {
+      if (step < 0)
+        return index - (index > 1 && isLow(text[index - 1]) && isHigh(text[index - 2]) ? 2 : 1);
+      return index + (index + 1 < size && isHigh(text[index]) && isLow(text[index + 1]) ? 2 : 1);
+    }
+    std::int64_t from = std::max(buffer.lineStart(index), index - kCharacterReach);
+    std::int64_t to = std::min(buffer.lineEnd(index), index + kCharacterReach);
+    if (step < 0 && from == index)
+      return index - 1;  // a line break before the index
+    if (step > 0 && to == index)
+      return index + 1;
+    std::vector<std::size_t> bounds =
+        boundaries_(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    const auto offset = static_cast<std::size_t>(index - from);
+    if (step < 0) {
+      auto before = std::lower_bound(bounds.begin(), bounds.end(), offset);
+      return before == bounds.begin() ? index - 1 : from + static_cast<std::int64_t>(*std::prev(before));
+    }
+    auto after = std::upper_bound(bounds.begin(), bounds.end(), offset);
+    return after == bounds.end() ? index + 1 : from + static_cast<std::int64_t>(*after);
+  }
+
+  // Called with the lock held.
+  ScreenRect caretRect(std::int64_t index) const {
+    index = buffer_.clamp({index, 0}).location;
+    // Columns from where the line is shown (its start when it is shown whole).
+    std::u16string_view text(buffer_.text());
+    std::int64_t start = index;
+    while (start > shown_from_ && start > 0 && text[static_cast<std::size_t>(start - 1)] != u'\n')
+      --start;
+    int column = prompt_columns_ + columnsBetween(text, start, index, size_.columns);
     column = std::min(column, size_.columns - 1);
     double height = size_.rows * kCellHeight;
     int row = std::max(size_.rows - 2, 0);
@@ -180,11 +261,14 @@ class TerminalDocument final : public TextInputClient {
 
   const std::string bundle_identifier_;
   std::function<void()> changed_;
+  const Boundaries boundaries_;
   mutable std::mutex mutex_;
   TextBuffer buffer_;
+  std::int64_t anchor_ = 0;
   std::string mode_;
   TerminalSize size_;
   int prompt_columns_ = 0;
+  std::int64_t shown_from_ = 0;
 };
 
 struct HeldKey {
@@ -199,12 +283,34 @@ constexpr HeldKey kHeldKeys[] = {
     {modifier::command, modifier::leftCommandDevice, key::command},
 };
 
-int signal_pipe[2] = {-1, -1};
-
-void onSignal(int) {
-  char byte = 1;
-  [[maybe_unused]] ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
+// A status line cut to `columns`, dim, its highlighted runs in reverse video.
+std::string statusBytes(const std::vector<PanelRun>& runs, int columns) {
+  std::string out = "\x1b[2m";
+  int used = 0;
+  for (const PanelRun& run : runs) {
+    std::u16string text = toUTF16(run.text);
+    std::size_t fits = 0;
+    for (std::size_t index = 0; index < text.size();) {
+      std::size_t next =
+          index + (isHigh(text[index]) && index + 1 < text.size() && isLow(text[index + 1]) ? 2 : 1);
+      int width = columnsBetween(text, static_cast<std::int64_t>(index), static_cast<std::int64_t>(next), 4);
+      if (used + width > columns)
+        break;
+      used += width;
+      fits = index = next;
+    }
+    if (fits == 0)
+      continue;
+    std::string shown = toUTF8(std::u16string_view(text).substr(0, fits));
+    out += run.highlighted ? "\x1b[0;7m" + shown + "\x1b[0;2m" : shown;
+    if (fits < text.size())
+      break;
+  }
+  return out + "\x1b[0m";
 }
+
+class TerminalHost;
+TerminalHost* running_host = nullptr;
 
 class TerminalHost {
  public:
@@ -218,61 +324,44 @@ class TerminalHost {
 
   int run() {
     raw_.emplace(options_.input);
-    document_ =
-        std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
+    // From the moment the terminal is raw, a signal ends the host as Ctrl+C does.
+    std::optional<TerminalSignals> signals;
+    signals.emplace([this] { finish(); });
+    document_ = std::make_shared<TerminalDocument>(
+        options_.documentBundleIdentifier, [this] { scheduleDraw(); }, options_.characterBoundaries);
     offerToTheSystem();
     panels().onChange([this] { scheduleDraw(); });
+    running_host = this;
 
-    status_ = "Ctrl+C: quit";
     server_.focus(document_);
     draw();
     WorkItem input = mainQueue().watchReadable(options_.input, [this] { readInput(); });
-    WorkItem signals;
-    if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-      installSignals();
-      signals = mainQueue().watchReadable(signal_pipe[0], [this] {
-        char drained[16];
-        while (::read(signal_pipe[0], drained, sizeof drained) > 0) {
-        }
-        finish();
-      });
-    }
     mainQueue().run();
+    running_host = nullptr;
     alive_.reset();
     document_->detach();
     input.cancel();
-    signals.cancel();
+    signals.reset();
     escape_timer_.cancel();
+    overlay_timer_.cancel();
+    overlays_.clear();
     panels().onChange(nullptr);
     withdrawFromTheSystem();
-    restoreSignals();
     raw_.reset();
     return 0;
   }
 
+  // A new overlay goes in front; drawn on the next turn.
+  void present(std::shared_ptr<TerminalOverlay> overlay) {
+    if (finishing_)
+      return;
+    overlays_.push_back(std::move(overlay));
+    if (overlay_timer_.empty() || overlay_timer_.cancelled())
+      overlay_timer_ = mainQueue().every(kOverlayRedraw, [this] { feedOverlays(); });
+    scheduleDraw();
+  }
+
  private:
-  void installSignals() {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
-      struct sigaction previous {};
-      ::sigaction(number, &action, &previous);
-      previous_signals_.emplace_back(number, previous);
-    }
-  }
-
-  void restoreSignals() {
-    for (auto& [number, previous] : previous_signals_)
-      ::sigaction(number, &previous, nullptr);
-    previous_signals_.clear();
-    for (int& end : signal_pipe)
-      if (end >= 0) {
-        ::close(end);
-        end = -1;
-      }
-  }
-
   // The host is the application in front, its terminal the screen, its document the focused element.
   void offerToTheSystem() {
     RunningApplication self{static_cast<std::int32_t>(::getpid()), options_.documentBundleIdentifier,
@@ -288,13 +377,13 @@ class TerminalHost {
       auto document = weak.lock();
       if (!document)
         return std::nullopt;
-      return AXValue(toUTF8(document->snapshot().text()));
+      return AXValue(document->read([](const TextBuffer& state) { return toUTF8(state.text()); }));
     });
     field->define(std::string(ax_attribute::numberOfCharacters), [weak]() -> std::optional<AXValue> {
       auto document = weak.lock();
       if (!document)
         return std::nullopt;
-      return AXValue(static_cast<std::int64_t>(document->snapshot().text().size()));
+      return AXValue(document->length());
     });
     field->define(
         std::string(ax_attribute::selectedTextRange),
@@ -302,7 +391,7 @@ class TerminalHost {
           auto document = weak.lock();
           if (!document)
             return std::nullopt;
-          return AXValue(document->snapshot().selection());
+          return AXValue(document->selectedRange());
         },
         [weak](const AXValue& value) {
           auto document = weak.lock();
@@ -318,7 +407,7 @@ class TerminalHost {
                                  const Range* range = parameter.get<Range>();
                                  if (!document || range == nullptr)
                                    return std::nullopt;
-                                 std::optional<std::u16string> part = document->snapshot().substring(*range);
+                                 std::optional<std::u16string> part = document->substring(*range);
                                  if (!part)
                                    return std::nullopt;
                                  return AXValue(toUTF8(*part));
@@ -375,16 +464,28 @@ class TerminalHost {
     }
   }
 
+  // The Caps Lock lock is the HID system's: what the input method sets there is what the next key has.
+  static std::uint64_t capsBit() { return hid().capsLockState().value_or(false) ? modifier::capsLock : 0; }
+
   void take(const TerminalInput& input) {
+    if (input.kind == TerminalInput::Kind::interrupt) {
+      finish();
+      return;
+    }
+    // While the menu is on its way or an overlay is in front, keys wait for it in order.
+    if (menu_pending_ || !overlays_.empty()) {
+      overlay_keys_.push_back(input);
+      feedOverlays();
+      return;
+    }
     double time = uptime();
     const KeyboardLayout& us = KeyboardLayout::usANSI();
     switch (input.kind) {
       case TerminalInput::Kind::interrupt:
-        finish();
         return;
       case TerminalInput::Kind::key: {
         // The left modifier keys go down before the key and up after it, as on a keyboard.
-        std::uint64_t flags = caps_;
+        std::uint64_t flags = capsBit();
         for (const HeldKey& held : kHeldKeys)
           if (input.flags & held.flag) {
             flags |= held.flag | held.device;
@@ -399,16 +500,21 @@ class TerminalHost {
         return;
       }
       case TerminalInput::Kind::tap: {
-        modifierEvent(input.keyCode, caps_ | tapBits(input.keyCode), time);
-        modifierEvent(input.keyCode, caps_, time);
+        modifierEvent(input.keyCode, capsBit() | tapBits(input.keyCode), time);
+        modifierEvent(input.keyCode, capsBit(), time);
         return;
       }
-      case TerminalInput::Kind::capsLock:
-        caps_ ^= modifier::capsLock;
-        modifierEvent(key::capsLock, caps_, time);
+      case TerminalInput::Kind::capsLock: {
+        bool on = !hid().capsLockState().value_or(false);
+        hid().setCapsLockState(on);
+        modifierEvent(key::capsLock, on ? modifier::capsLock : 0, time);
+        return;
+      }
+      case TerminalInput::Kind::menu:
+        openMenu();
         return;
       case TerminalInput::Kind::text: {
-        Event event = keyDownEvent(us, key::a, caps_, time);
+        Event event = keyDownEvent(us, key::a, capsBit(), time);
         event.characters = input.text;
         event.charactersIgnoringModifiers = input.text;
         event.sourceStateID = source_state::privateState;
@@ -450,6 +556,49 @@ class TerminalHost {
     });
   }
 
+  // A click on the input method's icon, after the keys already on their way: the word in progress is
+  // committed and the controller's input menu comes in front. Keys typed meanwhile wait for it.
+  void openMenu() {
+    menu_pending_ = true;
+    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
+      if (alive.expired() || stopped_)
+        return;
+      menu_pending_ = false;
+      server_.commitComposition(document_);
+      if (std::shared_ptr<Menu> menu = server_.menu(document_))
+        present(terminalMenu(std::move(menu)));
+      feedOverlays();
+    });
+  }
+
+  // Drops the overlays that closed, hands the waiting keys to the one in front (the line gets them
+  // once none is left) and draws.
+  void feedOverlays() {
+    while (true) {
+      std::erase_if(overlays_,
+                    [](const std::shared_ptr<TerminalOverlay>& overlay) { return !overlay->isOpen(); });
+      if (overlay_keys_.empty() || menu_pending_ || finishing_)
+        break;
+      if (overlays_.empty()) {
+        std::deque<TerminalInput> rest;
+        rest.swap(overlay_keys_);
+        for (const TerminalInput& input : rest)
+          take(input);
+        break;
+      }
+      std::shared_ptr<TerminalOverlay> front = overlays_.back();
+      if (front->holds(overlay_keys_.front()))
+        break;
+      TerminalInput next = overlay_keys_.front();
+      overlay_keys_.pop_front();
+      front->take(next);
+    }
+    if (overlays_.empty())
+      overlay_timer_.cancel();
+    if (!stopped_)
+      draw();
+  }
+
   // Ends after the events already on their way: commits, deactivates, lets the application save.
   void finish() {
     if (finishing_)
@@ -458,10 +607,11 @@ class TerminalHost {
     feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
       if (alive.expired())
         return;
+      overlays_.clear();
       server_.commitComposition(document_);
       server_.blur();
       stopped_ = true;
-      status_.clear();
+      finishing_status_ = true;
       draw();
       io::write_all(options_.output, "\r\n\x1b[K");
       if (options_.shutdown)
@@ -484,91 +634,79 @@ class TerminalHost {
     });
   }
 
-  std::string statusLine() const {
+  std::vector<PanelRun> statusRuns() const {
+    if (finishing_status_)
+      return {};
     if (!panels().shown().empty())
-      return panelText(*panels().shown().front().panel);
-    return status_;
-  }
-
-  // One line of the document as the terminal shows it, marked text underlined (dotted marked text also
-  // faint), cut to the columns there are with the caret kept in view; `caretColumn` gets its column.
-  std::string renderLine(const TextBuffer& state,
-                         std::int64_t start,
-                         std::int64_t end,
-                         bool withCaret,
-                         int& caretColumn) const {
-    std::u16string_view text(state.text());
-    std::int64_t caret = std::clamp<std::int64_t>(state.selection().location, start, end);
-    int room = std::max(size_.columns - prompt_columns_ - 1, 1);
-    // Scroll so that the text before the caret fits.
-    std::int64_t from = start;
-    while (withCaret && from < caret &&
-           terminalColumns(
-               text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(caret - from))) > room) {
-      std::size_t next = static_cast<std::size_t>(from);
-      scalarAt(text, next);
-      from = static_cast<std::int64_t>(next);
-    }
-    std::optional<Range> marked = state.marked();
-    std::string style = state.markedUnderline() && (*state.markedUnderline() & underline::patternDot) != 0
-                            ? "\x1b[4;2m"
-                            : "\x1b[4m";
-    std::string out;
-    int columns = 0;
-    bool underlined = false;
-    caretColumn = 0;
-    std::size_t index = static_cast<std::size_t>(from);
-    while (index < static_cast<std::size_t>(end)) {
-      if (withCaret && static_cast<std::int64_t>(index) == caret)
-        caretColumn = columns;
-      bool inMarked = marked && static_cast<std::int64_t>(index) >= marked->location &&
-                      static_cast<std::int64_t>(index) < marked->end();
-      std::size_t at = index;
-      char32_t c = scalarAt(text, index);
-      int width = scalarColumns(c);
-      if (columns + width > room)
-        break;
-      if (inMarked != underlined) {
-        out += inMarked ? style : "\x1b[0m";
-        underlined = inMarked;
-      }
-      out += shown(text, at, index);
-      columns += width;
-    }
-    if (withCaret && caret >= static_cast<std::int64_t>(index))
-      caretColumn = columns;
-    if (underlined)
-      out += "\x1b[0m";
-    return out;
+      return panelRuns(*panels().shown().front().panel);
+    std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
+    return {{idle.empty() ? std::string("Ctrl+C: quit") : idle, false}};
   }
 
   void draw() {
     updateScreen();
-    TextBuffer state = document_->snapshot();
-    std::int64_t caret = state.selection().location;
-    std::int64_t caretLine = state.lineOf(caret);
-    std::string out;
-    int column = 0;
-    // Lines finished since the last drawing go up into the terminal's history.
-    while (drawn_line_ < caretLine) {
-      std::int64_t start = 0;
-      for (std::int64_t line = 0; line < drawn_line_; ++line)
-        start = state.lineEnd(start) + 1;
-      out += "\r\x1b[K" + options_.prompt + renderLine(state, start, state.lineEnd(start), false, column) +
-             "\r\n";
-      ++drawn_line_;
+    std::erase_if(overlays_,
+                  [](const std::shared_ptr<TerminalOverlay>& overlay) { return !overlay->isOpen(); });
+    if (!overlays_.empty() && !stopped_) {
+      drawOverlay(*overlays_.back());
+      return;
     }
-    drawn_line_ = caretLine;
-    std::int64_t start = state.lineStart(caret);
-    out += "\r\x1b[K" + options_.prompt + renderLine(state, start, state.lineEnd(caret), true, column);
-    std::u16string status = toUTF16(statusLine());
-    while (terminalColumns(status) > size_.columns - 1 && !status.empty())
-      status.pop_back();
-    out += "\r\n\x1b[K\x1b[2m" + toUTF8(status) + "\x1b[0m\x1b[A\r";
-    int at = prompt_columns_ + column;
+    std::string out;
+    if (alternate_) {
+      // Back from the overlays: the screen as it was, the cursor where it was.
+      out += "\x1b[?25h\x1b[?1049l";
+      alternate_ = false;
+      overlay_shown_.clear();
+    }
+    out += lineBytes();
+    io::write_all(options_.output, out);
+  }
+
+  void drawOverlay(TerminalOverlay& overlay) {
+    std::string screen = overlay.screen(size_.columns, size_.rows);
+    std::string out;
+    if (!alternate_) {
+      out += "\x1b[?1049h\x1b[?25l";
+      alternate_ = true;
+      overlay_shown_.clear();
+    }
+    if (screen != overlay_shown_) {
+      overlay_shown_ = screen;
+      out += "\x1b[H\x1b[2J";
+      for (char c : screen)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    if (!out.empty())
+      io::write_all(options_.output, out);
+  }
+
+  // The line with the caret (lines finished since the last drawing go up into the terminal's
+  // history first) and the status line under it; the cursor at the caret.
+  std::string lineBytes() {
+    const int room = std::max(size_.columns - prompt_columns_ - 1, 1);
+    const std::int64_t caret = document_->activeEnd();
+    std::string out;
+    DrawnLine current = document_->read([&](const TextBuffer& state) {
+      std::int64_t caretLine = state.lineOf(caret);
+      if (drawn_line_ < caretLine) {
+        std::int64_t start = 0;
+        for (std::int64_t line = 0; line < drawn_line_; ++line)
+          start = state.lineEnd(start) + 1;
+        for (; drawn_line_ < caretLine; ++drawn_line_) {
+          out += "\r\x1b[K" + options_.prompt + drawLineFrom(state, start, room).bytes + "\r\n";
+          start = state.lineEnd(start) + 1;
+        }
+      }
+      drawn_line_ = caretLine;
+      return drawCaretLine(state, caret, room);
+    });
+    document_->setShownFrom(current.from);
+    out += "\r\x1b[K" + options_.prompt + current.bytes;
+    out += "\r\n\x1b[K" + statusBytes(statusRuns(), size_.columns - 1) + "\x1b[A\r";
+    int at = prompt_columns_ + current.caretColumn;
     if (at > 0)
       out += "\x1b[" + std::to_string(at) + "C";
-    io::write_all(options_.output, out);
+    return out;
   }
 
   TerminalHostOptions options_;
@@ -580,25 +718,33 @@ class TerminalHost {
   TerminalSize size_;
   bool screen_set_ = false;
   std::optional<RawTerminalMode> raw_;
-  std::vector<std::pair<int, struct sigaction>> previous_signals_;
   std::string pending_;
   WorkItem escape_timer_;
-  std::uint64_t caps_ = 0;
-  std::string status_;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};
   bool finishing_ = false;
+  bool finishing_status_ = false;
   std::atomic<bool> stopped_{false};
+  // The overlays, the front one last, and the keys waiting for them.
+  std::vector<std::shared_ptr<TerminalOverlay>> overlays_;
+  std::deque<TerminalInput> overlay_keys_;
+  bool menu_pending_ = false;
+  WorkItem overlay_timer_;
+  bool alternate_ = false;
+  std::string overlay_shown_;
 };
 
 }  // namespace
 
 int terminalColumns(std::u16string_view text) {
-  int columns = 0;
-  std::size_t index = 0;
-  while (index < text.size())
-    columns += scalarColumns(scalarAt(text, index));
-  return columns;
+  return columnsBetween(text, 0, static_cast<std::int64_t>(text.size()), std::numeric_limits<int>::max() - 4);
+}
+
+bool presentOnTerminal(std::shared_ptr<TerminalOverlay> overlay) {
+  if (running_host == nullptr || !overlay)
+    return false;
+  running_host->present(std::move(overlay));
+  return true;
 }
 
 int runTerminalHost(ControllerFactory factory, TerminalHostOptions options) {

@@ -40,12 +40,17 @@ struct StandIn {
   unsigned char byte;
   Kind kind;
   std::uint16_t keyCode;
+  std::string_view name;  // the keys pressed
 };
 // Control bytes that stand for what a terminal cannot send, and Ctrl+C.
 constexpr StandIn kStandIns[] = {
-    {0x03, Kind::interrupt, 0},          {0x00, Kind::tap, key::rightCommand},
-    {0x1C, Kind::tap, key::shift},       {0x1E, Kind::tap, key::rightShift},
-    {0x1F, Kind::tap, key::rightOption}, {0x1D, Kind::capsLock, key::capsLock},
+    {0x03, Kind::interrupt, 0, "Ctrl+C"},
+    {0x00, Kind::tap, key::rightCommand, "Ctrl+Space"},
+    {0x1C, Kind::tap, key::shift, "Ctrl+\\"},
+    {0x1E, Kind::tap, key::rightShift, "Ctrl+^"},
+    {0x1F, Kind::tap, key::rightOption, "Ctrl+_"},
+    {0x1D, Kind::capsLock, key::capsLock, capsLockStandIn},
+    {0x07, Kind::menu, 0, menuStandIn},
 };
 
 struct Tilde {
@@ -255,6 +260,13 @@ class Decoder {
 
 std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used) {
   return Decoder(bytes, final).run(used);
+}
+
+std::optional<std::string_view> tapStandIn(std::uint16_t keyCode) {
+  for (const StandIn& entry : kStandIns)
+    if (entry.kind == Kind::tap && entry.keyCode == keyCode)
+      return entry.name;
+  return std::nullopt;
 }
 
 }  // namespace gareum::platform

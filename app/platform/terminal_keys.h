@@ -19,10 +19,12 @@
 //   Ctrl+_ / Ctrl+/ (US)      Right Option tapped alone
 //   Ctrl+]      (GS)          Caps Lock pressed: its lock turns on or off
 //   Alt+Space   (ESC Space)   Shift+Space
+//   Ctrl+G      (BEL)         a click on the input method's icon: its input menu opens
 //   Ctrl+C      (ETX)         ends the terminal host
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,7 @@ struct TerminalInput {
     key,        // a key press: keyCode with flags
     tap,        // the modifier key keyCode pressed and released alone
     capsLock,   // the Caps Lock key pressed
+    menu,       // the input menu asked for
     text,       // text that no key types
     interrupt,  // Ctrl+C
   };
@@ -48,5 +51,12 @@ struct TerminalInput {
 // left for the next read, unless `final` (nothing more is coming soon): then a lone ESC is the Escape
 // key. Sequences that name no key are dropped.
 std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used);
+
+// The keys to press on a terminal for what it cannot deliver, as the table above names them: a
+// modifier key tapped alone (none for a key without a stand-in), Caps Lock, Shift+Space and the menu.
+std::optional<std::string_view> tapStandIn(std::uint16_t keyCode);
+inline constexpr std::string_view capsLockStandIn = "Ctrl+]";
+inline constexpr std::string_view shiftSpaceStandIn = "Alt+Space";
+inline constexpr std::string_view menuStandIn = "Ctrl+G";
 
 }  // namespace gareum::platform

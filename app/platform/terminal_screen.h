@@ -29,6 +29,21 @@ class RawTerminalMode {
   std::unique_ptr<Saved> saved_;
 };
 
+// While it lives, SIGTERM, SIGHUP and SIGINT no longer end the process: each is told on the main queue
+// instead, so that the program can put its terminal back and end as it would after Ctrl+C. The
+// handlers there were come back at the end. One lives at a time.
+class TerminalSignals {
+ public:
+  explicit TerminalSignals(std::function<void()> caught);
+  ~TerminalSignals();
+  TerminalSignals(const TerminalSignals&) = delete;
+  TerminalSignals& operator=(const TerminalSignals&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 struct TerminalScreenOptions {
   int input = 0;   // the terminal (or any input) the keys come from
   int output = 1;  // where the screen is drawn
@@ -41,8 +56,9 @@ class TerminalScreen {
  public:
   using Keys = std::function<void(std::vector<TerminalInput> inputs)>;
 
-  // `keys` gets what each read decoded (a pipe's input is decoded as it comes, with no wait for ESC);
-  // `ended` is called once at the end of input.
+  // `keys` gets what each read decoded (a pipe's input is decoded as it comes, with no wait for ESC),
+  // and Ctrl+C (an interrupt) also for SIGTERM, SIGHUP and SIGINT; `ended` is called once at the end
+  // of input.
   TerminalScreen(TerminalScreenOptions options, Keys keys, std::function<void()> ended);
   // Stops reading and puts the terminal back as it was.
   ~TerminalScreen();

@@ -1,11 +1,15 @@
 // The terminal screen on a Linux terminal: termios raw mode and a watch of the input descriptor.
 #include "platform/terminal_screen.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io.h"
 #include "platform/main_queue.h"
@@ -34,11 +38,62 @@ RawTerminalMode::~RawTerminalMode() {
     ::tcsetattr(descriptor_, TCSANOW, &saved_->mode);
 }
 
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const int saved = errno;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+struct TerminalSignals::State {
+  std::vector<std::pair<int, struct sigaction>> previous;
+  WorkItem watch;
+};
+
+TerminalSignals::TerminalSignals(std::function<void()> caught) : state_(std::make_unique<State>()) {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    return;
+  state_->watch = mainQueue().watchReadable(signalPipe[0], [caught = std::move(caught)] {
+    char drained[16];
+    bool any = false;
+    while (::read(signalPipe[0], drained, sizeof drained) > 0)
+      any = true;
+    if (any)
+      caught();
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction previous {};
+    ::sigaction(number, &action, &previous);
+    state_->previous.emplace_back(number, previous);
+  }
+}
+
+TerminalSignals::~TerminalSignals() {
+  for (auto& [number, previous] : state_->previous)
+    ::sigaction(number, &previous, nullptr);
+  state_->watch.cancel();
+  for (int& end : signalPipe)
+    if (end >= 0) {
+      ::close(end);
+      end = -1;
+    }
+}
+
 struct TerminalScreen::State {
   explicit State(TerminalScreenOptions given) : options(given), raw(given.input) {}
 
   TerminalScreenOptions options;
   RawTerminalMode raw;
+  std::unique_ptr<TerminalSignals> signals;
   Keys keys;
   std::function<void()> ended;
   bool tty = false;
@@ -81,9 +136,13 @@ TerminalScreen::TerminalScreen(TerminalScreenOptions options, Keys keys, std::fu
   state_->ended = std::move(ended);
   state_->tty = ::isatty(options.output) == 1;
   state_->watch = mainQueue().watchReadable(options.input, [state = state_.get()] { state->read(); });
+  state_->signals = std::make_unique<TerminalSignals>([state = state_.get()] {
+    state->keys({TerminalInput{TerminalInput::Kind::interrupt, 0, 0, {}}});
+  });
 }
 
 TerminalScreen::~TerminalScreen() {
+  state_->signals.reset();
   state_->watch.cancel();
   state_->escapeTimer.cancel();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/application.h"
 #include "platform/main_queue.h"
+#include "settings/settings.h"
 #include "ui/render.h"
 
 namespace gareum::app {
@@ -69,6 +70,11 @@ void SettingsWindow::show(bool firstRun, SettingsTab tab) {
     shared.setup = std::make_unique<SetupView>(*shared.model, pages, [] { close(); });
     window.add(shared.setup->takeContent());
     window.text = "가름 시작하기";
+    // The guide is used up once it was seen and closed, by its last button or the window's.
+    window.window().willClose = [] {
+      if (state().setup)
+        Settings::setSetupDone(true);
+    };
     window.window().contentSize = SetupView::size;
     window.window().minSize = {};
   } else {

@@ -46,6 +46,7 @@ struct Members {
   std::shared_ptr<platform::TextInputClient> activeSender;
   platform::WorkItem maintenance;
   bool diagnosticsStarted = false;
+  bool firstRunOffered = false;
 };
 
 Members*& current() {
@@ -308,8 +309,9 @@ void Shell::activate(const std::shared_ptr<IMKClient>& client) {
   core()->activate(client, parts().capsLock->isOn());
   parts().sourceLock->clientActivated();
   parts().sourceLock->verifyLater("activate");
-  if (!Settings::setupDone()) {
-    Settings::setSetupDone(true);
+  // The guide stores that it was done when it is closed; until then it is offered once a run.
+  if (!Settings::setupDone() && !members().firstRunOffered) {
+    members().firstRunOffered = true;
     platform::mainQueue().async([] { Shell::parts().windows->showFirstRun(); });
   }
 }

@@ -2,7 +2,9 @@
 // prefix, stand-ins, text beyond ASCII and sequences cut off at the end.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/events.h"
@@ -61,6 +63,7 @@ TEST(TerminalKeys, BytesBecomeKeysWithTheirModifiers) {
         {Kind::tap, key::rightOption, 0, {}},
         {Kind::capsLock, key::capsLock, 0, {}}}},
       {"\x03", {{Kind::interrupt, 0, 0, {}}}},
+      {"\x07g", {{Kind::menu, 0, 0, {}}, press(key::g)}},
       {"한글a", {{Kind::text, 0, 0, u"한글"}, press(key::a)}},
       {"\x1b[99~\x1b[1;2X", {}},
   };
@@ -89,6 +92,25 @@ TEST(TerminalKeys, CutOffSequencesWaitForMoreUnlessFinal) {
   EXPECT_EQ(decoded("\x1b[1;", true), (std::vector<TerminalInput>{press(key::escape), press(key::leftBracket),
                                                                   press(key::one), press(key::semicolon)}));
   EXPECT_EQ(decoded("\xed\x95", true), (std::vector<TerminalInput>{{Kind::text, 0, 0, u"\uFFFD"}}));
+}
+
+TEST(TerminalKeys, StandInsAreNamedByTheKeysThatSendThem) {
+  struct Case {
+    std::uint16_t tapped;
+    std::optional<std::string_view> name;
+  };
+  const Case cases[] = {{key::rightCommand, "Ctrl+Space"}, {key::shift, "Ctrl+\\"},
+                        {key::rightShift, "Ctrl+^"},       {key::rightOption, "Ctrl+_"},
+                        {key::command, std::nullopt},      {key::capsLock, std::nullopt}};
+  for (const Case& c : cases)
+    EXPECT_EQ(tapStandIn(c.tapped), c.name) << c.tapped;
+  // Each name is the byte it stands for: Ctrl plus the key that sends it.
+  for (auto [name, byte] : {std::pair{capsLockStandIn, '\x1d'}, std::pair{menuStandIn, '\x07'}}) {
+    ASSERT_EQ(name.substr(0, 5), "Ctrl+");
+    EXPECT_EQ(name[5] & 0x1f, byte) << name;
+  }
+  EXPECT_EQ(decoded("\x1b "), std::vector<TerminalInput>{press(key::space, modifier::shift)});
+  EXPECT_EQ(shiftSpaceStandIn, "Alt+Space");
 }
 
 TEST(TerminalKeys, ALongRunOfEscapesIsOneOptionPrefix) {

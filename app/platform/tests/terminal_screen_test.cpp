@@ -1,9 +1,11 @@
 // The terminal screen on a pseudo-terminal and on pipes, on virtual time: raw mode while it lives, a
-// lone ESC after its delay, keys as they come from a pipe, the end of input, and what a draw writes.
+// lone ESC after its delay, keys as they come from a pipe, the end of input, what a draw writes, and
+// signals taken as Ctrl+C.
 #include "platform/terminal_screen.h"
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,6 +99,32 @@ TEST(TerminalScreen, FromAPipeKeysComeAsReadAndTheEndIsToldOnce) {
   ::close(input[0]);
   ::close(output[0]);
   ::close(output[1]);
+}
+
+TEST(TerminalScreen, SignalsComeAsCtrlCWhileItLivesAndTheirHandlersComeBackAfter) {
+  FakeMainQueue queue;
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGHUP, nullptr, &before), 0);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    std::vector<TerminalInput> keys;
+    {
+      TerminalScreen screen(
+          {.input = input[0], .output = -1},
+          [&](std::vector<TerminalInput> inputs) { keys.insert(keys.end(), inputs.begin(), inputs.end()); },
+          {});
+      ASSERT_EQ(::raise(signal), 0);
+      ASSERT_TRUE(queue.runUntil([&] { return !keys.empty(); })) << signal;
+      EXPECT_EQ(keys, (std::vector<TerminalInput>{{TerminalInput::Kind::interrupt, 0, 0, {}}})) << signal;
+    }
+    queue.runUntilIdle();
+  }
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(SIGHUP, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  ::close(input[0]);
+  ::close(input[1]);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "gareum_pty.h"
+#include "gareum_session.h"
 #include "platform/property_list_file.h"
 #include "test_support.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using namespace pty;
+using namespace testing;
 
 // {"é\0": true} as a Python script writes it: a key that holds U+0000.
 const std::string kDamaged = std::string("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x00\x09\x08\x0b\x10", 20) +
@@ -27,11 +27,10 @@ const std::string kDamaged = std::string("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x
 
 const std::string kPreferences = "Library/Preferences/" + std::string(GAREUM_BUNDLE_ID) + ".plist";
 
-// Starts Gareum on a terminal, types a word, ends it with Ctrl+C; whether it served and ended with 0.
-void serveOneWord(const test::TempFolder& home, Session& session) {
-  session = start(home.path().string());
+// Gareum started in a fresh home: its first-run guide closed, a word typed.
+void serveOneWord(Session& session) {
   ASSERT_GT(session.pid, 0);
-  ASSERT_TRUE(readUntil(session, "가름>")) << session.screen;
+  ASSERT_TRUE(closeFirstRun(session)) << session.screen;
   type(session, "gksrmf ");
   EXPECT_TRUE(readUntil(session, "한글 ")) << session.screen;
 }
@@ -46,8 +45,8 @@ void endWithCtrlC(Session& session) {
 TEST(GareumFiles, APreferencesFileTheLibraryCannotReadIsKeptAsideAndGareumServes) {
   test::TempFolder home("gareum-files");
   test::write_file(home / kPreferences, kDamaged);
-  Session session;
-  serveOneWord(home, session);
+  Session session = start(home.path().string());
+  serveOneWord(session);
   endWithCtrlC(session);
   EXPECT_EQ(test::read_file(home / (kPreferences + ".unreadable")), kDamaged);
   std::optional<platform::PropertyValue> now =
@@ -61,8 +60,8 @@ TEST(GareumFiles, AFifoAtTheLogIsPassedOverAndTheLogStaysOnStandardError) {
   const fs::path log = home / "Library/Logs/Gareum.log";
   fs::create_directories(log.parent_path());
   ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
-  Session session;
-  serveOneWord(home, session);
+  Session session = start(home.path().string());
+  serveOneWord(session);
   EXPECT_THAT(session.screen, HasSubstr("log file not used: " + log.string()));
   endWithCtrlC(session);
   EXPECT_TRUE(fs::is_fifo(log));
@@ -73,8 +72,8 @@ TEST(GareumFiles, APreferencesWriteThatFailsIsLoggedOnceAndWrittenAtExit) {
   const fs::path lock = home / (kPreferences + ".lock");
   fs::create_directories(lock.parent_path());
   fs::create_symlink(home / "nowhere", lock);
-  Session session;
-  serveOneWord(home, session);
+  Session session = start(home.path().string());
+  serveOneWord(session);
   EXPECT_FALSE(fs::exists(home / kPreferences));
   fs::remove(lock);
   endWithCtrlC(session);

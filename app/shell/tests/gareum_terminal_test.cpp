@@ -6,18 +6,24 @@
 #include <fstream>
 #include <string>
 
-#include "gareum_pty.h"
-#include "test_support.h"
+#include "gareum_session.h"
 
 namespace gareum::app {
 namespace {
 
-using namespace pty;
+using testing::finish;
+using testing::kProgram;
+using testing::readUntil;
+using testing::runCopy;
+using testing::Session;
+using testing::start;
+using testing::type;
 
 TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly) {
   test::TempFolder home("gareum-terminal");
   const std::filesystem::path data = home / "Library/Application Support/Gareum";
   std::filesystem::create_directories(data);
+  testing::skipFirstRun(home.path());
   // A word learned in an earlier session.
   std::ofstream(data / "words.json")
       << R"({"Format":2,"Entries":[{"Raw":"qwerty","Keys":"qwerty","Korean":false,"Sequence":1,"Context":"",)"
@@ -43,6 +49,7 @@ TEST(GareumTerminal, TypedKeysBecomeKoreanAndEnglishAndCtrlCSavesAndEndsCleanly)
 
 TEST(GareumTerminal, OnlyTheServingCopyCountsAsRunning) {
   test::TempFolder home("gareum-terminal");
+  testing::skipFirstRun(home.path());
   Session session = start(home.path().string());
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(readUntil(session, "가름>")) << session.screen;

@@ -150,7 +150,7 @@ TEST_F(ShellActivationTest, FirstActivationOpensFirstRunOnceAndOnlyItsOwnDeactiv
 
   Shell::activate(editor);
   queue.runUntilIdle();
-  EXPECT_TRUE(Settings::setupDone());
+  EXPECT_FALSE(Settings::setupDone());  // stored by the guide once it is closed
   EXPECT_EQ(windows->firstRuns, 1);
   EXPECT_EQ(Shell::activeSender(), editor->base());
 

@@ -1,0 +1,164 @@
+// The terminal host's line drawing: scrolling by walking back from the caret, styles by runs.
+#include "platform/terminal_host_line.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/events.h"
+#include "platform/utf16.h"
+
+namespace gareum::platform {
+namespace {
+
+bool isHigh(char16_t unit) {
+  return unit >= 0xD800 && unit < 0xDC00;
+}
+bool isLow(char16_t unit) {
+  return unit >= 0xDC00 && unit < 0xE000;
+}
+
+char32_t scalarAt(std::u16string_view text, std::size_t& index) {
+  char32_t unit = text[index++];
+  if (isHigh(static_cast<char16_t>(unit)) && index < text.size() && isLow(text[index]))
+    return 0x10000 + ((unit - 0xD800) << 10) + (text[index++] - 0xDC00);
+  return unit;
+}
+
+char32_t scalarBefore(std::u16string_view text, std::size_t& index) {
+  char32_t unit = text[--index];
+  if (isLow(static_cast<char16_t>(unit)) && index > 0 && isHigh(text[index - 1])) {
+    --index;
+    return 0x10000 + ((text[index] - 0xD800) << 10) + (unit - 0xDC00);
+  }
+  return unit;
+}
+
+// What the terminal shows for the character at text[at, end).
+void appendShown(std::string& out, std::u16string_view text, std::size_t at, std::size_t end) {
+  char16_t first = text[at];
+  if (first == u'\t')
+    out += "    ";
+  else if (first < 0x20 || first == 0x7F)
+    out += '?';
+  else
+    out += toUTF8(text.substr(at, end - at));
+}
+
+enum Style : unsigned { plain = 0, underlined = 1, faint = 2, reversed = 4 };
+
+// From one style to the next: a reset when something was on, then what the next one turns on.
+void appendStyle(std::string& out, unsigned from, unsigned to) {
+  if (from != plain)
+    out += "\x1b[0m";
+  if (to == plain)
+    return;
+  std::string codes;
+  for (auto [bit, code] : {std::pair{underlined, "4"}, std::pair{faint, "2"}, std::pair{reversed, "7"}})
+    if (to & bit)
+      codes += (codes.empty() ? "" : ";") + std::string(code);
+  out += "\x1b[" + codes + "m";
+}
+
+}  // namespace
+
+int scalarColumns(char32_t c) {
+  if (c == u'\t')
+    return 4;
+  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200B ||
+      (c >= 0xFE00 && c <= 0xFE0F))
+    return 0;
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to, int limit) {
+  int columns = 0;
+  auto index = static_cast<std::size_t>(std::max<std::int64_t>(from, 0));
+  const auto end =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(to, 0, static_cast<std::int64_t>(text.size())));
+  while (index < end && columns <= limit)
+    columns += scalarColumns(scalarAt(text, index));
+  return std::min(columns, limit + 1);
+}
+
+namespace {
+
+// The line from `from` until its end or as far as `room` columns go.
+DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std::int64_t> caret, int room) {
+  std::u16string_view text(state.text());
+  DrawnLine line;
+  line.from = static_cast<std::int64_t>(from);
+  const std::optional<Range> marked = state.marked();
+  const bool dotted = state.markedUnderline() && (*state.markedUnderline() & underline::patternDot) != 0;
+  const unsigned markedStyle = dotted ? underlined | faint : underlined;
+  const Range selection = state.selection();
+  unsigned current = plain;
+  int columns = 0;
+  std::size_t index = from;
+  while (index < text.size() && text[index] != u'\n') {
+    const auto position = static_cast<std::int64_t>(index);
+    if (caret && position == *caret)
+      line.caretColumn = columns;
+    std::size_t at = index;
+    int width = scalarColumns(scalarAt(text, index));
+    if (columns + width > room) {
+      index = at;
+      break;
+    }
+    unsigned style = plain;
+    if (marked && position >= marked->location && position < marked->end())
+      style |= markedStyle;
+    if (selection.length > 0 && position >= selection.location && position < selection.end())
+      style |= reversed;
+    if (style != current) {
+      appendStyle(line.bytes, current, style);
+      current = style;
+    }
+    appendShown(line.bytes, text, at, index);
+    columns += width;
+  }
+  if (caret && *caret >= static_cast<std::int64_t>(index))
+    line.caretColumn = columns;
+  if (current != plain)
+    line.bytes += "\x1b[0m";
+  return line;
+}
+
+}  // namespace
+
+DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
+  std::u16string_view text(state.text());
+  room = std::max(room, 1);
+  const auto at =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(caret, 0, static_cast<std::int64_t>(text.size())));
+  // Back from the caret while the text fits, to the line's start at most; a mark cut from its letter
+  // is left out with it.
+  std::size_t back = at;
+  int columns = 0;
+  bool cut = false;
+  while (back > 0 && text[back - 1] != u'\n') {
+    std::size_t before = back;
+    int width = scalarColumns(scalarBefore(text, before));
+    if (columns + width > room) {
+      cut = true;
+      break;
+    }
+    columns += width;
+    back = before;
+  }
+  if (cut)
+    for (std::size_t index = back; index < at && scalarColumns(scalarAt(text, index)) == 0;)
+      back = index;
+  return drawFrom(state, back, static_cast<std::int64_t>(at), room);
+}
+
+DrawnLine drawLineFrom(const TextBuffer& state, std::int64_t start, int room) {
+  const auto from = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(start, 0, static_cast<std::int64_t>(state.text().size())));
+  return drawFrom(state, from, std::nullopt, std::max(room, 1));
+}
+
+}  // namespace gareum::platform

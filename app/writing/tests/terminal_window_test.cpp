@@ -1,0 +1,168 @@
+// A window on the terminal: its controls as lines with the focus and the disabled ones shown, Tab over
+// what can be used, the keys on the focused control, Return and Esc on the window, its alerts, and the
+// focus kept when the window builds its content anew.
+#include "writing/terminal_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/key_codes.h"
+#include "ui/controls.h"
+#include "ui/window.h"
+
+namespace gareum::app {
+namespace {
+
+namespace key = platform::key;
+using Kind = platform::TerminalInput::Kind;
+
+platform::TerminalInput press(std::uint16_t keyCode, std::uint64_t flags = 0) {
+  return {Kind::key, keyCode, flags, {}};
+}
+
+class TerminalWindowTest : public ::testing::Test {
+ protected:
+  TerminalWindowTest() {
+    window = ui::window("창", {400, 300});
+    build();
+    ui::show(*window);
+    overlay = std::make_unique<TerminalWindow>([this] { return window.get(); });
+  }
+
+  // The content, made anew each time, as windows that rebuild do.
+  void build() {
+    window->clear();
+    auto content = ui::stack(ui::Axis::vertical);
+    content->add(ui::label("안내 글"));
+    auto row = ui::stack(ui::Axis::horizontal);
+    ui::Node* choice = row->add(ui::popUp({"하나", "둘", "셋"}, 0, [this] { log.push_back("choice"); }));
+    choice->label = "고르기";
+    choice->choice().items[1].enabled = false;
+    row->add(ui::checkBox("켜기", false, [this] { log.push_back("check"); }));
+    content->add(std::move(row));
+    ui::Node* name = content->add(ui::textField("", "이름을 넣으세요"));
+    name->label = "이름";
+    auto buttons = ui::stack(ui::Axis::horizontal);
+    buttons->add(ui::button("다시", [this] {
+      log.push_back("again");
+      build();
+    }));
+    ui::Node* run = buttons->add(ui::button("실행", [this] { log.push_back("run"); }));
+    run->button().keyEquivalent = ui::Key::return_;
+    buttons->add(ui::button("못 씀"))->enabled = false;
+    content->add(std::move(buttons));
+    window->add(std::move(content));
+  }
+
+  std::string focusedText() {
+    ui::Node* focus = overlay->focused();
+    return focus ? focus->text + focus->label : "";
+  }
+
+  std::unique_ptr<ui::Node> window;
+  std::unique_ptr<TerminalWindow> overlay;
+  std::vector<std::string> log;
+};
+
+TEST_F(TerminalWindowTest, ItsControlsAreLinesWithTheDefaultButtonFocusedAndDisabledOnesDim) {
+  EXPECT_TRUE(overlay->isOpen());
+  EXPECT_EQ(overlay->screen(80, 24),
+            "── 창 ──\n"
+            "안내 글\n"
+            "고르기: ‹하나›  [ ] 켜기\n"
+            "이름: 〔\x1b[2m이름을 넣으세요\x1b[0m〕\n"
+            "[다시]  \x1b[7m[실행]\x1b[0m  \x1b[2m[못 씀]\x1b[0m\n"
+            "\x1b[2m" +
+                std::string(TerminalWindow::keys) + "\x1b[0m");
+}
+
+TEST_F(TerminalWindowTest, TabGoesOverWhatCanBeUsedAndKeysActOnTheFocusedControl) {
+  std::vector<std::string> order;
+  for (int step = 0; step < 5; ++step) {
+    overlay->take(press(key::tab));
+    order.push_back(focusedText());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"고르기", "켜기", "이름", "다시", "실행"}));
+  overlay->take(press(key::tab, platform::modifier::shift));
+  EXPECT_EQ(focusedText(), "다시");
+
+  overlay->take(press(key::upArrow));
+  overlay->take(press(key::upArrow));
+  overlay->take(press(key::upArrow));
+  ASSERT_EQ(focusedText(), "고르기");
+  overlay->take(press(key::rightArrow));  // the second item cannot be chosen
+  overlay->take(press(key::downArrow));
+  overlay->take(press(key::space));
+  EXPECT_EQ(log, (std::vector<std::string>{"choice", "check"}));
+  EXPECT_NE(overlay->screen(80, 24).find("고르기: ‹셋›  \x1b[7m[✓] 켜기\x1b[0m"), std::string::npos);
+
+  // Typed text, pasted text and Backspace, one whole character at a time.
+  overlay->take(press(key::downArrow));
+  overlay->take(press(key::h, platform::modifier::shift));
+  overlay->take(press(key::i));
+  overlay->take({Kind::text, 0, 0, u"👍🏽🇰🇷"});
+  overlay->take(press(key::space));
+  ui::Node* name = overlay->focused();
+  ASSERT_EQ(name->label, "이름");
+  EXPECT_EQ(name->text, "Hi👍🏽🇰🇷 ");
+  overlay->take(press(key::delete_));
+  overlay->take(press(key::delete_));
+  EXPECT_EQ(name->text, "Hi👍🏽");
+  overlay->take(press(key::delete_));
+  EXPECT_EQ(name->text, "Hi");
+
+  // Return in the field presses the default button; on a button it presses that button.
+  overlay->take(press(key::return_));
+  EXPECT_EQ(log.back(), "run");
+  overlay->take(press(key::tab));
+  overlay->take(press(key::return_));
+  EXPECT_EQ(log.back(), "again");
+}
+
+TEST_F(TerminalWindowTest, TheFocusStaysOnItsControlWhenTheContentIsBuiltAnew) {
+  overlay->take(press(key::tab, platform::modifier::shift));
+  ASSERT_EQ(focusedText(), "다시");
+  overlay->take(press(key::space));
+  EXPECT_EQ(log, std::vector<std::string>{"again"});
+  EXPECT_EQ(focusedText(), "다시");
+  EXPECT_NE(overlay->screen(80, 24).find("\x1b[7m[다시]"), std::string::npos);
+}
+
+TEST_F(TerminalWindowTest, AnAlertIsAnsweredByItsNumbersAndEscClosesTheWindow) {
+  int answer = -1;
+  ui::present(*window, ui::alert("지울까요?", "되돌릴 수 없습니다.", {"지우기", "그만두기"},
+                                 [&](int button) { answer = button; }));
+  EXPECT_EQ(overlay->screen(80, 24),
+            "── 창 ──\n지울까요?\n되돌릴 수 없습니다.\n  1 지우기\n  2 그만두기\n\x1b[2m" +
+                std::string(TerminalWindow::keys) + "\x1b[0m");
+  overlay->take(press(key::tab));
+  EXPECT_EQ(answer, -1);
+  overlay->take(press(key::two));
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(ui::sheet(window.get()), nullptr);
+
+  overlay->take(press(key::escape));
+  EXPECT_FALSE(window->window().shown);
+  EXPECT_FALSE(overlay->isOpen());
+  EXPECT_EQ(overlay->screen(80, 24), "");
+}
+
+TEST_F(TerminalWindowTest, ALongWindowShowsTheLinesAroundTheFocus) {
+  auto& content = *window->children.front();
+  for (int line = 0; line < 30; ++line)
+    content.insert(0, ui::label("줄 " + std::to_string(line)));
+  overlay->take(press(key::tab, platform::modifier::shift));
+  std::string screen = overlay->screen(80, 10);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 9);
+  EXPECT_TRUE(screen.starts_with("── 창 ──\n")) << screen;
+  EXPECT_NE(screen.find("\x1b[7m[다시]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n줄 3\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("줄 4\n"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace gareum::app
