@@ -149,6 +149,12 @@ std::vector<double> rowWidths(const std::vector<Node*>& children, double inner, 
     if (shrinks(*child))
       shrinkable += widths.back();
   }
+  if (style.distribution == Distribution::fillProportionally) {
+    if (finite(inner) && total > 0)
+      for (double& width : widths)
+        width *= std::max(0.0, inner - spacing) / total;
+    return widths;
+  }
   double over = total + spacing - inner;
   if (finite(inner) && over > 0 && shrinkable > 0) {
     for (std::size_t i = 0; i < children.size(); ++i)

@@ -236,30 +236,9 @@ void Canvas::symbol(std::string_view name, const Rect& box, const Rgba& colour) 
     spec.font = {tile.width * 0.57, Weight::bold};
     Size glyph = text::measure(spec);
     draw(spec, cx - glyph.width / 2, cy - glyph.height / 2, {1, 1, 1, 1});
-  } else if (name == "info.circle") {
-    source(colour);
-    cairo_set_line_width(cairo_, size * 0.08);
-    cairo_new_sub_path(cairo_);
-    cairo_arc(cairo_, cx, cy, size * 0.42, 0, 2 * kPi);
-    cairo_stroke(cairo_);
-    cairo_arc(cairo_, cx, cy - size * 0.2, size * 0.06, 0, 2 * kPi);
-    cairo_fill(cairo_);
-    line(cx, cy - size * 0.06, cx, cy + size * 0.24, colour, size * 0.1);
-  } else if (name == "exclamationmark.triangle.fill") {
-    cairo_move_to(cairo_, cx, square.y + size * 0.08);
-    cairo_line_to(cairo_, square.maxX() - size * 0.04, square.maxY() - size * 0.1);
-    cairo_line_to(cairo_, square.x + size * 0.04, square.maxY() - size * 0.1);
-    cairo_close_path(cairo_);
-    source(role(Colour::orange));
-    cairo_fill(cairo_);
-    line(cx, cy - size * 0.16, cx, cy + size * 0.12, {1, 1, 1, 1}, size * 0.1);
-    source({1, 1, 1, 1});
-    cairo_arc(cairo_, cx, cy + size * 0.26, size * 0.06, 0, 2 * kPi);
-    cairo_fill(cairo_);
-  } else if (name == "checkmark") {
-    checkMark(square, colour);
-  } else {
+  } else if (!drawSymbol(cairo_, name, square, colour)) {
     outline(inset(square, size * 0.12, size * 0.12), colour, size * 0.2);
+    placeholders_.emplace_back(name);
   }
 }
 
