@@ -458,7 +458,10 @@ void placeList(Node& node, const Rect& frame) {
 void placeScroll(Node& node, const Rect& frame) {
   double border = node.scroll().bordered ? 1 : 0;
   for (Node* child : flow(node)) {
-    double width = std::max(frame.width - 2 * border, fittingSize(*child, frame.width - 2 * border).width);
+    // Without a horizontal scroller the document is as wide as the scroll view's inside.
+    double inside = std::max(0.0, frame.width - 2 * border);
+    double width =
+        node.scroll().horizontalScroller ? std::max(inside, fittingSize(*child, inside).width) : inside;
     double height = std::max(fittingSize(*child, width).height, frame.height - 2 * border);
     layout(*child, {frame.x + border, frame.y + border - node.scroll().offset, width, height});
   }

@@ -375,6 +375,21 @@ class Painter : public Canvas {
     clip_ = saved;
     if (scroll.bordered)
       outline(f, colours_.border);
+    scroller(node);
+  }
+
+  // A document taller than the scroll view shows the scroller's knob where the view is scrolled to.
+  void scroller(const Node& node) {
+    const Rect& f = node.frame;
+    if (!node.scroll().verticalScroller || node.children.empty() || f.height <= 0)
+      return;
+    double document = node.children.front()->frame.height;
+    if (document <= f.height + 0.5)
+      return;
+    double length = std::max(20.0, f.height * f.height / document);
+    double top =
+        f.y + (f.height - length) * std::clamp(node.scroll().offset / (document - f.height), 0.0, 1.0);
+    fill({f.maxX() - 9, top + 2, 6, length - 4}, role(Colour::tertiary), 3);
   }
 
   void section(const Node& node) {

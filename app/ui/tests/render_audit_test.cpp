@@ -98,8 +98,9 @@ TEST(RenderAudit, LabelsCutByTheirFrameOrTheWindowAreReportedUnlessTheyScrollOrA
        false},
       {"past a scroll view's side",
        [&](Node& column) {
-         auto document = stack(Axis::vertical);
-         document->add(label("옆"))->width = 400;
+         auto document = stack(Axis::horizontal, 8);
+         document->add(button("단추"))->width = 150;
+         document->add(label("옆"))->width = 150;
          column.add(scrollView(std::move(document)))->width = 200;
        },
        true},
