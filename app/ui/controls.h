@@ -79,7 +79,8 @@ struct Field {
 
 enum class Scaling { proportionally, fill, none };
 
-// One of: a PNG file, PNG bytes, or a symbol the renderer draws ("app" is the application's icon).
+// One of: a PNG or icon family (".icns") file, PNG bytes, or a symbol the renderer draws ("app" is the
+// application's icon).
 struct Image {
   std::string file;
   std::string png;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
+#include "ui/icon_family.h"
 #include "ui/text.h"
 
 namespace gareum::ui {
@@ -211,6 +213,13 @@ std::optional<Size> pngSize(const Image& image) {
     header.resize(24);
     in.read(header.data(), 24);
     header.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    if (isIconFamily(header)) {
+      in.seekg(0);
+      std::string family((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (std::optional<IconPicture> picture = readIconFamily(family))
+        return Size{static_cast<double>(picture->width), static_cast<double>(picture->height)};
+      return std::nullopt;
+    }
   }
   if (header.size() < 24 || header.compare(12, 4, "IHDR") != 0)
     return std::nullopt;

@@ -5,31 +5,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+
+#include "ui/icon_family.h"
 
 namespace gareum::ui::paint {
 
 namespace {
 
-cairo_surface_t* loadPNG(const Image& image) {
+cairo_surface_t* fromPNG(const std::string& png) {
+  struct Reader {
+    const std::string* bytes;
+    std::size_t at;
+  } reader{&png, 0};
+  return cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* from = static_cast<Reader*>(closure);
+        if (from->bytes->size() - from->at < length)
+          return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(from->bytes->data() + from->at, length, data);
+        from->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+}
+
+cairo_surface_t* fromPixels(const IconPicture& picture) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    return surface;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y)
+    std::copy_n(picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width),
+                picture.width,
+                reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// The image's picture: PNG bytes, or a file holding a PNG or an icon family.
+cairo_surface_t* loadPicture(const Image& image) {
   cairo_surface_t* surface = nullptr;
   if (!image.png.empty()) {
-    struct Reader {
-      const std::string* bytes;
-      std::size_t at;
-    } reader{&image.png, 0};
-    surface = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-          auto* from = static_cast<Reader*>(closure);
-          if (from->bytes->size() - from->at < length)
-            return CAIRO_STATUS_READ_ERROR;
-          std::copy_n(from->bytes->data() + from->at, length, data);
-          from->at += length;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
+    surface = fromPNG(image.png);
   } else if (!image.file.empty()) {
-    surface = cairo_image_surface_create_from_png(image.file.c_str());
+    std::ifstream in(image.file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!isIconFamily(bytes))
+      surface = fromPNG(bytes);
+    else if (std::optional<IconPicture> picture = readIconFamily(bytes))
+      surface = picture->png.empty() ? fromPixels(*picture) : fromPNG(picture->png);
   }
   if (surface != nullptr && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -243,7 +274,7 @@ void Canvas::symbol(std::string_view name, const Rect& box, const Rgba& colour) 
 }
 
 void Canvas::picture(const Image& image, const Rect& box) {
-  cairo_surface_t* surface = loadPNG(image);
+  cairo_surface_t* surface = loadPicture(image);
   if (surface == nullptr)
     return;
   double width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);

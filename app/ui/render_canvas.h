@@ -67,7 +67,8 @@ class Canvas {
   void magnifier(double x, double y, const Rgba& colour);
   // The symbols the tree names; any other name draws a plain rounded square and is noted.
   void symbol(std::string_view name, const Rect& box, const Rgba& colour);
-  // A PNG image scaled into the box; nothing when it cannot be read.
+  // A PNG image, or the largest picture of an icon family file, scaled into the box; nothing when it
+  // cannot be read.
   void picture(const Image& image, const Rect& box);
 
  protected:
