@@ -107,12 +107,15 @@ TEST(SettingsOnATerminal, CtrlCClosesTheWindowAndKeepsWhatWasChosen) {
       terminal.waitFor("segmented #keyboard items=[\"두벌식\", \"세벌식 390\", \"세벌식 최종\"] selected=0"))
       << terminal.screen();
   terminal.type("세벌식 390\n");
-  ASSERT_TRUE(terminal.waitFor("selected=1")) << terminal.screen();
+  ASSERT_TRUE(
+      terminal.waitFor("segmented #keyboard items=[\"두벌식\", \"세벌식 390\", \"세벌식 최종\"] selected=1"))
+      << terminal.screen();
   terminal.type("\x03");
   EXPECT_EQ(terminal.finish(), 0) << terminal.screen();
-  EXPECT_NE(pageTree(home.path().string(), "input")
-                .find("segmented #keyboard items=[\"두벌식\", \"세벌식 390\", \"세벌식 최종\"] selected=1"),
-            std::string::npos);
+  const std::string again = pageTree(home.path().string(), "input");
+  EXPECT_NE(again.find("segmented #keyboard items=[\"두벌식\", \"세벌식 390\", \"세벌식 최종\"] selected=1"),
+            std::string::npos)
+      << again;
 }
 
 TEST(SettingsOnATerminal, ASecureFieldsTextIsNotEchoedAndARecorderTakesTheKeyPressed) {
