@@ -52,6 +52,26 @@ TEST_F(SettingsPicturesTest, EveryPageAndSetupStepDrawsEverySymbolAndNoCutLabel)
       }
     }
   }
+  // The correction tables' sheets.
+  fake.fakeEngine.table = "맞춤법·표준어\t켜짐\t않되\t → 안 되\tWord";
+  for (CorrectionSource source : {CorrectionSource::spelling, CorrectionSource::spacing, CorrectionSource::lookback}) {
+    CorrectionSourceView sheet(source, fake, fake, {});
+    sheet.shown();
+    auto window = ui::window("교정", {740, 540});
+    window->add(sheet.body());
+    check("correction-" + std::to_string(static_cast<int>(source)), *window);
+  }
+  // The last setup step both with a macOS setting in the way and without.
+  for (bool clear : {false, true}) {
+    fake.check = {!clear, !clear, {InputMode::auto_}};
+    auto window = ui::window("가름 시작하기", SetupView::size);
+    SetupView shown(model(), *neighbours_, {});
+    window->add(shown.takeContent());
+    shown.forward();
+    shown.forward();
+    settle();
+    check(std::string("setup-ready-") + (clear ? "clear" : "warned"), *window);
+  }
   for (int step = 0; step < 3; ++step) {
     auto window = ui::window("가름 시작하기", SetupView::size);
     SetupView shown(model(), *neighbours_, {});

@@ -1,9 +1,10 @@
-// The proofreading panel's reason line over the built tool: every rule's finding says why, a word the
-// dictionary does not know says nothing.
+// The proofreading review over the built tool: the reason line says why for every rule's finding and
+// nothing for a word the dictionary does not know, and the panel and its editor draw whole.
 #include <gtest/gtest.h>
 
 #include "platform/main_queue_fake.h"
 #include "platform/process_info_fake.h"
+#include "ui/render.h"
 #include "ui/window.h"
 #include "writing/proofreading_panel.h"
 #include "writing/tests/proofreading_tools.h"
@@ -37,6 +38,13 @@ TEST(ProofreadingReason, EachRuleSuggestionShowsTheToolsReasonAndADictionaryCand
   for (const Expected& each : expected) {
     ASSERT_TRUE(ui::selectTitle(choices, each.item)) << each.item;
     EXPECT_EQ(reason, each.reason) << each.item;
+    for (ui::Node* drawn : {&window, &demo.window()}) {
+      ui::Rendering picture = ui::render(*drawn);
+      ASSERT_TRUE(picture.ok) << picture.error;
+      EXPECT_EQ(picture.unknownGlyphs, 0);
+      EXPECT_EQ(picture.placeholderSymbols, std::vector<std::string>{});
+      EXPECT_EQ(picture.cutLabels, std::vector<std::string>{}) << each.item;
+    }
   }
   ui::close(window);
   EXPECT_TRUE(queue.runUntil([&] { return tools.allEnded(); }, 60.0));
