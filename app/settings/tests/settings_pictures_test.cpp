@@ -54,7 +54,8 @@ TEST_F(SettingsPicturesTest, EveryPageAndSetupStepDrawsEverySymbolAndNoCutLabel)
   }
   // The correction tables' sheets.
   fake.fakeEngine.table = "맞춤법·표준어\t켜짐\t않되\t → 안 되\tWord";
-  for (CorrectionSource source : {CorrectionSource::spelling, CorrectionSource::spacing, CorrectionSource::lookback}) {
+  for (CorrectionSource source :
+       {CorrectionSource::spelling, CorrectionSource::spacing, CorrectionSource::lookback}) {
     CorrectionSourceView sheet(source, fake, fake, {});
     sheet.shown();
     auto window = ui::window("교정", {740, 540});
