@@ -172,8 +172,8 @@ TEST_F(TerminalSettingsTest, FieldsTakeTheirTextFromTheLineOrTheNextAndASecureOn
   // A list editor in the closed group: opened, filled with two lines, saved.
   run("dictionary", "고급\nkeepText: GitHub\\nmacOS\n예외 목록 저장\n");
   EXPECT_THAT(fake.lists.keepList, ElementsAre("GitHub", "macOS"));
-  // A field named alone asks for its text on the next line.
-  run("dictionary", "word\nLaTeX\nside = 영문 그대로\n등록\n");
+  // A field named alone asks for its text on the next line; a menu item is chosen by its title too.
+  run("dictionary", "word\nLaTeX\n영문 그대로\n등록\n");
   EXPECT_THAT(fake.lists.keepList, Contains("LaTeX"));
 
   const std::string shown =
