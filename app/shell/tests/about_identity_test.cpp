@@ -112,6 +112,11 @@ class InfoPlistStep : public ::testing::Test {
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
   }
+  // The tree's commit, abbreviated as the step writes it.
+  std::string commit() {
+    std::string head = git({"rev-parse", "--short=12", "HEAD"});
+    return head.substr(0, head.find('\n'));
+  }
   // The commit the key holds; none without the key.
   static std::optional<std::string> commitOf(const std::string& plist) {
     const std::string key = "<key>SourceCommit</key>\n\t<string>";
@@ -139,8 +144,7 @@ TEST_F(InfoPlistStep, TakesTheCommitTheTreeIsAtWhenBuiltAndMarksAChangedTree) {
   test::write_file(tree / "a.txt", "one\n");
   git({"add", "a.txt"});
   git({"commit", "-q", "-m", "one"});
-  std::string first = git({"rev-parse", "--short=12", "HEAD"});
-  first.pop_back();
+  const std::string first = commit();
   EXPECT_EQ(commitOf(write()), first);
 
   test::write_file(tree / "a.txt", "changed\n");
@@ -149,8 +153,7 @@ TEST_F(InfoPlistStep, TakesTheCommitTheTreeIsAtWhenBuiltAndMarksAChangedTree) {
   // A new commit shows at the next build, with no configuring in between; tags change nothing.
   git({"commit", "-q", "-am", "two"});
   git({"tag", "v1"});
-  std::string second = git({"rev-parse", "--short=12", "HEAD"});
-  second.pop_back();
+  const std::string second = commit();
   EXPECT_NE(second, first);
   EXPECT_EQ(commitOf(write()), second);
 }
