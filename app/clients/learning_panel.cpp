@@ -185,11 +185,14 @@ void LearningPanel::wire(std::vector<std::pair<Node*, void (LearningPanel::*)()>
 }
 
 std::unique_ptr<Node> LearningPanel::stack(std::vector<std::unique_ptr<Node>> list, std::vector<int> fill) {
-  auto container = ui::stack(ui::Axis::vertical, 10, ui::Alignment::leading, ui::uniform(12));
+  auto column = ui::stack(ui::Axis::vertical, 10, ui::Alignment::leading, ui::uniform(12));
   for (int number : fill)
     list[static_cast<std::size_t>(number - 1)]->fill = true;
   for (auto& view : list)
-    container->add(std::move(view));
+    column->add(std::move(view));
+  // A tab taller than the window scrolls rather than running past its bottom.
+  auto container = ui::scrollView(std::move(column));
+  container->scroll().drawsBackground = false;
   return container;
 }
 
@@ -247,6 +250,7 @@ std::unique_ptr<Node> LearningPanel::reviewView() {
                                    true);
   candidateTable_ = candidates->children.front().get();
   candidates->minHeight = 170;
+  candidates->grows = true;  // a taller window gives its room to the candidates
   auto pause = ui::checkBox("학습 일시 중지");
   pause->identifier = "learning-pause";
   auto view = stack(

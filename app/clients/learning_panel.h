@@ -88,6 +88,8 @@ class LearningPanel : public std::enable_shared_from_this<LearningPanel> {
   std::unique_ptr<ui::Node> reviewView();
   std::unique_ptr<ui::Node> evaluationView();
   std::unique_ptr<ui::Node> adaptiveView();
+  // A tab's content: the views in a column, those numbered in `fill` as wide as it; the column scrolls
+  // when it is taller than the tab.
   std::unique_ptr<ui::Node> stack(std::vector<std::unique_ptr<ui::Node>> views, std::vector<int> fill);
   void wire(std::vector<std::pair<ui::Node*, void (LearningPanel::*)()>> pairs);
   std::unique_ptr<ui::Node> makeTable(std::string identifier,

@@ -98,8 +98,7 @@ void OlgaeAboutWindow::build(const std::optional<ui::Image>& icon) {
   version->labelStyle().selectable = true;
   version->spacingAfter = 6;
 
-  std::string system =
-      "macOS " + OlgaeIdentity::systemVersion() + " · " + std::string(OlgaeIdentity::architecture());
+  std::string system = OlgaeIdentity::systemLine() + " · " + std::string(OlgaeIdentity::architecture());
   if (identity_.minimumSystem)
     system += " · " + *identity_.minimumSystem;
   content->add(line(std::move(system), {11}, Colour::secondary, 1))->spacingAfter = 6;

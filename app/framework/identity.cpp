@@ -61,6 +61,13 @@ std::string OlgaeIdentity::systemVersion() {
   return text;
 }
 
+std::string OlgaeIdentity::systemLine() {
+  const platform::ProcessInfo& running = platform::processInfo();
+  if (running.systemVersion().empty())
+    return running.systemName();
+  return running.systemName() + " " + systemVersion();
+}
+
 std::string OlgaeIdentity::displayTitle() const {
   if (koreanName == englishName)
     return englishName;
@@ -92,7 +99,7 @@ std::optional<std::string> OlgaeIdentity::commitLabel() const {
 }
 
 std::string OlgaeIdentity::summaryLine() const {
-  std::string line = englishName + " " + version + " (" + build + ") · macOS " + systemVersion() + " · " +
+  std::string line = englishName + " " + version + " (" + build + ") · " + systemLine() + " · " +
                      std::string(architecture());
   if (std::optional<std::string> label = commitLabel())
     line += " · " + *label;

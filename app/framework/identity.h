@@ -57,6 +57,9 @@ struct OlgaeIdentity {
   static std::string_view architecture();
   // The running system's version as major.minor.patch, the patch always written.
   static std::string systemVersion();
+  // The running system's name and that version, e.g. "macOS 14.5.0"; the name alone when the system
+  // gives no version.
+  static std::string systemLine();
 
   // "가름 · Gareum", or the one name when both are the same.
   std::string displayTitle() const;
@@ -64,7 +67,7 @@ struct OlgaeIdentity {
   std::string shortName() const;
   // The commit cut to 7 characters before its first "-", with "-dirty" kept; none without a commit.
   std::optional<std::string> commitLabel() const;
-  // "Gareum 1.2 (7) · macOS 14.5.0 · x86_64[ · commit]".
+  // "Gareum 1.2 (7) · macOS 14.5.0 · x86_64[ · commit]", with the system line of the system it runs on.
   std::string summaryLine() const;
   // "판 1.2 (빌드 7)".
   std::string versionLine() const;

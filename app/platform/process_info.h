@@ -20,7 +20,9 @@ class ProcessInfo {
   virtual std::string homeFolder() const = 0;
   // The computer's name as the user knows it; none when the system reports none.
   virtual std::optional<std::string> computerName() const = 0;
-  // The operating system's version, e.g. "6.1.0".
+  // The operating system's name and version, e.g. "macOS" and "14.5.0", or "Debian GNU/Linux" and
+  // "12"; the version is empty when the system names none.
+  virtual std::string systemName() const = 0;
   virtual std::string systemVersion() const = 0;
   virtual int processIdentifier() const = 0;
   // A new random UUID in canonical text form: upper-case hexadecimal groups joined by "-".

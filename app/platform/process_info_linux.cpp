@@ -1,13 +1,14 @@
-// The process info of this machine: /proc-free system calls, HOME and libuuid.
+// The process info of this machine: /proc-free system calls, HOME, the system's release file and
+// libuuid.
 #include <pwd.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "platform/installed.h"
 #include "platform/process_info.h"
@@ -18,6 +19,34 @@ namespace {
 
 std::mutex command_line_mutex;
 std::vector<std::string> command_line;
+
+// The value of one KEY=value line of the system's release file, its quotes and escapes taken off.
+std::optional<std::string> release(std::string_view key) {
+  for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+    std::ifstream in(file);
+    if (!in)
+      continue;
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != '=')
+        continue;
+      std::string_view value = std::string_view(line).substr(key.size() + 1);
+      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+          value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+      std::string text;
+      for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '\\' && at + 1 < value.size())
+          ++at;
+        text += value[at];
+      }
+      if (text.empty())
+        return std::nullopt;
+      return text;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 class LinuxProcessInfo final : public ProcessInfo {
  public:
@@ -48,17 +77,10 @@ class LinuxProcessInfo final : public ProcessInfo {
     return std::string(name);
   }
 
-  std::string systemVersion() const override {
-    utsname system{};
-    if (uname(&system) != 0)
-      return "";
-    std::string release = system.release;
-    // "6.1.0-18-amd64" gives "6.1.0".
-    auto end = std::find_if(release.begin(), release.end(), [](char c) {
-      return !(std::isdigit(static_cast<unsigned char>(c)) || c == '.');
-    });
-    return std::string(release.begin(), end);
-  }
+  // The operating system this runs on, as its release file names it (os-release(5)); the kernel's
+  // version is not the system's.
+  std::string systemName() const override { return release("NAME").value_or("Linux"); }
+  std::string systemVersion() const override { return release("VERSION_ID").value_or(""); }
 
   int processIdentifier() const override { return static_cast<int>(getpid()); }
 

@@ -100,9 +100,10 @@ std::unique_ptr<ui::Node> KeyboardDiagramView::body() const {
   auto diagram = ui::stack(ui::Axis::vertical, kGap, ui::Alignment::center);
   diagram->identifier = "keyboard-diagram";
   diagram->label = english ? "영문 자판 배열" : "한글 자판 배열";
-  diagram->width = width;
   for (const std::vector<Key>& keys : KeyboardDiagram::rows()) {
+    // `width` wide; a narrower container gives each key its share of what it has.
     auto row = ui::stack(ui::Axis::horizontal, kGap, ui::Alignment::center);
+    row->stack().distribution = ui::Distribution::fillProportionally;
     for (const Key& key : keys) {
       auto found = key.code ? labels.find(*key.code) : labels.end();
       const bool character = key.code.has_value();
@@ -113,6 +114,7 @@ std::unique_ptr<ui::Node> KeyboardDiagramView::body() const {
                     highlighted ? ui::Colour::accent : ui::Colour::label);
       cap->identifier = key.id;
       cap->labelStyle().alignment = ui::TextAlign::center;
+      cap->labelStyle().centredVertically = true;
       cap->width = KeyboardDiagram::keyWidth(key, width);
       cap->height = kKeyHeight;
       cap->background = highlighted ? ui::Colour::selection : ui::Colour::control;

@@ -45,7 +45,7 @@ class KeyboardDiagram {
   static double keyWidth(const Key& key, double available);
 };
 
-// One diagram, as wide as `width`.
+// One diagram, `width` wide; in a narrower container every key gives up its share.
 struct KeyboardDiagramView {
   KeyboardKind keyboard = KeyboardKind::dubeolsik;
   bool english = false;

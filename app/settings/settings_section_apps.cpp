@@ -2,6 +2,7 @@
 // and the application profiles with their rows.
 #include <algorithm>
 
+#include "input/mode_id.h"
 #include "settings/settings_sections.h"
 
 namespace gareum::app {
@@ -94,7 +95,9 @@ std::unique_ptr<ui::Node> profileRow(const std::string& id,
 std::vector<std::pair<std::string, std::string>> AppsSection::runningApps() const {
   std::vector<std::pair<std::string, std::string>> apps;
   for (const AppWorkspace::RunningApp& app : pages_.workspace.runningApplications()) {
-    if (!app.regular || !app.bundle || model_.profiles.get().contains(*app.bundle))
+    // A copy of the input method itself (such as a settings window) is no application to type in.
+    if (!app.regular || !app.bundle || *app.bundle == ModeID::base ||
+        model_.profiles.get().contains(*app.bundle))
       continue;
     if (std::any_of(apps.begin(), apps.end(), [&](const auto& each) { return each.first == *app.bundle; }))
       continue;

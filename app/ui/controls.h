@@ -32,6 +32,7 @@ struct LabelStyle {
   int maxLines = 0;  // 0: as many as the text needs
   Truncation truncation = Truncation::none;
   TextAlign alignment = TextAlign::leading;
+  bool centredVertically = false;  // the text in the middle of a frame taller than it
   bool selectable = false;
   double preferredMaxWidth = 0;  // a wrapping label is at most this wide; 0: no limit
   std::vector<Span> spans;
@@ -78,7 +79,8 @@ struct Field {
 
 enum class Scaling { proportionally, fill, none };
 
-// One of: a PNG file, PNG bytes, or a symbol the renderer draws ("app" is the application's icon).
+// One of: a PNG or icon family (".icns") file, PNG bytes, or a symbol the renderer draws ("app" is the
+// application's icon).
 struct Image {
   std::string file;
   std::string png;

@@ -96,6 +96,7 @@ void styles(Line& line, const Node& node) {
     line.pair("truncates", truncations[static_cast<int>(style.truncation)]);
   if (style.alignment != TextAlign::leading)
     line.pair("align", style.alignment == TextAlign::center ? "center" : "trailing");
+  line.flag(style.centredVertically, "middle");
   line.flag(style.selectable, "selectable");
   if (style.preferredMaxWidth > 0)
     line.pair("maxWidth", formatNumber(style.preferredMaxWidth));
@@ -192,6 +193,7 @@ void kindState(Line& line, const Node& node) {
         line.pair("insets", formatNumber(insets.top) + "," + formatNumber(insets.left) + "," +
                                 formatNumber(insets.bottom) + "," + formatNumber(insets.right));
       line.flag(stack.distribution == Distribution::fillEqually, "fillEqually");
+      line.flag(stack.distribution == Distribution::fillProportionally, "fillProportionally");
       break;
     }
     case Kind::button: {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
+#include "ui/icon_family.h"
 #include "ui/text.h"
 
 namespace gareum::ui {
@@ -149,6 +151,12 @@ std::vector<double> rowWidths(const std::vector<Node*>& children, double inner, 
     if (shrinks(*child))
       shrinkable += widths.back();
   }
+  if (style.distribution == Distribution::fillProportionally) {
+    if (finite(inner) && total > 0)
+      for (double& width : widths)
+        width *= std::max(0.0, inner - spacing) / total;
+    return widths;
+  }
   double over = total + spacing - inner;
   if (finite(inner) && over > 0 && shrinkable > 0) {
     for (std::size_t i = 0; i < children.size(); ++i)
@@ -205,6 +213,13 @@ std::optional<Size> pngSize(const Image& image) {
     header.resize(24);
     in.read(header.data(), 24);
     header.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    if (isIconFamily(header)) {
+      in.seekg(0);
+      std::string family((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (std::optional<IconPicture> picture = readIconFamily(family))
+        return Size{static_cast<double>(picture->width), static_cast<double>(picture->height)};
+      return std::nullopt;
+    }
   }
   if (header.size() < 24 || header.compare(12, 4, "IHDR") != 0)
     return std::nullopt;
@@ -452,7 +467,10 @@ void placeList(Node& node, const Rect& frame) {
 void placeScroll(Node& node, const Rect& frame) {
   double border = node.scroll().bordered ? 1 : 0;
   for (Node* child : flow(node)) {
-    double width = std::max(frame.width - 2 * border, fittingSize(*child, frame.width - 2 * border).width);
+    // Without a horizontal scroller the document is as wide as the scroll view's inside.
+    double inside = std::max(0.0, frame.width - 2 * border);
+    double width =
+        node.scroll().horizontalScroller ? std::max(inside, fittingSize(*child, inside).width) : inside;
     double height = std::max(fittingSize(*child, width).height, frame.height - 2 * border);
     layout(*child, {frame.x + border, frame.y + border - node.scroll().offset, width, height});
   }

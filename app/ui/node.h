@@ -56,7 +56,9 @@ const std::vector<Kind>& allKinds();
 enum class Axis { vertical, horizontal };
 // Placement across the stack's axis: leading is left in a vertical stack and top in a horizontal one.
 enum class Alignment { leading, center, trailing, fill };
-enum class Distribution { natural, fillEqually };
+// fillProportionally: a row narrower or wider than its children's natural widths gives each child
+// its share of the row in proportion to its natural width.
+enum class Distribution { natural, fillEqually, fillProportionally };
 
 struct Stack {
   Axis axis = Axis::vertical;

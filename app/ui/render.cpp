@@ -144,10 +144,13 @@ class Painter : public Canvas {
     spec.width = node.frame.width;
     if (!spec.wraps && spec.truncation == Truncation::none)
       spec.truncation = Truncation::tail;
+    double top = node.frame.y;
+    if (node.labelStyle().centredVertically)
+      top += std::max(0.0, (node.frame.height - text::measure(spec).height) / 2);
     cairo_save(cairo_);
     cairo_rectangle(cairo_, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
     cairo_clip(cairo_);
-    draw(spec, node.frame.x, node.frame.y, textColour(node));
+    draw(spec, node.frame.x, top, textColour(node));
     cairo_restore(cairo_);
   }
 
@@ -372,6 +375,21 @@ class Painter : public Canvas {
     clip_ = saved;
     if (scroll.bordered)
       outline(f, colours_.border);
+    scroller(node);
+  }
+
+  // A document taller than the scroll view shows the scroller's knob where the view is scrolled to.
+  void scroller(const Node& node) {
+    const Rect& f = node.frame;
+    if (!node.scroll().verticalScroller || node.children.empty() || f.height <= 0)
+      return;
+    double document = node.children.front()->frame.height;
+    if (document <= f.height + 0.5)
+      return;
+    double length = std::max(20.0, f.height * f.height / document);
+    double top =
+        f.y + (f.height - length) * std::clamp(node.scroll().offset / (document - f.height), 0.0, 1.0);
+    fill({f.maxX() - 9, top + 2, 6, length - 4}, role(Colour::tertiary), 3);
   }
 
   void section(const Node& node) {
@@ -542,6 +560,74 @@ class Painter : public Canvas {
   std::vector<const Node*> popovers_;
 };
 
+// Finds the labels a user would see cut off. `region` is where a label may lie: the window, narrowed
+// sideways by every scroll view or form above it; inside one of those a label may lie above or below
+// what is in view, since scrolling brings it there.
+class LabelAudit {
+ public:
+  explicit LabelAudit(std::vector<std::string>& cut) : cut_(cut) {}
+
+  void node(const Node& node, Rect region, bool scrolls) {
+    if (node.hidden)
+      return;
+    if (node.kind == Kind::label) {
+      label(node, region, scrolls);
+      return;
+    }
+    if (node.kind == Kind::scrollView || node.kind == Kind::form) {
+      double left = std::max(region.x, node.frame.x), right = std::min(region.maxX(), node.frame.maxX());
+      region.x = left;
+      region.width = std::max(0.0, right - left);
+      scrolls = true;
+    }
+    if (node.kind == Kind::disclosure && !node.disclosure().expanded)
+      return;
+    if (node.kind == Kind::tabView) {
+      int selected = node.tabs().selected;
+      if (selected >= 0 && selected < static_cast<int>(node.children.size()))
+        this->node(*node.children[static_cast<std::size_t>(selected)], region, scrolls);
+      return;
+    }
+    for (const auto& child : node.children)
+      this->node(*child, child->kind == Kind::popover ? window_ : region,
+                 child->kind == Kind::popover ? false : scrolls);
+  }
+
+  void window(const Node& window, const Rect& bounds) {
+    window_ = bounds;
+    node(window, bounds, false);
+  }
+
+ private:
+  static constexpr double kSlack = 0.5;
+
+  void label(const Node& node, const Rect& region, bool scrolls) {
+    if (node.text.empty())
+      return;
+    const Rect& f = node.frame;
+    bool outside = f.x < region.x - kSlack || f.maxX() > region.maxX() + kSlack;
+    if (!scrolls)
+      outside = outside || f.y < region.y - kSlack || f.maxY() > region.maxY() + kSlack;
+    // A label that asks for a line limit or an ellipsis is cut by its own rule.
+    const LabelStyle& style = node.labelStyle();
+    bool overflows = false;
+    if (style.truncation == Truncation::none && style.maxLines == 0) {
+      text::Spec spec = text::labelSpec(node);
+      if (spec.wraps) {
+        spec.width = f.width;
+        overflows = text::measure(spec).height > f.height + kSlack;
+      } else {
+        overflows = text::measure(spec).width > f.width + kSlack;
+      }
+    }
+    if (outside || overflows)
+      cut_.push_back(node.identifier.empty() ? node.text : node.identifier);
+  }
+
+  std::vector<std::string>& cut_;
+  Rect window_;
+};
+
 cairo_status_t appendPNG(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
@@ -573,7 +659,9 @@ Rendering render(Node& window, const RenderOptions& options) {
     Painter painter(cairo, appearance == Appearance::dark);
     painter.window(window, {0, 0, size.width, size.height});
     result.unknownGlyphs = painter.unknownGlyphs();
+    result.placeholderSymbols = painter.placeholders();
   }
+  LabelAudit(result.cutLabels).window(window, {0, 0, size.width, size.height});
   cairo_destroy(cairo);
   cairo_surface_flush(surface);
   cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendPNG, &result.png);

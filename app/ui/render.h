@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/node.h"
 
@@ -20,6 +21,12 @@ struct Rendering {
   int width = 0, height = 0;  // pixels
   // Glyphs pango found no font for, over every piece of text drawn; 0 when every glyph showed.
   int unknownGlyphs = 0;
+  // Symbols drawn as a placeholder square because the renderer has no drawing of them, by name.
+  std::vector<std::string> placeholderSymbols;
+  // Labels shown cut off: text that does not fit its frame (unless the label asks to be cut), or a
+  // frame that runs past the window, or sideways past the scroll view or form that holds it. Each
+  // as its identifier, else its text.
+  std::vector<std::string> cutLabels;
   std::string png;
 };
 

@@ -5,31 +5,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+
+#include "ui/icon_family.h"
 
 namespace gareum::ui::paint {
 
 namespace {
 
-cairo_surface_t* loadPNG(const Image& image) {
+cairo_surface_t* fromPNG(const std::string& png) {
+  struct Reader {
+    const std::string* bytes;
+    std::size_t at;
+  } reader{&png, 0};
+  return cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* from = static_cast<Reader*>(closure);
+        if (from->bytes->size() - from->at < length)
+          return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(from->bytes->data() + from->at, length, data);
+        from->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+}
+
+cairo_surface_t* fromPixels(const IconPicture& picture) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    return surface;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y)
+    std::copy_n(picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width),
+                picture.width,
+                reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// The image's picture: PNG bytes, or a file holding a PNG or an icon family.
+cairo_surface_t* loadPicture(const Image& image) {
   cairo_surface_t* surface = nullptr;
   if (!image.png.empty()) {
-    struct Reader {
-      const std::string* bytes;
-      std::size_t at;
-    } reader{&image.png, 0};
-    surface = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-          auto* from = static_cast<Reader*>(closure);
-          if (from->bytes->size() - from->at < length)
-            return CAIRO_STATUS_READ_ERROR;
-          std::copy_n(from->bytes->data() + from->at, length, data);
-          from->at += length;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
+    surface = fromPNG(image.png);
   } else if (!image.file.empty()) {
-    surface = cairo_image_surface_create_from_png(image.file.c_str());
+    std::ifstream in(image.file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!isIconFamily(bytes))
+      surface = fromPNG(bytes);
+    else if (std::optional<IconPicture> picture = readIconFamily(bytes))
+      surface = picture->png.empty() ? fromPixels(*picture) : fromPNG(picture->png);
   }
   if (surface != nullptr && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -236,35 +267,14 @@ void Canvas::symbol(std::string_view name, const Rect& box, const Rgba& colour) 
     spec.font = {tile.width * 0.57, Weight::bold};
     Size glyph = text::measure(spec);
     draw(spec, cx - glyph.width / 2, cy - glyph.height / 2, {1, 1, 1, 1});
-  } else if (name == "info.circle") {
-    source(colour);
-    cairo_set_line_width(cairo_, size * 0.08);
-    cairo_new_sub_path(cairo_);
-    cairo_arc(cairo_, cx, cy, size * 0.42, 0, 2 * kPi);
-    cairo_stroke(cairo_);
-    cairo_arc(cairo_, cx, cy - size * 0.2, size * 0.06, 0, 2 * kPi);
-    cairo_fill(cairo_);
-    line(cx, cy - size * 0.06, cx, cy + size * 0.24, colour, size * 0.1);
-  } else if (name == "exclamationmark.triangle.fill") {
-    cairo_move_to(cairo_, cx, square.y + size * 0.08);
-    cairo_line_to(cairo_, square.maxX() - size * 0.04, square.maxY() - size * 0.1);
-    cairo_line_to(cairo_, square.x + size * 0.04, square.maxY() - size * 0.1);
-    cairo_close_path(cairo_);
-    source(role(Colour::orange));
-    cairo_fill(cairo_);
-    line(cx, cy - size * 0.16, cx, cy + size * 0.12, {1, 1, 1, 1}, size * 0.1);
-    source({1, 1, 1, 1});
-    cairo_arc(cairo_, cx, cy + size * 0.26, size * 0.06, 0, 2 * kPi);
-    cairo_fill(cairo_);
-  } else if (name == "checkmark") {
-    checkMark(square, colour);
-  } else {
+  } else if (!drawSymbol(cairo_, name, square, colour)) {
     outline(inset(square, size * 0.12, size * 0.12), colour, size * 0.2);
+    placeholders_.emplace_back(name);
   }
 }
 
 void Canvas::picture(const Image& image, const Rect& box) {
-  cairo_surface_t* surface = loadPNG(image);
+  cairo_surface_t* surface = loadPicture(image);
   if (surface == nullptr)
     return;
   double width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);

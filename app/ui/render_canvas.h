@@ -4,7 +4,9 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/text.h"
@@ -40,6 +42,8 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
 
   int unknownGlyphs() const { return unknown_; }
+  // The symbol names drawn as a placeholder because the renderer has no drawing of them.
+  const std::vector<std::string>& placeholders() const { return placeholders_; }
 
   Rgba role(Colour colour) const;
   void source(const Rgba& colour);
@@ -61,9 +65,10 @@ class Canvas {
   void checkMark(const Rect& box, const Rgba& colour);
   void chevrons(const Rect& box, const Rgba& colour);
   void magnifier(double x, double y, const Rgba& colour);
-  // The symbols the tree names; any other name draws a plain rounded square.
+  // The symbols the tree names; any other name draws a plain rounded square and is noted.
   void symbol(std::string_view name, const Rect& box, const Rgba& colour);
-  // A PNG image scaled into the box; nothing when it cannot be read.
+  // A PNG image, or the largest picture of an icon family file, scaled into the box; nothing when it
+  // cannot be read.
   void picture(const Image& image, const Rect& box);
 
  protected:
@@ -73,6 +78,12 @@ class Canvas {
  private:
   PangoContext* context_;
   int unknown_ = 0;
+  std::vector<std::string> placeholders_;
 };
+
+// Draws the named symbol (other than "app") in the square; false when there is no drawing of it.
+bool drawSymbol(cairo_t* cairo, std::string_view name, const Rect& square, const Rgba& ink);
+// Every symbol name the renderer draws.
+const std::vector<std::string_view>& drawnSymbols();
 
 }  // namespace gareum::ui::paint

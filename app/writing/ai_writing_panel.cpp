@@ -167,7 +167,8 @@ void AIWritingPanel::build() {
   buildColumns(*content);
 
   ui::Node* hunkBar = content->add(wide(ui::stack(ui::Axis::horizontal, 8)));
-  hunkSummary_ = hunkBar->add(ui::label({}));
+  // Long counts wrap in a narrow window rather than lose their end.
+  hunkSummary_ = hunkBar->add(ui::wrappingLabel({}));
   hunkSummary_->identifier = "ai-hunk-summary";
   acceptAllButton_ = hunkBar->add(push(
       "전체 수락", [this] { acceptAll(); }, false));

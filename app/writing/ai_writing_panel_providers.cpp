@@ -1,5 +1,6 @@
 // The AI writing panel after it opens: the selection, the provider catalogue and the automatic choice,
 // the processing-location and what-is-sent lines, the menus and the state of every button.
+#include "settings/settings_text.h"
 #include "unicode.h"
 #include "writing/ai_writing_panel.h"
 #include "writing/characters.h"
@@ -8,6 +9,7 @@ namespace gareum::app {
 namespace {
 
 constexpr double kListingTimeout = 20;
+constexpr std::string_view kAnthropicAPI = "anthropic_api";
 constexpr std::size_t kLongestProviderTitle = 90;  // characters
 
 namespace text {
@@ -106,9 +108,12 @@ void AIWritingPanel::providersReplied(AIWritingResult result) {
 }
 
 std::optional<AIProviderInfo> AIWritingPanel::autoProvider() const {
+  // As the tool chooses: with a base address, which is the OpenAI-compatible server's, the key is
+  // never sent as an Anthropic key.
+  const bool baseAddress = !trimWhitespace(config_.baseURL).empty();
   const AIProviderInfo* first = nullptr;
   for (const AIProviderInfo& provider : providers_) {
-    if (!provider.available)
+    if (!provider.available || (baseAddress && provider.id == kAnthropicAPI))
       continue;
     if (consented_.count(provider.id) != 0)
       return provider;

@@ -126,7 +126,8 @@ std::string AIWritingClient::whereText(const std::optional<AIProviderInfo>& prov
       line += " (" + provider->detail + ")";
     return line + " · 내 키로 사용량 과금";
   }
-  std::string_view word = firstWord(provider->detail);
+  // The first word names a server's address; the Anthropic API's detail names only its key and model.
+  std::string_view word = provider->id == "anthropic_api" ? std::string_view() : firstWord(provider->detail);
   if (!word.empty())
     line.append(" ").append(word);
   return line +

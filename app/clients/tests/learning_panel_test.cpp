@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/application_fake.h"
@@ -595,6 +596,58 @@ TEST_F(LearningWindow, EveryTabDrawsEveryGlyph) {
     ASSERT_TRUE(picture.ok) << picture.error;
     EXPECT_EQ(picture.unknownGlyphs, 0);
     EXPECT_EQ(picture.width, 880);
+  }
+}
+
+TEST_F(LearningWindow, AtItsDefaultAndSmallestSizeEveryTabShowsItsLabelsWholeAndScrollsToItsLastNote) {
+  // A status of seven lines and a failed run's notice.
+  json::Value status = statusReply();
+  status["paused"] = true;
+  status["last_success"] = {{"daily", 1'704'070'800}, {"weekly", 1'700'000'000}};
+  status["incomplete"] = {{"count", 2}, {"reason", "time_budget"}, {"attention", true}};
+  status["promotion"] = "held:labels_insufficient";
+  status["asset"] = {{"version", 3}, {"entries", 12}, {"verdict", "verified"}};
+  status["block_pending"] = true;
+  reply("status", status);
+  refuse("run", "invalid_state");
+  open();
+  ASSERT_TRUE(ui::click(control("지금 학습")));
+  ASSERT_TRUE(settle());
+  ASSERT_NE(text("learning-notice"), "");
+  const std::string last =
+      "충돌은 같은 키로 다른 표기도 쓰였다는 뜻입니다. 자동 반영은 매주 따로 확인한 평가 사례로 심사를 "
+      "통과한 "
+      "경우에만 하며, 사례가 부족하면 직접 등록한 단어만 반영합니다.";
+  for (ui::Size size : {ui::Size{880, 680}, ui::Size{780, 600}}) {
+    for (int tab = 0; tab < 3; ++tab) {
+      SCOPED_TRACE(std::to_string(tab) + " at " + std::to_string(size.width));
+      showTab(tab);
+      ui::RenderOptions options;
+      options.size = size;
+      const char* keep = std::getenv("GAREUM_RENDER_DIR");
+      ui::Rendering picture =
+          keep ? ui::renderToFile(panel->window(),
+                                  std::string(keep) + "/learning-" + std::to_string(tab) + "-" +
+                                      std::to_string(static_cast<int>(size.width)) + ".png",
+                                  options)
+               : ui::render(panel->window(), options);
+      ASSERT_TRUE(picture.ok) << picture.error;
+      EXPECT_EQ(picture.cutLabels, std::vector<std::string>{});
+      EXPECT_EQ(picture.placeholderSymbols, std::vector<std::string>{});
+    }
+    // Scrolled to its end, the review tab shows its closing note inside the window.
+    showTab(0);
+    Node& scroll = *ui::find(panel->window(), "learning-status")->parent->parent;
+    ASSERT_EQ(scroll.kind, ui::Kind::scrollView);
+    ui::RenderOptions options;
+    options.size = size;
+    ui::render(panel->window(), options);
+    scroll.scroll().offset = std::max(0.0, scroll.children.front()->frame.height - scroll.frame.height);
+    ui::render(panel->window(), options);
+    const Node& note = control(last);
+    EXPECT_GE(note.frame.y, scroll.frame.y);
+    EXPECT_LE(note.frame.maxY(), std::min(scroll.frame.maxY(), size.height));
+    scroll.scroll().offset = 0;
   }
 }
 

@@ -465,6 +465,8 @@ TEST_F(ExpressionsPanel, ThePanelDrawsEveryGlyphAndReadsAsTextOnATerminal) {
   ui::Rendering picture = ui::render(panel->window());
   ASSERT_TRUE(picture.ok) << picture.error;
   EXPECT_EQ(picture.unknownGlyphs, 0);
+  EXPECT_EQ(picture.placeholderSymbols, std::vector<std::string>{});
+  EXPECT_EQ(picture.cutLabels, std::vector<std::string>{});
   EXPECT_EQ(picture.width, 760);
   EXPECT_EQ(terminalText(*panel),
             "내 표현 · 이 기기에서 처리\n"

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "framework/key_combo.h"
 #include "platform/application.h"
 #include "settings/settings_window.h"
 #include "settings_page_fixture.h"
@@ -16,6 +17,7 @@ namespace gareum::app::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -70,7 +72,7 @@ TEST_F(TerminalSettingsTest, ShowsTheTreeClicksNamedControlsAndEndsWithTheInput)
   const std::string shown = run("ai", "tab-about\n없는 단추\n버전 정보 복사");
   const std::size_t ai = shown.find("label #heading \"AI 글쓰기\"");
   const std::size_t about = shown.find("label #heading \"정보\"");
-  const std::size_t missing = shown.find("no control to click: 없는 단추\n");
+  const std::size_t missing = shown.find("no control to click: 없는 단추 (");
   const std::size_t copied = shown.find("label \"버전 정보를 복사했습니다\"");
   ASSERT_NE(ai, std::string::npos);
   ASSERT_NE(about, std::string::npos);
@@ -119,6 +121,113 @@ TEST_F(TerminalSettingsTest, AlertsAndPanelsTakeTheNextLine) {
   EXPECT_THAT(take(), Not(Contains("sync.suspend")));
   run("dictionary", "백업 복원…\n/tmp/no-such-backup.json\n");
   EXPECT_THAT(take(), Contains("sync.suspend"));
+}
+
+TEST_F(TerminalSettingsTest, LinesChooseSegmentsAndItemsAndReachAGroupOnceItIsOpen) {
+  struct Step {
+    std::string line;
+    std::string shown;  // what the terminal says of it; empty: nothing but the tree
+    std::function<bool()> done;
+  };
+  const std::vector<Step> steps = {
+      {"세벌식 390", "", [] { return Settings::keyboard() == KeyboardKind::sebeolsik390; }},
+      {"keyboard = 세벌식 최종", "", [] { return Settings::keyboard() == KeyboardKind::sebeolsikFinal; }},
+      {"keyboard = 네벌식", "keyboard has no item 네벌식 (두벌식, 세벌식 390, 세벌식 최종)\n",
+       [] { return Settings::keyboard() == KeyboardKind::sebeolsikFinal; }},
+      {"keyboard", "keyboard is a menu: choose with keyboard = <item> (두벌식, 세벌식 390, 세벌식 최종)\n",
+       [] { return true; }},
+      // The sensitivity lies in the closed advanced group.
+      {"적극", "cannot use 적극 now: it is disabled or inside a closed group\n",
+       [] { return Settings::sensitivity() == "balanced"; }},
+      {"고급", "", [] { return true; }},
+      {"적극", "", [] { return Settings::sensitivity() == "aggressive"; }},
+      {"sensitivity = 보수", "", [] { return Settings::sensitivity() == "conservative"; }},
+      {"없는 줄 = 무엇", "no control to click: 없는 줄 = 무엇 (", [] { return true; }},
+  };
+  std::string lines;
+  for (const Step& each : steps)
+    lines += each.line + "\n";
+  const std::string shown = run("input", lines);
+  for (const Step& each : steps)
+    if (!each.shown.empty())
+      EXPECT_THAT(shown, HasSubstr(each.shown)) << each.line;
+  // Each line's effect, replayed one line at a time from the defaults.
+  Settings::setKeyboard(KeyboardKind::dubeolsik);
+  Settings::setSensitivity("balanced");
+  std::string replay;
+  for (const Step& each : steps) {
+    replay += each.line + "\n";
+    take();
+    run("input", replay);
+    EXPECT_TRUE(each.done()) << each.line;
+    Settings::setKeyboard(KeyboardKind::dubeolsik);
+    Settings::setSensitivity("balanced");
+  }
+}
+
+TEST_F(TerminalSettingsTest, FieldsTakeTheirTextFromTheLineOrTheNextAndASecureOneOnlyFromTheNext) {
+  // A word registered through the add row: its field, its menu and its button.
+  run("dictionary", "word: iPhone\nside = 영문 그대로\n등록\n");
+  EXPECT_THAT(fake.lists.keepList, ElementsAre("iPhone"));
+  // A list editor in the closed group: opened, filled with two lines, saved.
+  run("dictionary", "고급\nkeepText: GitHub\\nmacOS\n예외 목록 저장\n");
+  EXPECT_THAT(fake.lists.keepList, ElementsAre("GitHub", "macOS"));
+  // A field named alone asks for its text on the next line; a menu item is chosen by its title too.
+  run("dictionary", "word\nLaTeX\n영문 그대로\n등록\n");
+  EXPECT_THAT(fake.lists.keepList, Contains("LaTeX"));
+
+  const std::string shown =
+      run("ai", "고급\naiAPIKey: sk-typed-in-the-line\naiAPIKey\nsk-from-the-next\n키 저장\n");
+  EXPECT_THAT(shown,
+              HasSubstr("aiAPIKey is a secure field: name it alone and type its text on the next line\n"));
+  EXPECT_THAT(shown, HasSubstr("text for aiAPIKey (not shown): "));
+  EXPECT_THAT(shown, Not(HasSubstr("sk-from-the-next")));
+  ASSERT_TRUE(fake.storedKey);
+  EXPECT_EQ(fake.storedKey->reveal(), "sk-from-the-next");
+}
+
+TEST_F(TerminalSettingsTest, ARecorderTakesTheKeyTheNextLineNamesAndAsksAgainAfterARefusal) {
+  const std::string shown = run("keys", "recorder-recent-button\nQ\n⌥F5\nrecorder-pause-button\nF13\n");
+  EXPECT_THAT(shown, HasSubstr("name the key to record, such as ⌥F5 (Esc cancels, ⌫ clears): "));
+  EXPECT_THAT(shown, HasSubstr("not recorded; try another key\n"));
+  // The last tree shows both keys recorded.
+  const std::string last = shown.substr(shown.rfind("window \"가름 설정\""));
+  EXPECT_THAT(last, HasSubstr("button #recorder-recent-button \"⌥F5\""));
+  EXPECT_THAT(last, HasSubstr("button #recorder-pause-button \"F13\""));
+  // A line that names no key ends the recording with nothing recorded.
+  const std::string refused = run("keys", "recorder-flip-button\nnot a key\n");
+  EXPECT_THAT(refused, HasSubstr("not a key: not a key; nothing recorded"));
+  EXPECT_THAT(refused.substr(refused.rfind("window \"가름 설정\"")),
+              HasSubstr("button #recorder-flip-button \"⇧F2\""));
+}
+
+TEST(TerminalSettingsKeys, KeyLabelsNameKeysAndTheirModifiers) {
+  using platform::MonitoredKey;
+  const struct {
+    std::string label;
+    std::optional<std::pair<std::uint16_t, std::uint64_t>> key;
+  } cases[] = {
+      {"F5", std::pair{96, 0}},
+      {"⌥F5", std::pair{96, OlgaeKeyCombo::option}},
+      {"⇧⌃k", std::pair{40, OlgaeKeyCombo::control | OlgaeKeyCombo::shift}},
+      {"⌘⌥Z", std::pair{6, OlgaeKeyCombo::command | OlgaeKeyCombo::option}},
+      {"esc", std::pair{53, 0}},
+      {"⌫", std::pair{51, 0}},
+      {"space", std::pair{49, 0}},
+      {"↩", std::pair{36, 0}},
+      {"", std::nullopt},
+      {"⌥", std::nullopt},
+      {"F99", std::nullopt},
+      {"키 200", std::nullopt},
+  };
+  for (const auto& each : cases) {
+    std::optional<MonitoredKey> key = TerminalSettings::keyNamed(each.label);
+    ASSERT_EQ(key.has_value(), each.key.has_value()) << each.label;
+    if (key) {
+      EXPECT_EQ(key->keyCode, each.key->first) << each.label;
+      EXPECT_EQ(key->modifierFlags, each.key->second) << each.label;
+    }
+  }
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ std::variant<Provider, std::string> Service::resolve(const Request& request) con
     if (id == "anthropic_api") {
       if (request.api_key.empty() && !env.has_env_key)
         continue;
+      // The one base address is the OpenAI-compatible server's: the automatic choice never sends the
+      // key there as an Anthropic key.
+      if (automatic && !text::is_blank(request.base_url))
+        continue;
       std::string key = request.api_key;
       if (key.empty()) {
         const char* value = std::getenv("ANTHROPIC_API_KEY");

@@ -190,21 +190,25 @@ TEST(Resolve, ConsentAndAvailability) {
   }
 }
 
+// A proxy that lets nothing through: what the tool sends to the Anthropic API stops here, unread.
+HttpResponse refuse_tunnel(const HttpRequest&) {
+  return {403, "", {}};
+}
+
 TEST(Resolve, AutoPrefersTheAgentThenTheKeyedApi) {
   if (agent_installed_system_wide("claude"))
     GTEST_SKIP() << "a claude agent is installed on this machine";
   TempFolder dir;
-  FakeHttpServer server(
-      in_order({json_response({{"content", {{{"type", "text"}, {"text", "API 답입니다"}}}}})}));
-  json both = rewrite(
-      "다듬을 글입니다",
-      {{"allowed_providers", {"anthropic_api", "claude_cli"}}, {"base_url", server.base()}, {"model", ""}});
+  FakeHttpServer proxy(refuse_tunnel);
+  json both =
+      rewrite("다듬을 글입니다", {{"allowed_providers", {"anthropic_api", "claude_cli"}}, {"model", ""}});
   Env env = base_env(dir.path());
   env["ANTHROPIC_API_KEY"] = "env-key";
+  env["HTTPS_PROXY"] = proxy.base();
   ToolRun without_agent = run_tool({}, line(both), env);
   EXPECT_EQ(without_agent.reply()["provider_id"], "anthropic_api") << without_agent.out;
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].header("x-api-key"), "env-key");
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests()[0].target, "api.anthropic.com:443");
 
   write_claude(dir / "bin", "에이전트 답입니다");
   ToolRun with_agent = run_tool({}, line(both), env);
@@ -212,11 +216,72 @@ TEST(Resolve, AutoPrefersTheAgentThenTheKeyedApi) {
   EXPECT_EQ(reply["provider_id"], "claude_cli") << with_agent.out;
   EXPECT_EQ(reply["location"], "remote");
   EXPECT_EQ(reply["proposal"], "에이전트 답입니다");
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests().size(), 1u);
 
   env["ANTHROPIC_API_KEY"] = "";
   fs::remove(dir / "bin/claude");
   EXPECT_EQ(run_tool({}, line(both), env).reply()["error"], "no_consented_provider");
+
+  // Chosen by name, the Anthropic API takes the key from the environment to the address given.
+  env["ANTHROPIC_API_KEY"] = "env-key";
+  FakeHttpServer server(
+      in_order({json_response({{"content", {{{"type", "text"}, {"text", "API 답입니다"}}}}})}));
+  both["provider"] = "anthropic_api";
+  both["base_url"] = server.base();
+  EXPECT_EQ(run_tool({}, line(both), env).reply()["provider_id"], "anthropic_api");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("x-api-key"), "env-key");
+}
+
+TEST(Resolve, AutoSendsTheKeyOnlyToTheServerItBelongsTo) {
+  TempFolder dir;
+  FakeHttpServer proxy(refuse_tunnel);
+  // The user's own OpenAI-compatible server; anything else sent there is refused.
+  FakeHttpServer server([](const HttpRequest& sent) {
+    return sent.target == "/v1/chat/completions" ? echo_source(sent) : HttpResponse{404, "", {}};
+  });
+  struct Case {
+    bool base, key, environmentKey;
+    std::string provider;  // empty: none can serve
+  } cases[] = {
+      {false, false, false, ""},
+      {false, true, false, "anthropic_api"},
+      {false, false, true, "anthropic_api"},
+      {true, false, false, "openai_compatible"},
+      {true, true, false, "openai_compatible"},
+      {true, false, true, "openai_compatible"},
+      {true, true, true, "openai_compatible"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(std::to_string(each.base) + std::to_string(each.key) + std::to_string(each.environmentKey));
+    Env env = base_env(dir.path());
+    env["HTTPS_PROXY"] = proxy.base();
+    if (each.environmentKey)
+      env["ANTHROPIC_API_KEY"] = "env-key";
+    json fields = {{"allowed_providers", {"openai_compatible", "anthropic_api"}}, {"provider", "auto"}};
+    if (each.base)
+      fields["base_url"] = server.base();
+    if (each.key)
+      fields["api_key"] = "my-key";
+    const std::size_t tunnels = proxy.requests().size(), served = server.requests().size();
+    json reply = run_tool({}, line(rewrite("오늘 회의는 세 시에 시작합니다.", fields)), env).reply();
+    if (each.provider.empty()) {
+      EXPECT_EQ(reply["error"], "no_consented_provider");
+    } else {
+      EXPECT_EQ(reply["provider_id"], each.provider) << reply.dump();
+    }
+    // The key goes to the Anthropic API only without a base address, and to the base address only as
+    // the OpenAI-compatible server's bearer key, never as an Anthropic key.
+    EXPECT_EQ(proxy.requests().size() - tunnels, each.provider == "anthropic_api" ? 1u : 0u);
+    ASSERT_EQ(server.requests().size() - served, each.provider == "openai_compatible" ? 1u : 0u);
+    if (each.provider == "openai_compatible") {
+      const HttpRequest sent = server.requests().back();
+      EXPECT_EQ(sent.target, "/v1/chat/completions");
+      EXPECT_EQ(sent.header("x-api-key"), std::nullopt);
+      EXPECT_EQ(sent.header("authorization"),
+                each.key ? std::optional<std::string>("Bearer my-key") : std::nullopt);
+    }
+  }
 }
 
 TEST(Verify, Verdicts) {

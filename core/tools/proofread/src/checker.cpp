@@ -25,18 +25,22 @@ struct BuiltInRule {
   std::string_view word;
   std::string_view suggestion;
   std::string_view source;
+  std::string_view message;  // the reason, as the usage rules give theirs
 };
 
 constexpr std::string_view kSpacingPage = "https://korean.go.kr/kornorms/m/m_regltn.do";
 constexpr std::string_view kDoeDwaePage =
     "https://korean.go.kr/front/mcfaq/mcfaqView.do?mcfaq_seq=6761&mn_id=62";
+constexpr std::string_view kDependentSu = "‘수’는 의존 명사이므로 앞말과 띄어 씁니다(한글 맞춤법 제42항).";
+constexpr std::string_view kDoeDwae =
+    "‘되어요’가 줄면 ‘돼요’로 적습니다. ‘되-’ 뒤에는 ‘-요’가 바로 붙지 않습니다(한글 맞춤법 제35항 붙임 2).";
 
 constexpr BuiltInRule kBuiltInRules[] = {
-    {"ko-dependent-su", "할수있어요", "할 수 있어요", kSpacingPage},
-    {"ko-dependent-su", "할수없어요", "할 수 없어요", kSpacingPage},
-    {"ko-dependent-su", "할수있다", "할 수 있다", kSpacingPage},
-    {"ko-dependent-su", "할수없다", "할 수 없다", kSpacingPage},
-    {"ko-doe-yo", "되요", "돼요", kDoeDwaePage},
+    {"ko-dependent-su", "할수있어요", "할 수 있어요", kSpacingPage, kDependentSu},
+    {"ko-dependent-su", "할수없어요", "할 수 없어요", kSpacingPage, kDependentSu},
+    {"ko-dependent-su", "할수있다", "할 수 있다", kSpacingPage, kDependentSu},
+    {"ko-dependent-su", "할수없다", "할 수 없다", kSpacingPage, kDependentSu},
+    {"ko-doe-yo", "되요", "돼요", kDoeDwaePage, kDoeDwae},
 };
 
 const BuiltInRule* find_rule(std::string_view word) {
@@ -200,6 +204,7 @@ class Pass {
     if (outcome.rule != nullptr) {
       found.rule_id = std::string(outcome.rule->id);
       found.source = std::string(outcome.rule->source);
+      found.message = std::string(outcome.rule->message);
     }
     found.utf8 = {start, end};
     found.utf16 = {text::utf16_offset(text_, start), text::utf16_offset(text_, end)};

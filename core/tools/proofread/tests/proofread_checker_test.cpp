@@ -14,6 +14,7 @@ namespace gareum_proofread {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using Strings = std::vector<std::string>;
 
 struct Calls {
@@ -124,8 +125,10 @@ TEST(ProofreadChecker, BuiltInRulesAnswerWithoutTheLexicon) {
     const char* source;
   };
   const Case cases[] = {
-      {"할수있다", "ko-dependent-su", "할 수 있다", "https://korean.go.kr/kornorms/m/m_regltn.do"},
+      {"할수있어요", "ko-dependent-su", "할 수 있어요", "https://korean.go.kr/kornorms/m/m_regltn.do"},
       {"할수없어요", "ko-dependent-su", "할 수 없어요", "https://korean.go.kr/kornorms/m/m_regltn.do"},
+      {"할수있다", "ko-dependent-su", "할 수 있다", "https://korean.go.kr/kornorms/m/m_regltn.do"},
+      {"할수없다", "ko-dependent-su", "할 수 없다", "https://korean.go.kr/kornorms/m/m_regltn.do"},
       {"되요", "ko-doe-yo", "돼요", "https://korean.go.kr/front/mcfaq/mcfaqView.do?mcfaq_seq=6761&mn_id=62"},
   };
   for (const Case& c : cases) {
@@ -137,7 +140,10 @@ TEST(ProofreadChecker, BuiltInRulesAnswerWithoutTheLexicon) {
     EXPECT_EQ(found.rule_id, c.rule);
     EXPECT_EQ(found.source, c.source);
     EXPECT_THAT(found.suggestions, ElementsAre(c.suggestion));
-    EXPECT_FALSE(found.label || found.message);
+    // Every built-in rule gives its reason; the label stays the reader's.
+    EXPECT_FALSE(found.label);
+    ASSERT_TRUE(found.message) << c.word;
+    EXPECT_THAT(*found.message, HasSubstr("한글 맞춤법 제")) << c.word;
     EXPECT_EQ(report.checked_words, 1u);
     EXPECT_EQ(f.calls.contains + f.calls.suggest, 0) << c.word;
   }

@@ -102,8 +102,9 @@ TEST(ProofreadCli, JsonRequestWithRulesAndProtectedWords) {
   EXPECT_EQ(outcome.status, 0);
   std::string out = mask(outcome.out);
   EXPECT_EQ(out.substr(0, out.find("\"dictionary\"")),
-            "{\"checked_words\":1,\"diagnostics\":[{\"kind\":\"rule_suggestion\",\"normalized\":\"할수있다\","
-            "\"original\":\"할수있다\",\"rule_id\":\"ko-dependent-su\","
+            "{\"checked_words\":1,\"diagnostics\":[{\"kind\":\"rule_suggestion\","
+            "\"message\":\"‘수’는 의존 명사이므로 앞말과 띄어 씁니다(한글 맞춤법 제42항).\","
+            "\"normalized\":\"할수있다\",\"original\":\"할수있다\",\"rule_id\":\"ko-dependent-su\","
             "\"source\":\"https://korean.go.kr/kornorms/m/m_regltn.do\",\"suggestions\":[\"할 수 있다\"],"
             "\"utf16\":{\"end\":4,\"start\":0},\"utf8\":{\"end\":12,\"start\":0}}],");
   EXPECT_NE(out.find("\"document_id\":\"doc\""), std::string::npos);
