@@ -70,7 +70,7 @@ class Field {
   bool refuses = false;
 };
 
-std::string utf8(std::u16string_view text) {
+inline std::string utf8(std::u16string_view text) {
   return unicode::string(text);
 }
 
