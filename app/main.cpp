@@ -323,6 +323,7 @@ int serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::openMissingStandardStreams();
   platform::ignoreBrokenPipes();
   platform::setCommandLine(argc, argv);
   Arguments arguments{argc > 0 ? argv[0] : "Gareum"};

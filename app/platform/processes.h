@@ -20,6 +20,10 @@ namespace gareum::platform {
 // signal at its default.
 void ignoreBrokenPipes();
 
+// Opens the null device on each of the standard descriptors that the program was started without, so
+// that the first file or watch it opens never takes descriptor 0, 1 or 2 and is read or written as one.
+void openMissingStandardStreams();
+
 // What a child's standard input, output or error is connected to.
 enum class Stream { null, pipe, inherit };
 

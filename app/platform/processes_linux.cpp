@@ -158,6 +158,17 @@ void ignoreBrokenPipes() {
   ::sigaction(SIGPIPE, &action, nullptr);
 }
 
+void openMissingStandardStreams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // open() gives the lowest free descriptor: this one.
+    int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != descriptor && opened >= 0)
+      ::close(opened);
+  }
+}
+
 std::string ChildProcess::Spawned::description() const {
   return "start child process: " + std::error_code(number, std::generic_category()).message();
 }

@@ -251,6 +251,15 @@ TEST_F(GareumCommandLine, SettingsShowsTheTabAndClicksEachLineUntilTheInputEnds)
   }
 }
 
+// Started without a standard input at all, the window has no lines to read: it ends as at the end of
+// its input, instead of waiting on the first descriptor it opened itself.
+TEST_F(GareumCommandLine, SettingsWithoutAStandardInputEndsAsAtTheEndOfItsInput) {
+  test::Result result = run({"--settings", "about"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("label #heading \"정보\""), std::string::npos) << result.out;
+}
+
 TEST_F(GareumCommandLine, SettingsAnswersItsAlertsFromTheInputOverTheRealDictionary) {
   test::ChildOptions options;
   options.environment = {"HOME=" + home.path().string()};
