@@ -1,7 +1,7 @@
 // The diagnostics files' readers: diagnostics.json and one line of the day history; whatever reads
 // writes back as the same record.
 #include "fuzz.h"
-#include "shell/diagnostics.h"
+#include "input/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using gareum::app::Diagnostics;

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "fuzz.h"
-#include "input/key_binding.h"
+#include "keys/key_binding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input = gareum::fuzz::text_of(data, size);

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "clients/word_observation.h"
+#include "input/word_observation.h"
 #include "json.h"
 #include "platform/main_queue.h"
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "input/diagnostics.h"
 #include "input/input_core.h"
 #include "input/input_menu.h"
+#include "input/latency_meter.h"
 #include "input/text_client.h"
 #include "platform/input_method.h"
 #include "platform/keyboard_layout.h"

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "clients/word_observation.h"
 #include "engine/engine.h"
 #include "input/completion_source.h"
 #include "input/diagnostics.h"
@@ -20,9 +19,12 @@
 #include "input/field_kind.h"
 #include "input/hangul_tool.h"
 #include "input/input_core_types.h"
-#include "input/key_binding.h"
+#include "input/latency_meter.h"
 #include "input/source_lock_rule.h"
 #include "input/text_client.h"
+#include "input/word_observation.h"
+#include "keys/key_binding.h"
+#include "keys/key_map.h"
 #include "platform/main_queue.h"
 
 namespace gareum::app {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "input/key_action.h"
-#include "input/key_binding.h"
+#include "keys/key_action.h"
+#include "keys/key_binding.h"
 
 namespace gareum::platform {
 class HidManager;

@@ -15,7 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine_records.h"
-#include "input/key_binding.h"
+#include "keys/key_binding.h"
+#include "keys/key_map.h"
 #include "platform/defaults.h"
 #include "settings/app_profile.h"
 

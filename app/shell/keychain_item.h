@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/keychain.h"
-#include "settings/settings_neighbours.h"
+#include "settings_window/settings_neighbours.h"
 
 namespace gareum::app {
 

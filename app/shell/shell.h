@@ -14,6 +14,7 @@
 #include "input/diagnostics.h"
 #include "input/input_core.h"
 #include "input/input_menu.h"
+#include "input/latency_meter.h"
 #include "input/text_client.h"
 #include "platform/logger.h"
 #include "platform/main_queue.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "input/input_core_types.h"
-#include "input/key_action.h"
 #include "input/text_client.h"
+#include "keys/key_action.h"
 
 namespace gareum::app {
 

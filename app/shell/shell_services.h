@@ -1,7 +1,7 @@
 // The composition root as the settings model sees it: the model's shell role over Shell's members.
 #pragma once
 
-#include "settings/settings_neighbours.h"
+#include "settings_window/settings_neighbours.h"
 
 namespace gareum::app {
 

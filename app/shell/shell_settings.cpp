@@ -2,19 +2,19 @@
 #include "shell/shell_settings.h"
 
 #include "clients/personal_assist_panel.h"
+#include "input/diagnostics.h"
 #include "input/switch_gestures.h"
 #include "platform/utf16.h"
 #include "settings/settings.h"
-#include "settings/settings_adaptors.h"
-#include "settings/settings_window.h"
+#include "settings_window/settings_window.h"
 #include "shell/about.h"
-#include "shell/diagnostics.h"
+#include "shell/ai_writing_providers.h"
 #include "shell/keychain_item.h"
+#include "shell/settings_adaptors.h"
 #include "shell/shell.h"
 #include "shell/shell_services.h"
 #include "shell/text_replacement.h"
 #include "writing/ai_writing.h"
-#include "writing/ai_writing_providers.h"
 
 namespace gareum::app {
 namespace {

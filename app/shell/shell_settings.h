@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "settings/settings_neighbours.h"
+#include "settings_window/settings_neighbours.h"
 #include "shell/shell_parts.h"
 
 namespace gareum::app {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "input/key_action.h"
+#include "keys/key_action.h"
 #include "platform/event_tap.h"
 
 namespace gareum::app {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "clients/dictionary_storage.h"
+#include "input/diagnostics.h"
 #include "platform/defaults.h"
 #include "platform/process_info_fake.h"
-#include "shell/diagnostics.h"
 #include "test_support.h"
 
 namespace gareum::app {

@@ -15,11 +15,11 @@
 #include "platform/processes_fake.h"
 #include "platform/sim_document_fake.h"
 #include "settings/settings.h"
+#include "shell/ai_writing_providers.h"
 #include "test_support.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
-#include "writing/ai_writing_providers.h"
 #include "writing/tests/text_client_target.h"
 
 namespace gareum::app {
