@@ -8,7 +8,7 @@
 #include "clients/assist_completion_source.h"
 #include "clients/data_folder.h"
 #include "clients/learning_panel.h"
-#include "exceptions.h"
+#include "edges.h"
 #include "input/candidate_panel.h"
 #include "input/focused_field.h"
 #include "input/input_controller.h"
@@ -415,7 +415,7 @@ void Shell::applyInputStyle(InputStyle style, const std::shared_ptr<TextClient>&
 }
 
 void Shell::dictionaryUsed(const std::string& word, bool fromConvert) {
-  const std::string trimmed(exceptions::trim_edges(word));
+  const std::string trimmed(edges::trim(word));
   const std::string loweredTrimmed = unicode::ascii_lower(trimmed);
   Engine& held = engine();
   const std::vector<std::string>& entries = fromConvert ? lists().convert() : lists().keep();

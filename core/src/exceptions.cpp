@@ -12,10 +12,6 @@
 namespace gareum::exceptions {
 namespace {
 
-bool is_edge(char c) {
-  return kEdgePunctuation.find(c) != std::string_view::npos;
-}
-
 bool is_space(char32_t c) {
   return (c >= 9 && c <= 13) || c == ' ' || u_isUWhiteSpace(static_cast<UChar32>(c));
 }
@@ -39,14 +35,6 @@ std::vector<std::string> normalise(const std::vector<std::string>& entries) {
 }
 
 }  // namespace
-
-std::string_view trim_edges(std::string_view text) {
-  while (!text.empty() && is_edge(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_edge(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 std::string_view trim_space(std::string_view text) {
   std::size_t start = text.size();

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "edges.h"
+
 namespace gareum::exceptions {
 
 // Hashes std::string and std::string_view alike, so lookups need not allocate.
@@ -20,11 +22,10 @@ struct TextHash {
 };
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
-// The 14 characters cut from both ends of a listed or typed word.
-constexpr std::string_view kEdgePunctuation = ".,!?;:()[]{}\"'";
-
 // The text without edge punctuation at either end.
-std::string_view trim_edges(std::string_view text);
+inline std::string_view trim_edges(std::string_view text) {
+  return edges::trim(text);
+}
 // The text without Unicode white space at either end.
 std::string_view trim_space(std::string_view text);
 // Whether the text holds ASCII or Unicode white space anywhere.
