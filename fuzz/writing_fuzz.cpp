@@ -3,9 +3,9 @@
 #include <string>
 
 #include "fuzz.h"
+#include "platform/characters.h"
 #include "unicode.h"
 #include "writing/ai_writing_client.h"
-#include "writing/characters.h"
 #include "writing/edit_session.h"
 
 namespace {
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.acceptAll(true);
   std::u16string candidate = session.candidate();
   // Equal characters are canonically equivalent, not always the same code units.
-  require(app::characters::nfc(candidate) == app::characters::nfc(proposal), "all hunks make the proposal");
+  require(platform::characters::nfc(candidate) == platform::characters::nfc(proposal),
+          "all hunks make the proposal");
   session.commitAccepted();
   require(session.base() == candidate, "a commit writes the candidate");
   return 0;

@@ -1,9 +1,7 @@
 // Dictionary storage: usage counts, the shared dictionary lock, and the text of "dictionary.txt".
 #include "clients/dictionary_storage.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <limits>
 #include <memory>
@@ -12,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clients/dictionary_text.h"
+#include "platform/characters.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -28,21 +27,6 @@ std::optional<platform::FileError> replaceWhole(const fs::path& path,
                                                 std::string_view bytes,
                                                 std::optional<mode_t> mode) {
   return platform::replaceFile(path, bytes, mode);
-}
-
-// User-perceived characters of valid UTF-8 text.
-std::size_t graphemeCount(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status))
-    return unicode::to_utf32(text).size();
-  icu::UnicodeString units = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
-  breaks->setText(units);
-  std::size_t count = 0;
-  for (breaks->first(); breaks->next() != icu::BreakIterator::DONE;)
-    ++count;
-  return count;
 }
 
 bool refusedInWord(char32_t c) {
@@ -201,7 +185,8 @@ std::optional<std::string> DictionaryStorage::registering(std::string_view kind,
                                                           std::string_view text) {
   if (kind != "keep" && kind != "convert")
     return std::nullopt;
-  if (word.empty() || !unicode::valid_utf8(word) || graphemeCount(word) > kMostWordCharacters)
+  if (word.empty() || !unicode::valid_utf8(word) ||
+      platform::characters::characterCount(word) > kMostWordCharacters)
     return std::nullopt;
   for (char32_t c : unicode::to_utf32(word))
     if (refusedInWord(c))

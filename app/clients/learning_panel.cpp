@@ -1,13 +1,10 @@
 // The learning window: opening and closing it, its layout, the two tables and the statistics tab.
 #include "clients/learning_panel.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <utility>
 
 #include "platform/application.h"
+#include "platform/characters.h"
 #include "ui/window.h"
 
 namespace gareum::app {
@@ -65,23 +62,6 @@ std::vector<std::unique_ptr<Node>> views(Views... each) {
 std::unique_ptr<Node> kept(Node*& field, std::unique_ptr<Node> node) {
   field = node.get();
   return node;
-}
-
-// The last `count` user-perceived characters of the text (all of a shorter text).
-std::string lastCharacters(const std::string& text, int count) {
-  icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
-  UErrorCode error = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), error));
-  if (U_FAILURE(error))
-    return text;
-  breaks->setText(units);
-  int32_t start = breaks->last();
-  for (int taken = 0; taken < count && start > 0; ++taken)
-    start = breaks->previous();
-  std::string out;
-  units.tempSubString(start).toUTF8String(out);
-  return out;
 }
 
 std::string joined(const std::vector<std::string>& pieces) {
@@ -399,7 +379,7 @@ std::string LearningPanel::cellText(const LearningCandidate& candidate, std::str
   if (column == "sources") {
     std::vector<std::string> cut;
     for (const std::string& source : candidate.sources)
-      cut.push_back(lastCharacters(source, 6));
+      cut.push_back(platform::characters::lastCharacters(source, 6));
     return joined(cut);
   }
   if (candidate.stale)

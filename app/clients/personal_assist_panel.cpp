@@ -2,7 +2,6 @@
 // the search with its delay and keys, and the order of the rows.
 #include "clients/personal_assist_panel.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -15,8 +14,8 @@
 #include "clients/data_folder.h"
 #include "platform/application.h"
 #include "platform/bundle.h"
+#include "platform/characters.h"
 #include "platform/pasteboard.h"
-#include "settings/settings_text.h"
 #include "ui/table.h"
 #include "ui/window.h"
 
@@ -42,14 +41,14 @@ std::vector<icu::UnicodeString> searchKeys(const std::string& text) {
   UErrorCode error = U_ZERO_ERROR;
   const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(error);
   const icu::Normalizer2* compose = icu::Normalizer2::getNFCInstance(error);
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getDefault(), error));
   if (U_FAILURE(error))
     return keys;
-  breaks->setText(units);
-  for (int32_t start = breaks->first(), end = breaks->next(); end != icu::BreakIterator::DONE;
-       start = end, end = breaks->next()) {
-    icu::UnicodeString decomposed = decompose->normalize(units.tempSubStringBetween(start, end), error);
+  const std::vector<std::size_t> bounds = platform::characters::boundaries(
+      std::u16string_view(reinterpret_cast<const char16_t*>(units.getBuffer()), units.length()));
+  for (std::size_t at = 0; at + 1 < bounds.size(); ++at) {
+    icu::UnicodeString decomposed = decompose->normalize(
+        units.tempSubStringBetween(static_cast<int32_t>(bounds[at]), static_cast<int32_t>(bounds[at + 1])),
+        error);
     icu::UnicodeString bare;
     for (int32_t i = 0; i < decomposed.length();) {
       UChar32 c = decomposed.char32At(i);
@@ -352,8 +351,9 @@ void PersonalAssistPanel::handle(const std::string& command,
       if (command == "add")
         expression_->text.clear();
     }
-    if (sentRevision == revision_ && (trimSpaces(search_->text).empty() || command == "list")) {
-      items_ = arranged(reply->items, trimWhitespace(search_->text));
+    if (sentRevision == revision_ &&
+        (platform::characters::trimSpaces(search_->text).empty() || command == "list")) {
+      items_ = arranged(reply->items, platform::characters::trimWhitespace(search_->text));
       if (command != "list") {
         status_->text = message;
       } else {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "input/input_core_support.h"
 #include "platform/application.h"
+#include "platform/characters.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
@@ -28,7 +28,7 @@ constexpr std::string_view kKeys =
 
 // The search text without its last character (grapheme cluster).
 std::string withoutLast(const std::string& text) {
-  return platform::toUTF8(support::dropLastCharacters(platform::toUTF16(text), 1));
+  return platform::toUTF8(platform::characters::dropLastCharacters(platform::toUTF16(text), 1));
 }
 
 class TerminalPanel {

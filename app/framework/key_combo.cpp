@@ -1,7 +1,6 @@
 // Key labels, validation, key equivalents, Carbon bits and the JSON form of key combinations.
 #include "framework/key_combo.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -9,6 +8,8 @@
 #include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
+
+#include "platform/characters.h"
 
 namespace gareum::app {
 
@@ -53,20 +54,6 @@ std::string utf8(char32_t code) {
   std::string text;
   icu::UnicodeString(static_cast<UChar32>(code)).toUTF8String(text);
   return text;
-}
-
-// Whether the text is one extended grapheme cluster.
-bool isOneCharacter(const icu::UnicodeString& text) {
-  if (text.isEmpty())
-    return false;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> clusters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status))
-    return text.countChar32() == 1;
-  clusters->setText(text);
-  clusters->first();
-  return clusters->next() == text.length();
 }
 
 }  // namespace
@@ -206,9 +193,10 @@ OlgaeKeyCombo::KeyEquivalent OlgaeKeyCombo::keyEquivalent() const {
   for (std::size_t index = 0; index < kFunctionKeys.size(); ++index)
     if (kFunctionKeys[index] == keyCode)
       return equivalent(utf8(0xF704 + static_cast<char32_t>(index)));
-  icu::UnicodeString label = icu::UnicodeString::fromUTF8(keyLabel(keyCode));
-  if (!isOneCharacter(label))
+  const std::string text = keyLabel(keyCode);
+  if (platform::characters::characterCount(text) != 1)
     return equivalent("");
+  icu::UnicodeString label = icu::UnicodeString::fromUTF8(text);
   std::string lower;
   label.toLower(icu::Locale::getRoot()).toUTF8String(lower);
   return equivalent(std::move(lower));

@@ -2,8 +2,8 @@
 #include "input/hangul_tool.h"
 
 #include "engine/engine.h"
+#include "platform/characters.h"
 #include "platform/utf16.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 
@@ -25,7 +25,7 @@ constexpr ToolText kTexts[HangulTool::caseCount] = {
 };
 
 std::string composed(const std::string& text) {
-  return platform::toUTF8(characters::nfc(platform::toUTF16(text)));
+  return platform::toUTF8(platform::characters::nfc(platform::toUTF16(text)));
 }
 
 }  // namespace

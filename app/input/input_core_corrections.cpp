@@ -3,8 +3,8 @@
 // through Delete characters in terminals), and what the candidate key may take back.
 #include "input/input_core.h"
 #include "input/input_core_support.h"
+#include "platform/characters.h"
 #include "settings/settings.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 
@@ -203,8 +203,8 @@ void InputCore::lookBack(const std::u16string& old,
 }
 
 void InputCore::retype(const std::u16string& old, const std::u16string& replacement, const Client& client) {
-  std::vector<std::size_t> oldBounds = characters::boundaries(old);
-  std::vector<std::size_t> newBounds = characters::boundaries(replacement);
+  std::vector<std::size_t> oldBounds = platform::characters::boundaries(old);
+  std::vector<std::size_t> newBounds = platform::characters::boundaries(replacement);
   std::size_t same = 0;
   while (same + 1 < oldBounds.size() && same + 1 < newBounds.size() &&
          old.substr(oldBounds[same], oldBounds[same + 1] - oldBounds[same]) ==

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/characters.h"
 #include "platform/utf16.h"
 
 namespace gareum::app::support {
@@ -29,12 +30,10 @@ inline bool endsWith(std::u16string_view text, std::u16string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// The last `count` characters (extended grapheme clusters) of a text.
-std::u16string lastCharacters(std::u16string_view text, std::size_t count);
-// The number of characters of a text.
-std::size_t characterCount(std::u16string_view text);
-// The text without its last `count` characters.
-std::u16string dropLastCharacters(std::u16string_view text, std::size_t count);
+// Character counts and cuts over extended grapheme clusters.
+using platform::characters::characterCount;
+using platform::characters::dropLastCharacters;
+using platform::characters::lastCharacters;
 // The text without white space and line breaks at its ends.
 std::u16string trimmed(std::u16string_view text);
 bool isWhitespaceUnit(char16_t unit);

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 
+#include "platform/characters.h"
 #include "platform/utf16.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 
 namespace {
+
+namespace characters = platform::characters;
 
 const UChar* units(std::u16string_view text) {
   return reinterpret_cast<const UChar*>(text.data());

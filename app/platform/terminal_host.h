@@ -37,9 +37,6 @@ struct TerminalHostOptions {
   std::function<void()> shutdown;
   // The status line while no panel shows anything, asked at every drawing; "Ctrl+C: quit" without it.
   std::function<std::string()> idleStatus;
-  // The UTF-16 offsets where the characters (grapheme clusters) of a text begin, then its length:
-  // Backspace and ←→ on the line move by them. Without it, by Unicode scalars.
-  std::function<std::vector<std::size_t>(std::u16string_view)> characterBoundaries;
 };
 
 // What the terminal host shows in place of the line, taking the keys while it is in front: the input

@@ -19,6 +19,7 @@
 #include "io.h"
 #include "platform/accessibility.h"
 #include "platform/bundle.h"
+#include "platform/characters.h"
 #include "platform/event_tap.h"
 #include "platform/hid.h"
 #include "platform/key_codes.h"
@@ -69,12 +70,8 @@ bool isLow(char16_t unit) {
 // other threads, so the buffer is guarded; everything else runs on the main queue.
 class TerminalDocument final : public TextInputClient {
  public:
-  using Boundaries = std::function<std::vector<std::size_t>(std::u16string_view)>;
-
-  TerminalDocument(std::string bundleIdentifier, std::function<void()> changed, Boundaries boundaries)
-      : bundle_identifier_(std::move(bundleIdentifier)),
-        changed_(std::move(changed)),
-        boundaries_(std::move(boundaries)) {}
+  TerminalDocument(std::string bundleIdentifier, std::function<void()> changed)
+      : bundle_identifier_(std::move(bundleIdentifier)), changed_(std::move(changed)) {}
 
   std::optional<std::string> bundleIdentifier() override { return bundle_identifier_; }
 
@@ -222,19 +219,14 @@ class TerminalDocument final : public TextInputClient {
     const auto size = static_cast<std::int64_t>(text.size());
     if ((step < 0 && index <= 0) || (step > 0 && index >= size))
       return index;
-    if (!boundaries_) {
-      if (step < 0)
-        return index - (index > 1 && isLow(text[index - 1]) && isHigh(text[index - 2]) ? 2 : 1);
-      return index + (index + 1 < size && isHigh(text[index]) && isLow(text[index + 1]) ? 2 : 1);
-    }
     std::int64_t from = std::max(buffer.lineStart(index), index - kCharacterReach);
     std::int64_t to = std::min(buffer.lineEnd(index), index + kCharacterReach);
     if (step < 0 && from == index)
       return index - 1;  // a line break before the index
     if (step > 0 && to == index)
       return index + 1;
-    std::vector<std::size_t> bounds =
-        boundaries_(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    std::vector<std::size_t> bounds = characters::boundaries(
+        text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
     const auto offset = static_cast<std::size_t>(index - from);
     if (step < 0) {
       auto before = std::lower_bound(bounds.begin(), bounds.end(), offset);
@@ -261,7 +253,6 @@ class TerminalDocument final : public TextInputClient {
 
   const std::string bundle_identifier_;
   std::function<void()> changed_;
-  const Boundaries boundaries_;
   mutable std::mutex mutex_;
   TextBuffer buffer_;
   std::int64_t anchor_ = 0;
@@ -327,8 +318,8 @@ class TerminalHost {
     // From the moment the terminal is raw, a signal ends the host as Ctrl+C does.
     std::optional<TerminalSignals> signals;
     signals.emplace([this] { finish(); });
-    document_ = std::make_shared<TerminalDocument>(
-        options_.documentBundleIdentifier, [this] { scheduleDraw(); }, options_.characterBoundaries);
+    document_ =
+        std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
     offerToTheSystem();
     panels().onChange([this] { scheduleDraw(); });
     running_host = this;

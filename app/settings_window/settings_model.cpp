@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "settings/settings_text.h"
+#include "platform/characters.h"
 
 namespace gareum::app {
 
@@ -183,7 +183,7 @@ void SettingsModel::connectHooks() {
   writes(lookback, lookback.hook_, Settings::setLookback, correction);
   // An emptied address drops the subscribed words; a new one waits for a download.
   dictionaryURL.hook_ = [this] {
-    Settings::setDictionaryURL(trimSpaces(dictionaryURL.get()));
+    Settings::setDictionaryURL(platform::characters::trimSpaces(dictionaryURL.get()));
     if (Settings::dictionaryURL().empty())
       n_.userDictionary.load(n_.shell.engine());
   };
@@ -212,8 +212,8 @@ void SettingsModel::connectHooks() {
   writes(aiEnabled, aiEnabled.hook_, Settings::setAiEnabled);
   writes(tabCompletion, tabCompletion.hook_, static_cast<void (*)(bool)>(Settings::setTabCompletion));
   writes(aiProvider, aiProvider.hook_, Settings::setAiProvider);
-  aiModel.hook_ = [this] { Settings::setAiModel(trimSpaces(aiModel.get())); };
-  aiBaseURL.hook_ = [this] { Settings::setAiBaseURL(trimSpaces(aiBaseURL.get())); };
+  aiModel.hook_ = [this] { Settings::setAiModel(platform::characters::trimSpaces(aiModel.get())); };
+  aiBaseURL.hook_ = [this] { Settings::setAiBaseURL(platform::characters::trimSpaces(aiBaseURL.get())); };
   writes(aiProbeLocal, aiProbeLocal.hook_, Settings::setAiProbeLocal);
   writes(deleteSyllable, deleteSyllable.hook_, Settings::setDeleteSyllable,
          [this] { n_.shell.engine().setDeleteSyllable(deleteSyllable.get()); });
@@ -335,8 +335,9 @@ void SettingsModel::saveAPIKey() {
     aiStatus = "키체인에 저장하지 못했습니다.";
     return;
   }
-  aiStatus =
-      trimWhitespace(aiAPIKey.get().reveal()).empty() ? "키를 지웠습니다." : "키를 키체인에 저장했습니다.";
+  aiStatus = platform::characters::trimWhitespace(aiAPIKey.get().reveal()).empty()
+                 ? "키를 지웠습니다."
+                 : "키를 키체인에 저장했습니다.";
   reloadAIProviders();
 }
 

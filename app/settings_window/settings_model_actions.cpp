@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/characters.h"
 #include "platform/files.h"
-#include "settings/settings_text.h"
 #include "settings_window/settings_model.h"
 #include "unicode.h"
 
@@ -55,7 +55,8 @@ const SettingsModel::PartSet& SettingsModel::usagePart() {
 }
 
 std::string SettingsModel::resetQuestion(std::string_view title) {
-  return std::string(title) + (endsWithOpenSyllable(title) ? "를" : "을") + " 초기화할까요?";
+  return std::string(title) + (platform::characters::endsWithOpenSyllable(title) ? "를" : "을") +
+         " 초기화할까요?";
 }
 
 std::string SettingsModel::exportName(double now) {
@@ -172,9 +173,9 @@ bool SettingsModel::saveWordLists(std::vector<std::string> keep,
 }
 
 bool SettingsModel::putWord(std::string_view typed, bool korean, const std::optional<ManualWord>& replacing) {
-  std::string word = trimWhitespace(typed);
-  if (word.empty() || containsWhitespace(word) || word.starts_with('#') ||
-      characterCount(word) > kLongestWord) {
+  std::string word = platform::characters::trimWhitespace(typed);
+  if (word.empty() || platform::characters::containsWhitespace(word) || word.starts_with('#') ||
+      platform::characters::characterCount(word) > kLongestWord) {
     status = "공백 없이 단어 하나를 넣으세요 (최대 128자).";
     return false;
   }

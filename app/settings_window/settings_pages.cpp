@@ -2,7 +2,7 @@
 #include "settings_window/settings_pages.h"
 
 #include "framework/olgae.h"
-#include "settings/settings_text.h"
+#include "platform/characters.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -75,7 +75,7 @@ const SettingsGroup& SettingsGroup::of(SettingsTab tab) {
 }
 
 bool SettingsGroup::matches(std::string_view query) const {
-  const std::string needle = unicode::lower_str(trimSpaces(query));
+  const std::string needle = unicode::lower_str(platform::characters::trimSpaces(query));
   if (needle.empty())
     return true;
   return unicode::lower_str(title).find(needle) != std::string::npos ||

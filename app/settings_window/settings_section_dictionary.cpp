@@ -2,7 +2,7 @@
 // and bundles; the earlier learning records, filtered and in pages.
 #include <algorithm>
 
-#include "settings/settings_text.h"
+#include "platform/characters.h"
 #include "settings_window/settings_sections.h"
 #include "unicode.h"
 
@@ -32,7 +32,7 @@ std::string DictionarySection::dictionaryID(const LearnedItem& item) {
 }
 
 std::vector<LearnedItem> DictionarySection::shown() const {
-  const std::string query = unicode::lower_str(trimSpaces(filter_));
+  const std::string query = unicode::lower_str(platform::characters::trimSpaces(filter_));
   const std::vector<LearnedItem>& all = model_.learned.get();
   if (query.empty())
     return all;
@@ -71,11 +71,11 @@ std::unique_ptr<ui::Node> DictionarySection::registered(ViewContext& context) {
       redraw();
   });
   putButton->identifier = "putWord";
-  putButton->enabled = !trimWhitespace(word_).empty();
+  putButton->enabled = !platform::characters::trimWhitespace(word_).empty();
   ui::Node* putNode = putButton.get();
   field->field().changed = [this, fieldNode, putNode] {
     word_ = fieldNode->text;
-    putNode->enabled = !trimWhitespace(word_).empty();
+    putNode->enabled = !platform::characters::trimWhitespace(word_).empty();
   };
   auto side = ui::popUp({"항상 한글", "영문 그대로"}, korean_ ? 0 : 1);
   side->text = "처리";

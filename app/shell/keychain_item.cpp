@@ -3,7 +3,7 @@
 
 #include "input/mode_id.h"
 #include "platform/bundle.h"
-#include "settings/settings_text.h"
+#include "platform/characters.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -24,7 +24,7 @@ std::optional<platform::Secret> Keychain::read(std::string_view account) {
 bool Keychain::write(const platform::Secret& value, std::string_view account) {
   // Every White_Space character goes, not only ASCII: a pasted key often brings a no-break space or a
   // line separator along.
-  std::string key = trimWhitespace(value.reveal());
+  std::string key = platform::characters::trimWhitespace(value.reveal());
   if (key.empty()) {
     delete_(account);
     return true;

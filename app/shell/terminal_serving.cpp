@@ -1,5 +1,4 @@
-// The terminal host's part of serving: windows and menus on the terminal, the idle status line and
-// the characters of the line.
+// The terminal host's part of serving: windows and menus on the terminal and the idle status line.
 #include "shell/terminal_serving.h"
 
 #include <memory>
@@ -13,7 +12,6 @@
 #include "shell/shell.h"
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
-#include "writing/characters.h"
 #include "writing/terminal_window.h"
 
 namespace gareum::app {
@@ -140,7 +138,6 @@ void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions
   options.idleStatus = [core, before] {
     return terminalIdleStatus(core->diagnostics.corrections("switch") != before);
   };
-  options.characterBoundaries = [](std::u16string_view text) { return characters::boundaries(text); };
 }
 
 }  // namespace gareum::app

@@ -1,6 +1,6 @@
 // Serving input on the terminal host: what the input menu and the shell open (its groups, the review
 // panels, the first-run guide, the settings and the other windows) comes on the terminal in front of
-// the line, and the host gets the application's status line and characters.
+// the line, and the host gets the application's status line.
 #pragma once
 
 #include <string>
@@ -11,8 +11,8 @@
 namespace gareum::app {
 
 // Routes the menu's pop-ups and the windows that `controllers` and the shell open to the terminal host,
-// and fills `options` with the idle status line and the line's characters. Call once, after the core is
-// built and before the host runs.
+// and fills `options` with the idle status line. Call once, after the core is built and before the host
+// runs.
 void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions& options);
 
 // The status line while no panel shows anything: the switch key's stand-ins for the enabled switch

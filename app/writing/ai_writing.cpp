@@ -5,11 +5,11 @@
 #include <map>
 
 #include "platform/bundle.h"
+#include "platform/characters.h"
 #include "platform/main_queue.h"
 #include "settings/settings.h"
 #include "unicode.h"
 #include "writing/ai_writing_panel.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::string_view kKeychainService = GAREUM_BUNDLE_ID ".ai";
 constexpr std::string_view kKeychainAccount = "api_key";
 
 std::string nfc(std::string_view text) {
-  return unicode::string(characters::nfc(unicode::to_utf16(text)));
+  return unicode::string(platform::characters::nfc(unicode::to_utf16(text)));
 }
 
 }  // namespace

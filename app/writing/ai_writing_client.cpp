@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/characters.h"
 #include "platform/main_queue.h"
 #include "platform/processes.h"
 #include "unicode.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 namespace {
@@ -56,7 +56,7 @@ std::size_t edgeWhitespaceScalars(const AIRequestFields& fields) {
   if (held == nullptr)
     return 0;
   std::u32string scalars = unicode::to_utf32(*held);
-  auto space = characters::isWhitespace;
+  auto space = platform::characters::isWhitespace;
   std::size_t leading = 0;
   while (leading < scalars.size() && space(scalars[leading]))
     ++leading;

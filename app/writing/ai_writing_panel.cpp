@@ -2,15 +2,13 @@
 // other parts derive from its menus.
 #include "writing/ai_writing_panel.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <tuple>
 
+#include "platform/characters.h"
 #include "platform/pasteboard.h"
 #include "ui/window.h"
 #include "unicode.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 namespace {
@@ -268,16 +266,13 @@ bool AIWritingPanel::replaces() const {
 
 std::vector<std::u16string> AIWritingPanel::protectedTerms() const {
   // Pieces between commas, without the space separators and tabs at their ends; line breaks stay.
-  auto blank = [](char32_t scalar) { return scalar == U'\t' || u_charType(scalar) == U_SPACE_SEPARATOR; };
   std::vector<std::u16string> terms;
   std::string_view rest = protectedField_->text;
   while (true) {
     std::size_t comma = rest.find(',');
-    std::u32string piece = unicode::to_utf32(rest.substr(0, comma));
-    auto first = std::find_if_not(piece.begin(), piece.end(), blank);
-    auto last = std::find_if_not(piece.rbegin(), std::make_reverse_iterator(first), blank).base();
-    if (first != last)
-      terms.push_back(unicode::to_utf16(unicode::from_utf32(std::u32string(first, last))));
+    std::string piece = platform::characters::trimSpaces(rest.substr(0, comma));
+    if (!piece.empty())
+      terms.push_back(unicode::to_utf16(piece));
     if (comma == std::string_view::npos)
       return terms;
     rest.remove_prefix(comma + 1);

@@ -1,9 +1,8 @@
 // The AI writing panel after it opens: the selection, the provider catalogue and the automatic choice,
 // the processing-location and what-is-sent lines, the menus and the state of every button.
-#include "settings/settings_text.h"
+#include "platform/characters.h"
 #include "unicode.h"
 #include "writing/ai_writing_panel.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 namespace {
@@ -94,8 +93,8 @@ void AIWritingPanel::providersReplied(AIWritingResult result) {
   std::size_t available = 0;
   for (std::size_t index = 0; index < providers_.size(); ++index) {
     const AIProviderInfo& provider = providers_[index];
-    menu.items.push_back(
-        {characters::firstCharacters(menuTitle(provider), kLongestProviderTitle), provider.available});
+    menu.items.push_back({platform::characters::firstCharacters(menuTitle(provider), kLongestProviderTitle),
+                          provider.available});
     available += provider.available ? 1 : 0;
     if (menu.selected == 0 && provider.available && provider.id == config_.provider)
       menu.selected = static_cast<int>(index) + 1;
@@ -110,7 +109,7 @@ void AIWritingPanel::providersReplied(AIWritingResult result) {
 std::optional<AIProviderInfo> AIWritingPanel::autoProvider() const {
   // As the tool chooses: with a base address, which is the OpenAI-compatible server's, the key is
   // never sent as an Anthropic key.
-  const bool baseAddress = !trimWhitespace(config_.baseURL).empty();
+  const bool baseAddress = !platform::characters::trimWhitespace(config_.baseURL).empty();
   const AIProviderInfo* first = nullptr;
   for (const AIProviderInfo& provider : providers_) {
     if (!provider.available || (baseAddress && provider.id == kAnthropicAPI))

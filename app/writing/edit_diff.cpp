@@ -6,7 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "writing/characters.h"
+#include "platform/characters.h"
 
 namespace gareum::app {
 namespace {
@@ -56,17 +56,17 @@ struct Split {
   std::u16string_view text;
   std::vector<std::size_t> offsets;
 
-  explicit Split(std::u16string_view whole) : text(whole), offsets(characters::boundaries(whole)) {}
+  explicit Split(std::u16string_view whole) : text(whole), offsets(platform::characters::boundaries(whole)) {}
   std::size_t size() const { return offsets.size() - 1; }
   std::u16string_view at(std::size_t index) const {
     return text.substr(offsets[index], offsets[index + 1] - offsets[index]);
   }
   bool whitespaceAt(std::size_t index) const {
-    return characters::isWhitespace(characters::firstScalar(at(index)));
+    return platform::characters::isWhitespace(platform::characters::firstScalar(at(index)));
   }
   bool wordAt(std::size_t index) const {
-    char32_t first = characters::firstScalar(at(index));
-    return !characters::isWhitespace(first) && !characters::isPunctuation(first);
+    char32_t first = platform::characters::firstScalar(at(index));
+    return !platform::characters::isWhitespace(first) && !platform::characters::isPunctuation(first);
   }
 };
 
@@ -75,16 +75,16 @@ struct Split {
 class Numbering {
  public:
   std::vector<int> number(const Split& split) {
-    bool normal = characters::isNFC(split.text);
+    bool normal = platform::characters::isNFC(split.text);
     std::vector<int> numbers(split.size());
     for (std::size_t index = 0; index < split.size(); ++index)
-      numbers[index] = numberOf(normal ? split.at(index) : keep(characters::nfc(split.at(index))));
+      numbers[index] = numberOf(normal ? split.at(index) : keep(platform::characters::nfc(split.at(index))));
     return numbers;
   }
 
   // The number of a character met before, or -1.
   int find(std::u16string_view character) const {
-    std::u16string normal = characters::nfc(character);
+    std::u16string normal = platform::characters::nfc(character);
     auto found = numbers_.find(normal);
     return found == numbers_.end() ? -1 : found->second;
   }
@@ -390,18 +390,18 @@ std::vector<TextRange> EditDiff::protectedSpans(std::u16string_view text,
   for (std::size_t index = 0; index < numbers.size(); ++index)
     positions[numbers[index]].push_back(index);
 
-  const bool textNormal = characters::isNFC(text);
+  const bool textNormal = platform::characters::isNFC(text);
   std::vector<bool> present(0x10000, false);  // the code units the text holds
   for (char16_t unit : text)
     present[unit] = true;
   std::set<std::u16string_view> seen;
   for (const std::u16string& term : terms) {
-    std::u16string_view trimmed = characters::trimWhitespace(term);
+    std::u16string_view trimmed = platform::characters::trimWhitespace(term);
     if (trimmed.empty() || !seen.insert(trimmed).second)
       continue;
     // Both in NFC: an occurrence is the term's very code units, so a term not found as such is absent.
     if (textNormal && (!present[trimmed[0]] || text.find(trimmed) == std::u16string_view::npos) &&
-        characters::isNFC(trimmed))
+        platform::characters::isNFC(trimmed))
       continue;
     Split termSplit(trimmed);
     if (termSplit.size() > kLongestTerm)
@@ -451,7 +451,7 @@ std::u16string EditDiff::visible(std::u16string_view text) {
 }
 
 std::set<std::size_t> EditDiff::graphemeBoundaries(std::u16string_view text) {
-  std::vector<std::size_t> offsets = characters::boundaries(text);
+  std::vector<std::size_t> offsets = platform::characters::boundaries(text);
   return std::set<std::size_t>(offsets.begin(), offsets.end());
 }
 

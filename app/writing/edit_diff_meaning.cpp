@@ -11,7 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "writing/characters.h"
+#include "platform/characters.h"
 #include "writing/edit_diff.h"
 
 namespace gareum::app {
@@ -67,12 +67,12 @@ icu::RegexMatcher& matcher(std::size_t index) {
 }
 
 std::u16string normalisedToken(std::u16string_view match) {
-  std::u16string lowered = characters::lower(match), token;
+  std::u16string lowered = platform::characters::lower(match), token;
   for (std::size_t at = 0; at < lowered.size();) {
     std::size_t start = at;
     UChar32 scalar;
     U16_NEXT(lowered.data(), at, lowered.size(), scalar);
-    if (characters::isWhitespace(static_cast<char32_t>(scalar)))
+    if (platform::characters::isWhitespace(static_cast<char32_t>(scalar)))
       continue;
     if (scalar == U'께')
       token += u'게';
@@ -90,14 +90,14 @@ struct Character {
 };
 
 std::vector<Character> charactersOf(std::u16string_view text) {
-  std::vector<std::size_t> offsets = characters::boundaries(text);
+  std::vector<std::size_t> offsets = platform::characters::boundaries(text);
   std::vector<Character> list;
   list.reserve(offsets.size() - 1);
   for (std::size_t index = 0; index + 1 < offsets.size(); ++index) {
     std::u16string_view piece = text.substr(offsets[index], offsets[index + 1] - offsets[index]);
-    char32_t first = characters::firstScalar(piece);
-    list.push_back(
-        {characters::nfc(piece), characters::isWhitespace(first), characters::isPunctuation(first)});
+    char32_t first = platform::characters::firstScalar(piece);
+    list.push_back({platform::characters::nfc(piece), platform::characters::isWhitespace(first),
+                    platform::characters::isPunctuation(first)});
   }
   return list;
 }
@@ -140,13 +140,13 @@ std::vector<std::u16string> EditDiff::numbers(std::u16string_view text) {
       return false;
     UChar32 scalar;
     U16_NEXT(text.data(), at, text.size(), scalar);
-    return characters::isDecimalDigit(static_cast<char32_t>(scalar));
+    return platform::characters::isDecimalDigit(static_cast<char32_t>(scalar));
   };
   for (std::size_t at = 0; at < text.size();) {
     std::size_t start = at;
     UChar32 scalar;
     U16_NEXT(text.data(), at, text.size(), scalar);
-    if (characters::isDecimalDigit(static_cast<char32_t>(scalar))) {
+    if (platform::characters::isDecimalDigit(static_cast<char32_t>(scalar))) {
       group.append(text.substr(start, at - start));
     } else if ((scalar == u',' || scalar == u'.') && !group.empty() && digitAt(at)) {
       if (scalar == u'.')
@@ -209,7 +209,8 @@ EditKind EditDiff::kind(std::u16string_view original,
         return flag != MeaningFlag::protectedTerm && flag != MeaningFlag::quoted;
       }))
     return EditKind::rewrite;
-  if (characters::nfc(characters::lower(joined(a2))) == characters::nfc(characters::lower(joined(b2))))
+  if (platform::characters::nfc(platform::characters::lower(joined(a2))) ==
+      platform::characters::nfc(platform::characters::lower(joined(b2))))
     return EditKind::spelling;
   if (a2.size() > kLongestCompared || b2.size() > kLongestCompared)
     return EditKind::rewrite;

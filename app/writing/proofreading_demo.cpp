@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/characters.h"
 #include "platform/main_queue.h"
 #include "platform/pasteboard.h"
 #include "ui/window.h"
 #include "unicode.h"
-#include "writing/characters.h"
 #include "writing/proofreading_panel.h"
 
 namespace gareum::app {
@@ -134,7 +134,7 @@ void ProofreadingDemo::deleteBackward() {
   std::u16string units = unicode::to_utf16(text_->text);
   TextRange gone = selected_;
   if (gone.length == 0) {
-    std::vector<std::size_t> boundaries = characters::boundaries(units);
+    std::vector<std::size_t> boundaries = platform::characters::boundaries(units);
     auto before = std::lower_bound(boundaries.begin(), boundaries.end(), gone.location);
     if (before == boundaries.begin())
       return;
@@ -145,7 +145,7 @@ void ProofreadingDemo::deleteBackward() {
 }
 
 void ProofreadingDemo::moveCaret(int step, bool extend) {
-  std::vector<std::size_t> boundaries = characters::boundaries(unicode::to_utf16(text_->text));
+  std::vector<std::size_t> boundaries = platform::characters::boundaries(unicode::to_utf16(text_->text));
   // The character boundary `step` characters away from a boundary.
   auto neighbour = [&](std::size_t offset) {
     const auto at = std::lower_bound(boundaries.begin(), boundaries.end(), offset) - boundaries.begin();
@@ -168,7 +168,7 @@ std::optional<ProofreadingSelection> ProofreadingDemo::selection() const {
   std::u16string units = unicode::to_utf16(text_->text);
   if (selected_.end() > units.size())
     return std::nullopt;
-  std::vector<std::size_t> boundaries = characters::boundaries(units);
+  std::vector<std::size_t> boundaries = platform::characters::boundaries(units);
   auto onBoundary = [&](std::size_t offset) {
     return std::binary_search(boundaries.begin(), boundaries.end(), offset);
   };

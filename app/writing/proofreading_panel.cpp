@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "platform/characters.h"
 #include "platform/process_info.h"
 #include "ui/layout.h"
 #include "ui/window.h"
 #include "unicode.h"
-#include "writing/characters.h"
 
 namespace gareum::app {
 namespace {
@@ -126,7 +126,7 @@ void ProofreadingPanel::inspect() {
     return;
   }
   selection_ = std::move(read);
-  original_->text = characters::firstCharacters(selection_->text, kShownCharacters);
+  original_->text = platform::characters::firstCharacters(selection_->text, kShownCharacters);
   request_ = ProofreadingRequest{platform::processInfo().randomUUID(), selection_->document,
                                  selection_->revision, selection_->text, protected_};
   running_ = true;
@@ -219,9 +219,9 @@ void ProofreadingPanel::protectWord() {
   if (!row || protected_.size() >= maxProtectedWords)
     return;
   const std::string& word = report_->diagnostics[row->first].original;
-  const std::u16string canonical = characters::nfc(unicode::to_utf16(word));
+  const std::u16string canonical = platform::characters::nfc(unicode::to_utf16(word));
   bool known = std::any_of(protected_.begin(), protected_.end(), [&](const std::string& each) {
-    return characters::nfc(unicode::to_utf16(each)) == canonical;
+    return platform::characters::nfc(unicode::to_utf16(each)) == canonical;
   });
   if (!known)
     protected_.push_back(word);

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "digest.h"
+#include "platform/characters.h"
 #include "unicode.h"
-#include "writing/characters.h"
 #include "writing/json_fields.h"
 #include "writing/proofreading.h"
 
@@ -143,7 +143,7 @@ std::optional<std::string> ProofreadingContract::preview(const ProofreadingReque
   std::u16string text = unicode::to_utf16(request.text);
   if (units.start < 0 || units.end < units.start || static_cast<std::uint64_t>(units.end) > text.size())
     return std::nullopt;
-  std::vector<std::size_t> boundaries = characters::boundaries(text);
+  std::vector<std::size_t> boundaries = platform::characters::boundaries(text);
   auto onBoundary = [&](std::int64_t offset) {
     return std::binary_search(boundaries.begin(), boundaries.end(), static_cast<std::size_t>(offset));
   };
@@ -157,9 +157,9 @@ std::optional<std::string> ProofreadingContract::preview(const ProofreadingReque
   if (static_cast<std::int64_t>(bytesBefore) != finding.utf8.start ||
       static_cast<std::int64_t>(bytesToEnd) != finding.utf8.end)
     return std::nullopt;
-  const std::u16string word = characters::nfc(unicode::to_utf16(finding.original));
+  const std::u16string word = platform::characters::nfc(unicode::to_utf16(finding.original));
   for (const std::string& protectedWord : request.protected_words)
-    if (characters::nfc(unicode::to_utf16(protectedWord)) == word)
+    if (platform::characters::nfc(unicode::to_utf16(protectedWord)) == word)
       return std::nullopt;
   const std::string& suggestion = finding.suggestions[candidate];
   if (!plainHangul(suggestion))

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "input/input_core_support.h"
+#include "platform/characters.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
 #include "platform/terminal_host_line.h"
@@ -590,7 +590,8 @@ void TerminalWindow::typeText(ui::Node& field, const std::string& text) {
 void TerminalWindow::erase(ui::Node& field) {
   if (!isField(field.kind) || field.text.empty())
     return;
-  ui::replaceText(field, platform::toUTF8(support::dropLastCharacters(platform::toUTF16(field.text), 1)));
+  ui::replaceText(
+      field, platform::toUTF8(platform::characters::dropLastCharacters(platform::toUTF16(field.text), 1)));
 }
 
 void TerminalWindow::answerAlert(ui::Node& sheet, const platform::TerminalInput& input) {

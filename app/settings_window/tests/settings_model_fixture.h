@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/characters.h"
 #include "platform/main_queue_fake.h"
-#include "settings/settings_text.h"
 #include "settings/tests/settings_fixture.h"
 #include "settings_window/settings_model.h"
 #include "unicode.h"
@@ -49,7 +49,7 @@ class FakeEngine : public Engine {
   std::string sensitivity() override { return preset; }
   std::string setSensitivity(std::string_view name) override {
     log("engine.setSensitivity " + std::string(name));
-    std::string lowered = unicode::lower_str(trimWhitespace(name));
+    std::string lowered = unicode::lower_str(platform::characters::trimWhitespace(name));
     return lowered == "conservative" || lowered == "aggressive" ? lowered : "balanced";
   }
   void setSemicolonShortcut(bool enabled) override { log("engine.setSemicolonShortcut " + flag(enabled)); }
@@ -86,7 +86,7 @@ class FakeEngine : public Engine {
     std::size_t begin = 0;
     while (begin <= text.size()) {
       std::size_t end = std::min(text.find('\n', begin), text.size());
-      std::string line = trimWhitespace(text.substr(begin, end - begin));
+      std::string line = platform::characters::trimWhitespace(text.substr(begin, end - begin));
       if (!line.empty() && !line.starts_with('#'))
         entries.push_back(line);
       begin = end + 1;
@@ -300,7 +300,7 @@ class FakeNeighbours : public ShellServices,
     log("keychain.write");
     if (!keychainOK)
       return false;
-    std::string trimmed = trimWhitespace(key.reveal());
+    std::string trimmed = platform::characters::trimWhitespace(key.reveal());
     storedKey = trimmed.empty() ? std::nullopt : std::optional(platform::Secret(trimmed));
     return true;
   }

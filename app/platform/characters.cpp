@@ -1,5 +1,6 @@
-// Grapheme boundaries, character classes, NFC and lower-casing over ICU.
-#include "writing/characters.h"
+// Grapheme boundaries and the counts and cuts made of them, character classes, NFC, lower-casing and
+// trimming over ICU.
+#include "platform/characters.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -14,7 +15,7 @@
 
 #include "unicode.h"
 
-namespace gareum::app::characters {
+namespace gareum::platform::characters {
 namespace {
 
 const UChar* units(std::u16string_view text) {
@@ -41,6 +42,11 @@ icu::BreakIterator& characterIterator() {
     return made;
   }();
   return *iterator;
+}
+
+// A tab or a space separator (general category Zs).
+bool isSpace(char32_t scalar) {
+  return scalar == U'\t' || u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
 }
 
 const icu::Normalizer2& nfcNormalizer() {
@@ -76,6 +82,42 @@ std::vector<std::size_t> boundaries(std::u16string_view text) {
   // The iterator holds its own shallow copy of the UText; the next call gives it another text.
   utext_close(source);
   return offsets;
+}
+
+std::size_t characterCount(std::u16string_view text) {
+  return boundaries(text).size() - 1;
+}
+
+std::size_t characterCount(std::string_view utf8) {
+  return characterCount(unicode::to_utf16(utf8));
+}
+
+std::u16string lastCharacters(std::u16string_view text, std::size_t count) {
+  std::vector<std::size_t> bounds = boundaries(text);
+  std::size_t characters = bounds.size() - 1;
+  if (characters <= count)
+    return std::u16string(text);
+  return std::u16string(text.substr(bounds[characters - count]));
+}
+
+std::string lastCharacters(std::string_view utf8, std::size_t count) {
+  return unicode::string(lastCharacters(unicode::to_utf16(utf8), count));
+}
+
+std::u16string dropLastCharacters(std::u16string_view text, std::size_t count) {
+  std::vector<std::size_t> bounds = boundaries(text);
+  std::size_t characters = bounds.size() - 1;
+  if (characters <= count)
+    return std::u16string();
+  return std::u16string(text.substr(0, bounds[characters - count]));
+}
+
+std::string firstCharacters(std::string_view utf8, std::size_t count) {
+  std::u16string text = unicode::to_utf16(utf8);
+  std::vector<std::size_t> starts = boundaries(text);
+  if (starts.size() <= count + 1)
+    return std::string(utf8);
+  return unicode::string(std::u16string_view(text).substr(0, starts[count]));
 }
 
 char32_t firstScalar(std::u16string_view character) {
@@ -139,12 +181,33 @@ std::u16string_view trimWhitespace(std::u16string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string firstCharacters(std::string_view utf8, std::size_t count) {
-  std::u16string text = unicode::to_utf16(utf8);
-  std::vector<std::size_t> starts = boundaries(text);
-  if (starts.size() <= count + 1)
-    return std::string(utf8);
-  return unicode::string(std::u16string_view(text).substr(0, starts[count]));
+std::string trimWhitespace(std::string_view utf8) {
+  return unicode::string(trimWhitespace(unicode::to_utf16(utf8)));
 }
 
-}  // namespace gareum::app::characters
+std::string trimSpaces(std::string_view utf8) {
+  std::u32string scalars = unicode::to_utf32(utf8);
+  std::size_t begin = 0, end = scalars.size();
+  while (begin < end && isSpace(scalars[begin]))
+    ++begin;
+  while (end > begin && isSpace(scalars[end - 1]))
+    --end;
+  return unicode::from_utf32(std::u32string_view(scalars).substr(begin, end - begin));
+}
+
+bool containsWhitespace(std::string_view utf8) {
+  for (char32_t scalar : unicode::to_utf32(utf8))
+    if (isWhitespace(scalar))
+      return true;
+  return false;
+}
+
+bool endsWithOpenSyllable(std::string_view utf8) {
+  std::u32string scalars = unicode::to_utf32(utf8);
+  if (scalars.empty())
+    return false;
+  char32_t last = scalars.back();
+  return last >= 0xAC00 && last <= 0xD7A3 && (last - 0xAC00) % 28 == 0;
+}
+
+}  // namespace gareum::platform::characters
