@@ -2,8 +2,8 @@
 #include "clients/personal_assist_terminal.h"
 
 #include <algorithm>
-#include <deque>
 
+#include "framework/terminal_window.h"
 #include "platform/application.h"
 #include "platform/characters.h"
 #include "platform/events.h"
@@ -11,7 +11,6 @@
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_screen.h"
 #include "platform/utf16.h"
 #include "ui/controls.h"
 #include "ui/table.h"
@@ -21,7 +20,6 @@ namespace gareum::app {
 namespace {
 
 constexpr int kRowsShown = 10;
-constexpr double kRedrawInterval = 0.05;
 constexpr std::string_view kKeys =
     "글자: 찾기 · ↑↓ 선택 · Return 사용 · Ctrl+A 찾는 글을 새 표현으로 등록 · Ctrl+D 선택한 표현 삭제 · Esc "
     "닫기";
@@ -36,25 +34,11 @@ class TerminalPanel {
   TerminalPanel(int input, int output) : input_(input), output_(output) {}
 
   int run() {
-    platform::TerminalScreen screen(
-        {.input = input_, .output = output_},
-        [this](std::vector<platform::TerminalInput> inputs) {
-          keys_.insert(keys_.end(), inputs.begin(), inputs.end());
-          feed();
-        },
-        [this] {
-          ended_ = true;
-          endedAt_ = platform::uptime();
-        });
-    screen_ = &screen;
-    platform::application().setActivationPolicy(platform::ActivationPolicy::regular);
-    PersonalAssistPanel::show(true, std::nullopt, nullptr);
-    panel_ = PersonalAssistPanel::current();
-    platform::WorkItem timer = platform::mainQueue().every(kRedrawInterval, [this] { tick(); });
-    draw();
-    platform::mainQueue().run();
-    timer.cancel();
-    screen_ = nullptr;
+    loop_.run(input_, output_, [this] {
+      platform::application().setActivationPolicy(platform::ActivationPolicy::regular);
+      PersonalAssistPanel::show(true, std::nullopt, nullptr);
+      panel_ = PersonalAssistPanel::current();
+    });
     return 0;
   }
 
@@ -79,17 +63,9 @@ class TerminalPanel {
            (control && (input.keyCode == key::a || input.keyCode == key::d));
   }
 
-  void feed() {
-    while (!keys_.empty()) {
-      std::shared_ptr<PersonalAssistPanel> open = panel();
-      if (!open || (open->busy() && sends(keys_.front())))
-        break;
-      platform::TerminalInput next = keys_.front();
-      keys_.pop_front();
-      lastKey_ = platform::uptime();
-      take(next);
-    }
-    draw();
+  bool waits(const platform::TerminalInput& input) const {
+    std::shared_ptr<PersonalAssistPanel> open = panel();
+    return !open || (open->busy() && sends(input));
   }
 
   void take(const platform::TerminalInput& input) {
@@ -150,37 +126,30 @@ class TerminalPanel {
   void tick() {
     std::shared_ptr<PersonalAssistPanel> open = panel();
     if (!open) {
-      platform::mainQueue().stop();
+      loop_.stop();
       return;
     }
-    feed();
     // At the end of input the panel closes once every key was taken and the search typed has its answer.
-    if (ended_ && keys_.empty() && !open->busy() &&
-        platform::uptime() - std::max(endedAt_, lastKey_) >
-            PersonalAssistPanel::searchDelay + kRedrawInterval)
+    if (loop_.ended() && !loop_.keysWaiting() && !open->busy() &&
+        platform::uptime() - std::max(loop_.endedAt(), loop_.lastKey()) >
+            PersonalAssistPanel::searchDelay + TerminalLoop::redrawInterval)
       closePanel();
   }
 
-  void draw() {
+  std::optional<std::string> text() const {
     std::shared_ptr<PersonalAssistPanel> open = panel();
-    if (!open || screen_ == nullptr)
-      return;
-    std::string text = terminalText(*open);
-    if (text == shown_)
-      return;
-    shown_ = text;
-    screen_->draw(text);
+    if (!open)
+      return std::nullopt;
+    return terminalText(*open);
   }
 
   int input_;
   int output_;
-  platform::TerminalScreen* screen_ = nullptr;
   std::shared_ptr<PersonalAssistPanel> panel_;
-  std::deque<platform::TerminalInput> keys_;
-  std::string shown_;
-  bool ended_ = false;
-  double endedAt_ = 0;
-  double lastKey_ = 0;
+  TerminalLoop loop_{{.take = [this](const platform::TerminalInput& input) { take(input); },
+                      .waits = [this](const platform::TerminalInput& input) { return waits(input); },
+                      .text = [this] { return text(); },
+                      .tick = [this] { tick(); }}};
 };
 
 }  // namespace

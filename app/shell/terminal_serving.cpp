@@ -6,13 +6,13 @@
 
 #include "clients/learning_panel.h"
 #include "clients/personal_assist_panel.h"
+#include "framework/terminal_window.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_menu.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
-#include "writing/terminal_window.h"
 
 namespace gareum::app {
 namespace {

@@ -1,15 +1,14 @@
 // The proofreading demonstration on a terminal: the editor and its review panel drawn as text, keys
 // typed into the editor and pressed on the panel.
 #include <algorithm>
-#include <deque>
 
+#include "framework/terminal_window.h"
 #include "platform/bundle.h"
 #include "platform/events.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue.h"
 #include "platform/terminal_keys.h"
-#include "platform/terminal_screen.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 #include "unicode.h"
@@ -18,7 +17,6 @@
 namespace gareum::app {
 namespace {
 
-constexpr double kRedrawInterval = 0.05;
 constexpr std::string_view kKeys =
     "글자: 입력 · ←→ 이동 · Shift+→← 선택 · Ctrl+A 모두 선택 · Ctrl+E 선택한 글 검사 · ↑↓ 제안 · Return "
     "적용 · Ctrl+P 이 단어 보호 · Ctrl+R 다시 검사 · Ctrl+X 검사 취소 · Esc 패널 닫기 · Ctrl+Z 실행 취소 · "
@@ -61,44 +59,17 @@ class TerminalDemo {
   TerminalDemo(int input, int output) : input_(input), output_(output) {}
 
   int run() {
-    platform::TerminalScreen screen(
-        {.input = input_, .output = output_},
-        [this](std::vector<platform::TerminalInput> inputs) {
-          keys_.insert(keys_.end(), inputs.begin(), inputs.end());
-          feed();
-        },
-        [this] { ended_ = true; });
-    screen_ = &screen;
-    demo_.present();
-    platform::WorkItem timer = platform::mainQueue().every(kRedrawInterval, [this] { tick(); });
-    draw();
-    platform::mainQueue().run();
-    timer.cancel();
+    loop_.run(input_, output_, [this] { demo_.present(); });
     if (ProofreadingPanel* panel = ProofreadingPanel::current())
       ui::close(panel->window());
-    screen_ = nullptr;
     return 0;
   }
 
  private:
-  void feed() {
-    while (!keys_.empty() && !stopped_ && !(checking() && reviews(keys_.front()))) {
-      platform::TerminalInput next = keys_.front();
-      keys_.pop_front();
-      take(next);
-    }
-    draw();
-  }
-
-  void stop() {
-    stopped_ = true;
-    platform::mainQueue().stop();
-  }
-
   void take(const platform::TerminalInput& input) {
     using Kind = platform::TerminalInput::Kind;
     if (input.kind == Kind::interrupt)
-      return stop();
+      return loop_.stop();
     if (input.kind == Kind::text)
       return demo_.typeText(unicode::string(input.text));
     if (input.kind != Kind::key)
@@ -174,30 +145,21 @@ class TerminalDemo {
   }
 
   void tick() {
-    feed();
     // At the end of input the demonstration ends once every key was taken and no check is left.
-    if (ended_ && keys_.empty() && !checking())
-      stop();
+    if (loop_.ended() && !loop_.keysWaiting() && !checking())
+      loop_.stop();
   }
 
-  void draw() {
-    if (screen_ == nullptr)
-      return;
-    std::string text = terminalText(demo_) + std::string(kKeys) + "\n";
-    if (text == shown_)
-      return;
-    shown_ = text;
-    screen_->draw(text);
-  }
+  std::string text() { return terminalText(demo_) + std::string(kKeys) + "\n"; }
 
   int input_;
   int output_;
   ProofreadingDemo demo_;
-  platform::TerminalScreen* screen_ = nullptr;
-  std::deque<platform::TerminalInput> keys_;
-  std::string shown_;
-  bool ended_ = false;
-  bool stopped_ = false;
+  TerminalLoop loop_{
+      {.take = [this](const platform::TerminalInput& input) { take(input); },
+       .waits = [](const platform::TerminalInput& input) { return checking() && reviews(input); },
+       .text = [this] { return std::optional<std::string>(text()); },
+       .tick = [this] { tick(); }}};
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A window of the view tree on the terminal: its tree drawn as lines, the focus kept by what the
 // focused control is (the tree may be built anew under it), and the keys.
-#include "writing/terminal_window.h"
+#include "framework/terminal_window.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,9 @@
 #include "platform/characters.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
+#include "platform/main_queue.h"
 #include "platform/terminal_host_line.h"
+#include "platform/terminal_screen.h"
 #include "platform/utf16.h"
 #include "ui/table.h"
 #include "ui/window.h"
@@ -683,6 +685,55 @@ void TerminalWindow::take(const platform::TerminalInput& input) {
       platform::KeyboardLayout::usANSI().translate(input.keyCode, shift, false);
   if (typed && !typed->empty() && (*typed)[0] >= 0x20 && (*typed)[0] != 0x7F)
     typeText(*focus, platform::toUTF8(*typed));
+}
+
+void TerminalLoop::run(int input, int output, const std::function<void()>& opened) {
+  platform::TerminalScreen screen(
+      {.input = input, .output = output},
+      [this](std::vector<platform::TerminalInput> inputs) {
+        keys_.insert(keys_.end(), inputs.begin(), inputs.end());
+        feed();
+      },
+      [this] {
+        ended_ = true;
+        endedAt_ = platform::uptime();
+      });
+  screen_ = &screen;
+  opened();
+  platform::WorkItem timer = platform::mainQueue().every(redrawInterval, [this] {
+    feed();
+    if (window_.tick)
+      window_.tick();
+  });
+  draw();
+  platform::mainQueue().run();
+  timer.cancel();
+  screen_ = nullptr;
+}
+
+void TerminalLoop::stop() {
+  stopped_ = true;
+  platform::mainQueue().stop();
+}
+
+void TerminalLoop::feed() {
+  while (!keys_.empty() && !stopped_ && !(window_.waits && window_.waits(keys_.front()))) {
+    platform::TerminalInput next = keys_.front();
+    keys_.pop_front();
+    lastKey_ = platform::uptime();
+    window_.take(next);
+  }
+  draw();
+}
+
+void TerminalLoop::draw() {
+  if (screen_ == nullptr)
+    return;
+  std::optional<std::string> text = window_.text();
+  if (!text || *text == shown_)
+    return;
+  shown_ = std::move(*text);
+  screen_->draw(shown_);
 }
 
 }  // namespace gareum::app

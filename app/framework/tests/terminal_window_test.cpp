@@ -1,7 +1,7 @@
 // A window on the terminal: its controls as lines with the focus and the disabled ones shown, Tab over
 // what can be used, the keys on the focused control, Return and Esc on the window, its alerts, and the
 // focus kept when the window builds its content anew.
-#include "writing/terminal_window.h"
+#include "framework/terminal_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,22 @@
 // A window of the view tree on the terminal host, in front of the line: its labels and controls as
 // lines of text, the focused control in reverse video and disabled ones dim, driven by the keys a
 // person uses in a window without a mouse. The review panels, the first-run guide and the other
-// windows the input menu opens run on the terminal through it.
+// windows the input menu opens run on the terminal through it. And the loop a stand-alone window
+// runs on a terminal of its own.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/terminal_host.h"
+#include "platform/terminal_keys.h"
 #include "ui/node.h"
+
+namespace gareum::platform {
+class TerminalScreen;
+}
 
 namespace gareum::app {
 
@@ -58,6 +65,53 @@ class TerminalWindow : public platform::TerminalOverlay {
   std::function<bool()> busy_;
   std::optional<Focus> focus_;
   int first_ = 0;  // the first line shown
+};
+
+// A stand-alone window on a terminal of its own, as a program's whole run: the keys read from the
+// terminal wait in order and are handed on one at a time while the window can take them, and the
+// window's text is drawn again whenever it changed, after keys and on a timer. Main queue only.
+class TerminalLoop {
+ public:
+  struct Window {
+    // Takes one key.
+    std::function<void(const platform::TerminalInput&)> take;
+    // Whether the key at the front must wait for now (no function: none waits).
+    std::function<bool(const platform::TerminalInput&)> waits;
+    // The text the terminal shows now; none draws nothing.
+    std::function<std::optional<std::string>()> text;
+    // On every turn of the timer, after the keys that need not wait were handed on.
+    std::function<void()> tick;
+  };
+
+  static constexpr double redrawInterval = 0.05;
+
+  explicit TerminalLoop(Window window) : window_(std::move(window)) {}
+
+  // Reads keys from `input` and draws on `output` (raw mode on a terminal), calls `opened` once, and
+  // runs the main queue until stop().
+  void run(int input, int output, const std::function<void()>& opened);
+  // Ends the run; no key is handed on after it.
+  void stop();
+  // Hands on the keys that need not wait, then draws.
+  void feed();
+  void draw();
+
+  // Whether the input has ended, and when on the uptime clock.
+  bool ended() const { return ended_; }
+  double endedAt() const { return endedAt_; }
+  // When the last key was handed on.
+  double lastKey() const { return lastKey_; }
+  bool keysWaiting() const { return !keys_.empty(); }
+
+ private:
+  Window window_;
+  platform::TerminalScreen* screen_ = nullptr;
+  std::deque<platform::TerminalInput> keys_;
+  std::string shown_;
+  bool ended_ = false;
+  bool stopped_ = false;
+  double endedAt_ = 0;
+  double lastKey_ = 0;
 };
 
 }  // namespace gareum::app
