@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "clients/adaptive_learning.h"
-#include "clients/reply_fields.h"
+#include "framework/reply_fields.h"
 #include "platform/files.h"
 #include "platform/process_info.h"
 

@@ -1,7 +1,7 @@
 // Decoding and checking of the personal-expressions tool's replies.
 #include "clients/assist_replies.h"
 
-#include "clients/reply_fields.h"
+#include "framework/reply_fields.h"
 #include "unicode.h"
 
 namespace gareum::app {

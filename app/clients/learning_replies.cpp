@@ -1,7 +1,7 @@
 // Decoding of the learning tool's reply records.
 #include "clients/learning_replies.h"
 
-#include "clients/reply_fields.h"
+#include "framework/reply_fields.h"
 
 namespace gareum::app {
 namespace {

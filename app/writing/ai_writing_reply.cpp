@@ -1,48 +1,48 @@
 // Reading the AI writing tool's reply line into its record.
+#include "framework/reply_fields.h"
 #include "writing/ai_writing_client.h"
-#include "writing/json_fields.h"
 
 namespace gareum::app {
 namespace {
 
-using json_fields::Fields;
-using json_fields::json;
+constexpr auto kExact = ReplyFields::Numbers::exact;
 
-bool readProvider(const json& entry, AIProviderInfo& info) {
-  if (!entry.is_object())
-    return false;
-  Fields provider(entry);
-  return provider.take("id", info.id) && provider.take("label", info.label) &&
-         provider.take("kind", info.kind) && provider.take("cost", info.cost) &&
-         provider.take("location", info.location) && provider.take("available", info.available) &&
-         provider.take("detail", info.detail);
+bool readProvider(const json::Value& entry, AIProviderInfo& info) {
+  ReplyFields provider(entry, kExact);
+  provider.required("id", info.id)
+      .required("label", info.label)
+      .required("kind", info.kind)
+      .required("cost", info.cost)
+      .required("location", info.location)
+      .required("available", info.available)
+      .required("detail", info.detail);
+  return provider.ok();
 }
 
-bool readProviders(const json& value, std::vector<AIProviderInfo>& into) {
-  return json_fields::readArray(value, into, readProvider);
+bool readProviders(const json::Value& value, std::vector<AIProviderInfo>& into) {
+  return ReplyFields::list(value, into, readProvider);
 }
 
 }  // namespace
 
 std::optional<AIReply> decodeAIReply(std::string_view line) {
-  json parsed = json::parse(line, nullptr, false);
-  if (!parsed.is_object())
-    return std::nullopt;
-  Fields reader(parsed);
+  json::Value parsed = json::Value::parse(line, nullptr, false);
+  ReplyFields reader(parsed, kExact);
   AIReply reply;
-  if (!(reader.take("schema_version", reply.schema_version) && reader.take("request_id", reply.request_id) &&
-        reader.take("ok", reply.ok) && reader.take("error", reply.error) &&
-        reader.take("providers", reply.providers, readProviders) && reader.take("proposal", reply.proposal) &&
-        reader.take("provider_id", reply.provider_id) && reader.take("model_id", reply.model_id) &&
-        reader.take("elapsed_ms", reply.elapsed_ms) && reader.take("location", reply.location) &&
-        reader.take("flags", reply.flags)))
+  reader.required("schema_version", reply.schema_version)
+      .required("request_id", reply.request_id)
+      .required("ok", reply.ok)
+      .required("error", reply.error)
+      .required("providers", reply.providers, readProviders)
+      .required("proposal", reply.proposal)
+      .required("provider_id", reply.provider_id)
+      .required("model_id", reply.model_id)
+      .required("elapsed_ms", reply.elapsed_ms)
+      .required("location", reply.location)
+      .required("flags", reply.flags)
+      .optional("korean", reply.korean);
+  if (!reader.ok())
     return std::nullopt;
-  auto korean = parsed.find("korean");
-  if (korean != parsed.end() && !korean->is_null()) {
-    if (!korean->is_boolean())
-      return std::nullopt;
-    reply.korean = korean->get<bool>();
-  }
   return reply;
 }
 

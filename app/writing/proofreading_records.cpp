@@ -2,58 +2,55 @@
 #include <algorithm>
 
 #include "digest.h"
+#include "framework/reply_fields.h"
 #include "platform/characters.h"
 #include "unicode.h"
-#include "writing/json_fields.h"
 #include "writing/proofreading.h"
 
 namespace gareum::app {
 namespace {
 
-using json_fields::Fields;
-using json_fields::json;
+using json = nlohmann::json;
 
+constexpr auto kExact = ReplyFields::Numbers::exact;
 constexpr std::size_t kLongestSuggestion = 256;  // UTF-8 bytes
 constexpr char32_t kFirstSyllable = 0xAC00, kLastSyllable = 0xD7A3;
 
 bool readSpan(const json& value, ProofreadingReport::Span& span) {
-  if (!value.is_object())
-    return false;
-  Fields fields(value);
-  return fields.take("start", span.start) && fields.take("end", span.end);
-}
-
-// An optional text: absent or null is none, anything but a string fails.
-bool takeOptional(const json& object, const char* key, std::optional<std::string>& into) {
-  auto found = object.find(key);
-  return ::gareum::json::read(found == object.end() ? nullptr : &*found, into);
+  ReplyFields fields(value, kExact);
+  fields.required("start", span.start).required("end", span.end);
+  return fields.ok();
 }
 
 bool readDiagnostic(const json& value, ProofreadingReport::Diagnostic& finding) {
-  if (!value.is_object())
-    return false;
-  Fields fields(value);
-  return fields.take("kind", finding.kind) && fields.take("utf8", finding.utf8, readSpan) &&
-         fields.take("utf16", finding.utf16, readSpan) && fields.take("original", finding.original) &&
-         fields.take("suggestions", finding.suggestions) && takeOptional(value, "rule_id", finding.rule_id) &&
-         takeOptional(value, "label", finding.label) && takeOptional(value, "message", finding.message);
+  ReplyFields fields(value, kExact);
+  fields.required("kind", finding.kind)
+      .required("utf8", finding.utf8, readSpan)
+      .required("utf16", finding.utf16, readSpan)
+      .required("original", finding.original)
+      .required("suggestions", finding.suggestions)
+      .optional("rule_id", finding.rule_id)
+      .optional("label", finding.label)
+      .optional("message", finding.message);
+  return fields.ok();
 }
 
 bool readDiagnostics(const json& value, std::vector<ProofreadingReport::Diagnostic>& into) {
-  return json_fields::readArray(value, into, readDiagnostic);
+  return ReplyFields::list(value, into, readDiagnostic);
 }
 
 std::optional<ProofreadingReport> reportOf(const json& value) {
-  if (!value.is_object())
-    return std::nullopt;
-  Fields fields(value);
+  ReplyFields fields(value, kExact);
   ProofreadingReport report;
-  if (!(fields.take("schema_version", report.schema_version) &&
-        fields.take("request_id", report.request_id) && fields.take("document_id", report.document_id) &&
-        fields.take("revision", report.revision) && fields.take("snapshot_sha256", report.snapshot_sha256) &&
-        fields.take("limited", report.limited) &&
-        fields.take("diagnostics", report.diagnostics, readDiagnostics) &&
-        fields.take("checked_words", report.checked_words)))
+  fields.required("schema_version", report.schema_version)
+      .required("request_id", report.request_id)
+      .required("document_id", report.document_id)
+      .required("revision", report.revision)
+      .required("snapshot_sha256", report.snapshot_sha256)
+      .required("limited", report.limited)
+      .required("diagnostics", report.diagnostics, readDiagnostics)
+      .required("checked_words", report.checked_words);
+  if (!fields.ok())
     return std::nullopt;
   return report;
 }
@@ -89,13 +86,14 @@ std::optional<std::string> encodeProofreadingRequest(const ProofreadingRequest& 
 
 std::optional<ProofreadingRequest> decodeProofreadingRequest(std::string_view text) {
   json value = json::parse(text, nullptr, false);
-  if (!value.is_object())
-    return std::nullopt;
-  Fields fields(value);
+  ReplyFields fields(value, kExact);
   ProofreadingRequest request;
-  if (!(fields.take("request_id", request.request_id) && fields.take("document_id", request.document_id) &&
-        fields.take("revision", request.revision) && fields.take("text", request.text) &&
-        fields.take("protected_words", request.protected_words)))
+  fields.required("request_id", request.request_id)
+      .required("document_id", request.document_id)
+      .required("revision", request.revision)
+      .required("text", request.text)
+      .required("protected_words", request.protected_words);
+  if (!fields.ok())
     return std::nullopt;
   return request;
 }
@@ -106,14 +104,11 @@ std::optional<ProofreadingReport> decodeProofreadingReport(std::string_view text
 
 std::optional<ProofreadingEvent> readProofreadingEvent(std::string_view line) {
   json value = json::parse(line, nullptr, false);
-  if (!value.is_object())
-    return std::nullopt;
   ProofreadingEvent event;
-  Fields fields(value);
-  if (!fields.take("event", event.event))
+  if (!ReplyFields(value, kExact).required("event", event.event).ok())
     return std::nullopt;
-  if (std::string id; fields.take("request_id", id))
-    event.request_id = std::move(id);
+  // A request id of another type is left out, and the line still read.
+  ReplyFields(value, kExact).optional("request_id", event.request_id);
   auto report = value.find("report");
   event.hasReport = report != value.end();
   if (event.hasReport)

@@ -1,5 +1,6 @@
 // Typed reading of the members of a tool's JSON reply object: required and optional members, exact
-// JSON types, integers in the range of their type, lists and nested records.
+// JSON types, integers in the range of their type, lists and nested records. Every reader of a tool's
+// reply in the front end reads through it.
 #pragma once
 
 #include <cmath>
@@ -18,15 +19,26 @@ namespace gareum::app {
 // Reads members of one JSON object. Unnamed members are ignored. A required member must be present,
 // not null and of its type; an optional one may be absent or null. The first broken rule makes ok()
 // false for good. A nested record type R is read through `static std::optional<R> decode(const
-// json::Value&)`.
+// json::Value&)`, or through a reader handed to required().
 class ReplyFields {
  public:
-  explicit ReplyFields(const json::Value& object) : object_(object), ok_(object.is_object()) {}
+  // How an integer member may be written: as any JSON number with an integral value, or only as a JSON
+  // integer.
+  enum class Numbers { integral, exact };
+
+  explicit ReplyFields(const json::Value& object, Numbers numbers = Numbers::integral)
+      : object_(object), numbers_(numbers), ok_(object.is_object()) {}
 
   bool ok() const { return ok_; }
 
   template <class T>
   ReplyFields& required(std::string_view key, T& out) {
+    return required(key, out, [this](const json::Value& value, T& into) { return read(value, into); });
+  }
+
+  // The member read by `read(value, out)`, which answers whether it could.
+  template <class T, class Read>
+  ReplyFields& required(std::string_view key, T& out, Read&& read) {
     const json::Value* value = member(key);
     if (value == nullptr || value->is_null() || !read(*value, out))
       ok_ = false;
@@ -45,6 +57,18 @@ class ReplyFields {
     else
       out = std::move(read_value);
     return *this;
+  }
+
+  // An array whose every element `read(element, item)` reads.
+  template <class T, class Read>
+  static bool list(const json::Value& value, std::vector<T>& out, Read&& read) {
+    if (!value.is_array())
+      return false;
+    out.clear();
+    for (const json::Value& element : value)
+      if (!read(element, out.emplace_back()))
+        return false;
+    return true;
   }
 
   // An integer of type T given as a JSON number with an integral value in T's range.
@@ -88,24 +112,26 @@ class ReplyFields {
     return found == object_.end() ? nullptr : &*found;
   }
 
-  static bool read(const json::Value& value, bool& out) {
+  bool read(const json::Value& value, bool& out) const {
     if (!value.is_boolean())
       return false;
     out = value.get<bool>();
     return true;
   }
-  static bool read(const json::Value& value, std::string& out) {
+  bool read(const json::Value& value, std::string& out) const {
     if (!value.is_string())
       return false;
     out = value.get<std::string>();
     return true;
   }
   template <class T>
-  static bool read(const json::Value& value, T& out) requires std::is_integral_v<T> {
+  bool read(const json::Value& value, T& out) const requires std::is_integral_v<T> {
+    if (numbers_ == Numbers::exact && value.is_number_float())
+      return false;
     return readInteger(value, out);
   }
   template <class T>
-  static bool read(const json::Value& value, std::vector<T>& out) {
+  bool read(const json::Value& value, std::vector<T>& out) const {
     if (!value.is_array())
       return false;
     out.clear();
@@ -119,7 +145,7 @@ class ReplyFields {
     return true;
   }
   template <class T>
-  static bool read(const json::Value& value, T& out) requires requires {
+  bool read(const json::Value& value, T& out) const requires requires {
     T::decode(value);
   }
   {
@@ -131,6 +157,7 @@ class ReplyFields {
   }
 
   const json::Value& object_;
+  Numbers numbers_;
   bool ok_;
 };
 
