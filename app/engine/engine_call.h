@@ -16,15 +16,10 @@
 #include "gareum/engine_wire.h"
 #include "platform/fatal_error.h"
 
-// The front end's enumerations and records, described for the codec.
+// The front end's enumerations described for the codec; its records are described where they are declared.
 #define GAREUM_APP_ENUMERATION(Name, ...) GAREUM_WIRE_ENUMERATION(gareum::app, Name, __VA_ARGS__)
 GAREUM_ENGINE_ENUMERATIONS(GAREUM_APP_ENUMERATION)
 #undef GAREUM_APP_ENUMERATION
-
-#define GAREUM_APP_RECORD(Name, ...) \
-  GAREUM_WIRE_RECORD(gareum::app::Name, gareum::app::types, GAREUM_WIRE_FRONT_FIELD, __VA_ARGS__)
-GAREUM_ENGINE_RECORDS(GAREUM_APP_RECORD)
-#undef GAREUM_APP_RECORD
 
 namespace gareum::app::call {
 

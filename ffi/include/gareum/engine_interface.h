@@ -19,7 +19,21 @@
   E(KeyboardKind, dubeolsik, sebeolsik390, sebeolsikFinal)                                                \
   E(SwitchKind, singleShot, cycle, toggle, hybrid)
 
-/* R(Name, (Type, engine_field, frontField), ...): the fields in declaration order. */
+/*
+ * R(Name, (Type, engine_field, frontField), ...): the fields in declaration order. Both sides declare
+ * their records from this table.
+ *   KeyResult          the engine's answer to one key, or to a state change that may commit text
+ *   AutocorrectCounts  entries per autocorrect group of the table in force
+ *   DictionaryInfo     what a user dictionary text held once the engine applied it
+ *   ImportResult       the outcome of merging a settings bundle
+ *   LearnedItem        one remembered word for the settings window
+ *   Reconversion       the swap the reconversion key would make now
+ *   SyncCandidate      a cloud folder on this machine that can hold the sync folder
+ *   SyncPeer           another device seen in the sync folder
+ *   SyncOutcome        the outcome of one sync run
+ *   TextCountInfo      character counts of a text, CR LF taken as one LF
+ *   UsageFix           the usage fix the word just committed completes; offsets in UTF-16 code units
+ */
 #define GAREUM_ENGINE_RECORDS(R)                                                                            \
   R(KeyResult, (Text, commit, commit), (Text, marked, marked), (Bool, handled, handled),                    \
     (Text, alternative, alternative), (Bool, uncertain, uncertain), (Text, reason, reason),                 \

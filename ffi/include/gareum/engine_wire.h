@@ -1,5 +1,6 @@
 // The value codec of the engine boundary, the same on both sides: the C++ type of each interface type, how
-// each crosses, buffers, UTF-8 checks, and how values are written into and read from encoded bytes.
+// each crosses, buffers, UTF-8 checks, how values are written into and read from encoded bytes, and the
+// records of the description with their equality and their one hash.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -521,6 +523,43 @@ bool decode(Reader<rule>& reader, T& value) {
   return read(reader, value) && reader.finish();
 }
 
+// The hash of a record over its fields in the order of the description, the same on both sides: a
+// list mixes in its length first, so that ["ab"] and ["a", "b"] differ.
+inline void mix_hash(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+template <DescribedRecord Record>
+std::size_t hash_record(const Record& record);
+
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+
+template <class T>
+void hash_field(std::size_t& seed, const T& value) {
+  if constexpr (IsList<T>::value) {
+    mix_hash(seed, value.size());
+    for (const auto& element : value)
+      hash_field(seed, element);
+  } else if constexpr (DescribedRecord<T>) {
+    mix_hash(seed, hash_record(value));
+  } else {
+    mix_hash(seed, std::hash<T>{}(value));
+  }
+}
+
+template <DescribedRecord Record>
+std::size_t hash_record(const Record& record) {
+  std::size_t seed = 0;
+  Fields<Record>::each(record, [&](const auto& field) {
+    hash_field(seed, field);
+    return true;
+  });
+  return seed;
+}
+
 }  // namespace gareum::wire
 
 // Describes the enumeration `scope::Name` with its cases in order. At global scope.
@@ -556,3 +595,25 @@ bool decode(Reader<rule>& reader, T& value) {
                 "the field " #name " differs from the interface description"); \
   if (!visit(record.name))                                                     \
     return false;
+
+// Defines the record `Name` of the description, with equality, inside a side's namespace that holds the
+// namespace `types` naming every interface type (declare the records with GAREUM_WIRE_DECLARE_RECORD and
+// name them there first). MEMBER is GAREUM_WIRE_ENGINE_MEMBER or GAREUM_WIRE_FRONT_MEMBER: the column the
+// fields are named from.
+#define GAREUM_WIRE_DECLARE_RECORD(Name, ...) struct Name;
+#define GAREUM_WIRE_DEFINE_RECORD(MEMBER, Name, ...) \
+  struct Name {                                      \
+    GAREUM_EACH(MEMBER, __VA_ARGS__)                 \
+    bool operator==(const Name&) const = default;    \
+  };
+#define GAREUM_WIRE_ENGINE_MEMBER(field) GAREUM_WIRE_ENGINE_MEMBER_ field
+#define GAREUM_WIRE_ENGINE_MEMBER_(Type, engine_field, front_field) types::Type engine_field{};
+#define GAREUM_WIRE_FRONT_MEMBER(field) GAREUM_WIRE_FRONT_MEMBER_ field
+#define GAREUM_WIRE_FRONT_MEMBER_(Type, engine_field, front_field) types::Type front_field{};
+
+// The std::hash of the described record `Record`: the one record hash. At global scope.
+#define GAREUM_WIRE_RECORD_HASH(Record)                                                              \
+  template <>                                                                                        \
+  struct std::hash<Record> {                                                                         \
+    std::size_t operator()(const Record& record) const { return gareum::wire::hash_record(record); } \
+  };

@@ -1,5 +1,5 @@
-// The engine side of the boundary's value encoding: the engine's type for each interface type, and the
-// shared codec under the engine's rule, over the engine's records and enumerations.
+// The engine side of the boundary's value encoding: the shared codec under the engine's rule, over the
+// engine's records and enumerations.
 #pragma once
 
 #include <cstddef>
@@ -18,15 +18,7 @@ GAREUM_ENGINE_ENUMERATIONS(GAREUM_BOUNDARY_ENUMERATION)
 namespace gareum::boundary {
 
 // The engine's type for each type name of the interface description.
-namespace types {
-#define GAREUM_BOUNDARY_RECORD_TYPE(Name, ...) using Name = engine::Name;
-GAREUM_ENGINE_RECORDS(GAREUM_BOUNDARY_RECORD_TYPE)
-#undef GAREUM_BOUNDARY_RECORD_TYPE
-#define GAREUM_BOUNDARY_ENUMERATION_TYPE(Name, ...) using Name = gareum::Name;
-GAREUM_ENGINE_ENUMERATIONS(GAREUM_BOUNDARY_ENUMERATION_TYPE)
-#undef GAREUM_BOUNDARY_ENUMERATION_TYPE
-GAREUM_WIRE_TYPES
-}  // namespace types
+namespace types = engine::types;
 
 // The engine writes its own texts as they are and refuses any argument that is not exactly as encoded.
 using Writer = wire::Writer<wire::Rule::exact>;
@@ -53,8 +45,3 @@ static_assert(crosses_with<InputMode>(engine::kInputModeCases) &&
               crosses_with<SwitchKind>(engine::kSwitchKindCases));
 
 }  // namespace gareum::boundary
-
-#define GAREUM_BOUNDARY_RECORD(Name, ...) \
-  GAREUM_WIRE_RECORD(gareum::engine::Name, gareum::boundary::types, GAREUM_WIRE_ENGINE_FIELD, __VA_ARGS__)
-GAREUM_ENGINE_RECORDS(GAREUM_BOUNDARY_RECORD)
-#undef GAREUM_BOUNDARY_RECORD
