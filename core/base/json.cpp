@@ -238,4 +238,25 @@ void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+void append_bool(std::string& out, bool value) {
+  out += value ? "true" : "false";
+}
+
+void append_strings(std::string& out, const std::vector<std::string>& texts) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      out.push_back(',');
+    append_string(out, texts[i]);
+  }
+  out.push_back(']');
+}
+
+void append_key(std::string& out, std::string_view name, bool first) {
+  if (!first)
+    out.push_back(',');
+  append_string(out, name);
+  out.push_back(':');
+}
+
 }  // namespace gareum::json

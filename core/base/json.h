@@ -1,5 +1,5 @@
 // Strict JSON: reading (duplicate keys, excess depth, a byte-order mark and inexact types refused) and the
-// string writer.
+// compact writer every tool's lines are made with.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -58,5 +59,15 @@ bool read(const Value* value, std::optional<std::string>& out);
 // Appends `text` as a JSON string: the short escapes, \u00XX for other control characters, UTF-8
 // as it is; ill-formed UTF-8 becomes U+FFFD.
 void append_string(std::string& out, std::string_view text);
+void append_bool(std::string& out, bool value);
+template <class Integer>
+requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>) void append_integer(std::string& out,
+                                                                                            Integer value) {
+  out += std::to_string(value);
+}
+// An array of strings.
+void append_strings(std::string& out, const std::vector<std::string>& texts);
+// Appends "name": with a comma before it unless it opens the object.
+void append_key(std::string& out, std::string_view name, bool first = false);
 
 }  // namespace gareum::json

@@ -32,86 +32,59 @@ std::vector<std::size_t> prefix_ends(std::string_view text) {
   return ends;
 }
 
-void append_key(std::string& out, std::string_view key) {
-  json::append_string(out, key);
-  out.push_back(':');
-}
-
-void append_string_array(std::string& out, const std::vector<std::string>& texts) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0)
-      out.push_back(',');
-    json::append_string(out, texts[i]);
-  }
-  out.push_back(']');
-}
-
 void append_row(std::string& out, const Row& row) {
   const Trace* trace = row.trace ? &*row.trace : nullptr;
   out.push_back('{');
   if (trace) {
-    append_key(out, "commit_elapsed_us");
+    json::append_key(out, "commit_elapsed_us", true);
     store::json::append_number(out, trace->commit_elapsed_us);
-    out.append(",");
-    append_key(out, "commit_flip");
-    out.append(trace->commit_flip ? "true," : "false,");
+    json::append_key(out, "commit_flip");
+    json::append_bool(out, trace->commit_flip);
   }
-  append_key(out, "confidence");
+  json::append_key(out, "confidence", !trace);
   json::append_string(out, row.confidence);
   if (trace) {
-    out.append(",");
-    append_key(out, "context");
+    json::append_key(out, "context");
     json::append_string(out, trace->context);
-    out.append(",");
-    append_key(out, "effective_context");
+    json::append_key(out, "effective_context");
     json::append_string(out, trace->effective_context);
-    out.append(",");
-    append_key(out, "elapsed_us");
+    json::append_key(out, "elapsed_us");
     out.push_back('[');
     for (std::size_t i = 0; i < trace->elapsed_us.size(); ++i) {
       if (i > 0)
         out.push_back(',');
       store::json::append_number(out, trace->elapsed_us[i]);
     }
-    out.append("],");
-    append_key(out, "final");
+    out.push_back(']');
+    json::append_key(out, "final");
     json::append_string(out, row.text);
   }
-  out.append(",");
-  append_key(out, "keys");
+  json::append_key(out, "keys");
   json::append_string(out, row.keys);
   if (trace) {
-    out.append(",");
-    append_key(out, "preview");
-    append_string_array(out, trace->preview);
-    out.append(",");
-    append_key(out, "sentence_index");
-    out.append(std::to_string(trace->sentence_index)).append(",");
-    append_key(out, "settled_text");
+    json::append_key(out, "preview");
+    json::append_strings(out, trace->preview);
+    json::append_key(out, "sentence_index");
+    json::append_integer(out, trace->sentence_index);
+    json::append_key(out, "settled_text");
     if (trace->settled_text)
       json::append_string(out, *trace->settled_text);
     else
       out.append("null");
-    out.append(",");
-    append_key(out, "stable_key");
+    json::append_key(out, "stable_key");
     out.append(trace->stable_key ? std::to_string(*trace->stable_key) : "null");
   }
-  out.append(",");
-  append_key(out, "text");
+  json::append_key(out, "text");
   json::append_string(out, row.text);
   if (trace) {
-    out.append(",");
-    append_key(out, "typed_text");
+    json::append_key(out, "typed_text");
     json::append_string(out, trace->typed_text);
   }
-  out.append(",");
-  append_key(out, "word");
+  json::append_key(out, "word");
   json::append_string(out, row.word);
   if (trace) {
-    out.append(",");
-    append_key(out, "word_index");
-    out.append(std::to_string(trace->word_index));
+    json::append_key(out, "word_index");
+    json::append_integer(out, trace->word_index);
   }
   out.push_back('}');
 }
@@ -212,19 +185,18 @@ void settle(std::string_view line, std::size_t words, std::span<Row> rows) {
 
 std::string to_json(const Document& document) {
   std::string out = "{";
-  append_key(out, "id");
+  json::append_key(out, "id", true);
   json::append_string(out, document.id);
-  out.append(",");
-  append_key(out, "rows");
+  json::append_key(out, "rows");
   out.push_back('[');
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     if (i > 0)
       out.push_back(',');
     append_row(out, document.rows[i]);
   }
-  out.append("],");
-  append_key(out, "schema");
-  out.append(std::to_string(kSchema));
+  out.push_back(']');
+  json::append_key(out, "schema");
+  json::append_integer(out, kSchema);
   out.push_back('}');
   return out;
 }

@@ -3,46 +3,26 @@
 
 #include "json.h"
 
-
 namespace gareum_ai {
 namespace {
 
-void append_key(std::string& out, std::string_view key) {
-  if (out.size() > 1)
-    out += ',';
-  append_json_string(out, key);
-  out += ':';
-}
-
-void append_bool(std::string& out, bool value) {
-  out += value ? "true" : "false";
-}
-
-void append_strings(std::string& out, const std::vector<std::string>& values) {
-  out += '[';
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0)
-      out += ',';
-    append_json_string(out, values[i]);
-  }
-  out += ']';
-}
+namespace json = gareum::json;
 
 void append_provider(std::string& out, const ProviderInfo& info) {
   out += "{\"id\":";
-  append_json_string(out, info.id);
+  json::append_string(out, info.id);
   out += ",\"label\":";
-  append_json_string(out, info.label);
+  json::append_string(out, info.label);
   out += ",\"kind\":";
-  append_json_string(out, info.kind);
+  json::append_string(out, info.kind);
   out += ",\"cost\":";
-  append_json_string(out, info.cost);
+  json::append_string(out, info.cost);
   out += ",\"location\":";
-  append_json_string(out, info.location);
+  json::append_string(out, info.location);
   out += ",\"available\":";
-  append_bool(out, info.available);
+  json::append_bool(out, info.available);
   out += ",\"detail\":";
-  append_json_string(out, info.detail);
+  json::append_string(out, info.detail);
   out += '}';
 }
 
@@ -63,20 +43,20 @@ Reply Reply::error_for(std::string_view request_id, std::string_view code) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  gareum::json::append_string(out, text);
+  json::append_string(out, text);
 }
 
 std::string encode_reply(const Reply& reply) {
   std::string out = "{";
-  append_key(out, "schema_version");
-  out += std::to_string(reply.schema_version);
-  append_key(out, "request_id");
-  append_json_string(out, reply.request_id);
-  append_key(out, "ok");
-  append_bool(out, reply.ok);
-  append_key(out, "error");
-  append_json_string(out, reply.error);
-  append_key(out, "providers");
+  json::append_key(out, "schema_version", true);
+  json::append_integer(out, reply.schema_version);
+  json::append_key(out, "request_id");
+  json::append_string(out, reply.request_id);
+  json::append_key(out, "ok");
+  json::append_bool(out, reply.ok);
+  json::append_key(out, "error");
+  json::append_string(out, reply.error);
+  json::append_key(out, "providers");
   out += '[';
   for (std::size_t i = 0; i < reply.providers.size(); ++i) {
     if (i > 0)
@@ -84,19 +64,19 @@ std::string encode_reply(const Reply& reply) {
     append_provider(out, reply.providers[i]);
   }
   out += ']';
-  append_key(out, "proposal");
-  append_json_string(out, reply.proposal);
-  append_key(out, "provider_id");
-  append_json_string(out, reply.provider_id);
-  append_key(out, "model_id");
-  append_json_string(out, reply.model_id);
-  append_key(out, "elapsed_ms");
-  out += std::to_string(reply.elapsed_ms);
-  append_key(out, "location");
-  append_json_string(out, reply.location);
-  append_key(out, "flags");
-  append_strings(out, reply.flags);
-  append_key(out, "korean");
+  json::append_key(out, "proposal");
+  json::append_string(out, reply.proposal);
+  json::append_key(out, "provider_id");
+  json::append_string(out, reply.provider_id);
+  json::append_key(out, "model_id");
+  json::append_string(out, reply.model_id);
+  json::append_key(out, "elapsed_ms");
+  json::append_integer(out, reply.elapsed_ms);
+  json::append_key(out, "location");
+  json::append_string(out, reply.location);
+  json::append_key(out, "flags");
+  json::append_strings(out, reply.flags);
+  json::append_key(out, "korean");
   out += reply.korean ? (*reply.korean ? "true" : "false") : "null";
   out += "}\n";
   return out;

@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "json.h"
-#include "json_write.h"
 #include "text.h"
 
 namespace gareum_assist {
@@ -215,7 +214,7 @@ std::optional<Library> read_library(std::string_view bytes) {
 std::string write_library(const Library& library) {
   std::string out = "{";
   json::append_key(out, "schema_version", true);
-  json::append_number(out, library.schema_version);
+  json::append_integer(out, library.schema_version);
   json::append_key(out, "enabled");
   out += library.enabled ? "true" : "false";
   json::append_key(out, "entries");
@@ -236,9 +235,9 @@ void append_entries(std::string& out, const std::vector<Entry>& entries) {
     json::append_key(out, "text");
     json::append_string(out, entry.text);
     json::append_key(out, "copies");
-    json::append_number(out, entry.copies);
+    json::append_integer(out, entry.copies);
     json::append_key(out, "last_copied_day");
-    json::append_number(out, entry.last_copied_day);
+    json::append_integer(out, entry.last_copied_day);
     out.push_back('}');
   }
   out.push_back(']');

@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "json.h"
+
 namespace gareum_assist {
+
+// The strict reader and the compact writer the tool's files and lines are made with.
+namespace json = gareum::json;
 
 constexpr std::size_t kMaxEntries = 512;
 constexpr std::uint32_t kMaxCopies = 65535;

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "json.h"
-#include "json_write.h"
 
 namespace gareum_assist {
 namespace {
@@ -140,7 +139,7 @@ AssistReply failure_reply(std::string_view request_id, Failure failure) {
 std::string write_reply(const AssistReply& reply) {
   std::string out = "{";
   json::append_key(out, "schema_version", true);
-  json::append_number(out, 1);
+  json::append_integer(out, 1);
   json::append_key(out, "request_id");
   json::append_string(out, reply.request_id);
   json::append_key(out, "ok");
@@ -168,14 +167,14 @@ std::string write_reply(const AssistReply& reply) {
       json::append_key(out, "remainder");
       json::append_string(out, completion.remainder);
       json::append_key(out, "matched_utf16");
-      json::append_number(out, completion.matched_utf16);
+      json::append_integer(out, completion.matched_utf16);
       out.push_back('}');
     }
     out.push_back(']');
   }
   if (reply.normalized_only != 0) {
     json::append_key(out, "normalized_only");
-    json::append_number(out, reply.normalized_only);
+    json::append_integer(out, reply.normalized_only);
   }
   out += "}\n";
   return out;

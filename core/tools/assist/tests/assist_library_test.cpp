@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json_write.h"
+#include "json.h"
 #include "store.h"
 #include "text.h"
 
