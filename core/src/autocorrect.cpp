@@ -6,6 +6,7 @@
 #include "fault.h"
 #include "hangul.h"
 #include "resources.h"
+#include "table_rows.h"
 #include "unicode.h"
 
 GAREUM_EMBEDDED(autocorrect_ko_tsv)
@@ -99,10 +100,6 @@ std::optional<Group> builtin_group(std::string_view text) {
     if (text == kGroupSpellings[static_cast<std::size_t>(group)])
       return group;
   return std::nullopt;
-}
-
-std::string line_error(std::size_t line, std::string_view problem) {
-  return "line " + std::to_string(line) + ": " + std::string(problem);
 }
 
 bool is_ascii_letter(char32_t c) {
@@ -348,32 +345,26 @@ bool particle_fits(std::string_view stem, std::string_view particle) {
 
 TableParse parse_table(std::string_view text) {
   TableParse result;
-  std::size_t number = 0;
-  for (auto line : split(text, "\n")) {
-    ++number;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (line.empty() || line.front() == '#')
-      continue;
-    auto fields = split(line, "\t");
-    auto fail = [&](std::string_view problem) {
-      result.entries.clear();
-      result.error = line_error(number, problem);
-      return result;
-    };
-    if (fields.size() < 4)
-      return fail("expected kind, wrong, right, group");
-    auto kind = kind_of(fields[0]);
-    if (!kind)
-      return fail("unknown kind");
-    auto group = builtin_group(fields[3]);
-    if (!group)
-      return fail("unknown group");
-    bool valid = *group == Group::english ? *kind == Kind::word && valid_english(fields[1], fields[2])
-                                          : valid_pair(fields[1], fields[2]);
-    if (!valid)
-      return fail("invalid pair");
-    result.entries.push_back(Entry{std::string(fields[1]), std::string(fields[2]), *kind, *group});
+  std::optional<std::string> error =
+      rows::read(text, [&](const std::vector<std::string_view>& fields) -> std::optional<std::string> {
+        if (fields.size() < 4)
+          return "expected kind, wrong, right, group";
+        auto kind = kind_of(fields[0]);
+        if (!kind)
+          return "unknown kind";
+        auto group = builtin_group(fields[3]);
+        if (!group)
+          return "unknown group";
+        bool valid = *group == Group::english ? *kind == Kind::word && valid_english(fields[1], fields[2])
+                                              : valid_pair(fields[1], fields[2]);
+        if (!valid)
+          return "invalid pair";
+        result.entries.push_back(Entry{std::string(fields[1]), std::string(fields[2]), *kind, *group});
+        return std::nullopt;
+      });
+  if (error) {
+    result.entries.clear();
+    result.error = std::move(*error);
   }
   return result;
 }

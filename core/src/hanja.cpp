@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "resources.h"
+#include "table_rows.h"
 #include "unicode.h"
 
 GAREUM_EMBEDDED(hanja_tsv_gz)
@@ -43,26 +44,13 @@ resources::Lazy<Table> embedded_table;
 
 Table parse(std::string_view text) {
   Table table;
-  for (std::string_view line : resources::read_lines(text)) {
-    if (!line.empty() && line.front() == '#')
-      continue;
-    std::string_view fields[3];
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (count < 3) {
-      std::size_t tab = line.find('\t', start);
-      fields[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-      if (tab == std::string_view::npos)
-        break;
-      start = tab + 1;
-    }
-    if (count < 3)
-      continue;
-    std::optional<char32_t> syllable = single_character(fields[0]);
-    if (!syllable)
-      continue;
-    table[*syllable] = Entry{characters(fields[1]), characters(fields[2])};
-  }
+  rows::read(text, [&](const std::vector<std::string_view>& fields) -> std::optional<std::string> {
+    if (fields.size() < 3)
+      return std::nullopt;
+    if (std::optional<char32_t> syllable = single_character(fields[0]))
+      table[*syllable] = Entry{characters(fields[1]), characters(fields[2])};
+    return std::nullopt;
+  });
   return table;
 }
 

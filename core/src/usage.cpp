@@ -11,6 +11,7 @@
 #include "fault.h"
 #include "hangul.h"
 #include "resources.h"
+#include "table_rows.h"
 #include "unicode.h"
 
 GAREUM_EMBEDDED(usage_ko_tsv)
@@ -436,28 +437,22 @@ const EmbeddedTable& embedded() {
 
 RulesParse parse_rules(std::string_view text) {
   RulesParse result;
-  std::size_t number = 0;
-  for (auto line : split(text, "\n")) {
-    ++number;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (line.empty() || line.front() == '#')
-      continue;
-    auto fail = [&](const std::string& problem) {
-      result.rules.clear();
-      result.error = "line " + std::to_string(number) + ": " + problem;
-      return result;
-    };
-    auto fields = split(line, "\t");
-    if (fields.size() != 9 && fields.size() != 10)
-      return fail("expected id, group, mode, label, pattern, message, basis, wrong, right[, keep]");
-    Rule rule;
-    if (auto problem = parse_row(fields, rule))
-      return fail(*problem);
-    for (const auto& earlier : result.rules)
-      if (earlier.id == rule.id)
-        return fail("duplicate id " + rule.id);
-    result.rules.push_back(std::move(rule));
+  std::optional<std::string> error =
+      rows::read(text, [&](const std::vector<std::string_view>& fields) -> std::optional<std::string> {
+        if (fields.size() != 9 && fields.size() != 10)
+          return "expected id, group, mode, label, pattern, message, basis, wrong, right[, keep]";
+        Rule rule;
+        if (auto problem = parse_row(fields, rule))
+          return problem;
+        for (const auto& earlier : result.rules)
+          if (earlier.id == rule.id)
+            return "duplicate id " + rule.id;
+        result.rules.push_back(std::move(rule));
+        return std::nullopt;
+      });
+  if (error) {
+    result.rules.clear();
+    result.error = std::move(*error);
   }
   return result;
 }
