@@ -8,6 +8,7 @@
 
 #include "every_setting.h"
 #include "fuzz.h"
+#include "settings/portable_settings.h"
 #include "settings/setting_values.h"
 #include "settings/settings.h"
 

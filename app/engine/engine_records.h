@@ -1,5 +1,5 @@
-// The records and enumerations the front end exchanges with the engine, fields and cases in their
-// binding order, with equality and hashing: the records declared from the interface description.
+// The records the front end exchanges with the engine, fields in their binding order, with equality and
+// hashing: the records declared from the interface description, beside the enumerations.
 #pragma once
 
 #include <cstddef>
@@ -9,30 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_kinds.h"
 #include "gareum/engine_interface.h"
 #include "gareum/engine_wire.h"
 
 namespace gareum::app {
-
-enum class InputMode { auto_, korean, english };
-
-enum class KeyKind {
-  text,
-  space,
-  switch_,
-  candidate,
-  backspace,
-  escape,
-  enter,
-  tab,
-  navigation,
-  shortcut,
-  other
-};
-
-enum class KeyboardKind { dubeolsik, sebeolsik390, sebeolsikFinal };
-
-enum class SwitchKind { singleShot, cycle, toggle, hybrid };
 
 GAREUM_ENGINE_RECORDS(GAREUM_WIRE_DECLARE_RECORD)
 

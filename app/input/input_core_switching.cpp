@@ -2,7 +2,6 @@
 // reports of the input-source lock.
 #include "input/input_core.h"
 #include "input/input_core_support.h"
-#include "settings/settings.h"
 
 namespace gareum::app {
 

@@ -4,7 +4,6 @@
 
 #include "input/input_core.h"
 #include "input/input_core_support.h"
-#include "settings/settings.h"
 
 namespace gareum::app {
 

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 namespace gareum::app {
 
 namespace {

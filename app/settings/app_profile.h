@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "engine/engine_records.h"
+#include "engine/engine_kinds.h"
 
 namespace gareum::app {
 

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <array>
 
+#include <nlohmann/json.hpp>
+
+#include "settings/portable_settings.h"
 #include "settings/setting_values.h"
 #include "settings/settings.h"
 

@@ -66,6 +66,21 @@ std::string newDeviceID() {
   return id;
 }
 
+// The Boolean reader: a Boolean, or a number equal to 0 or 1.
+bool storedBool(std::string_view key, bool fallback) {
+  std::optional<PropertyValue> value = Settings::defaults()->object(key);
+  if (!value)
+    return fallback;
+  if (const auto* flag = value->get<bool>())
+    return *flag;
+  if (value->is<std::int64_t>() || value->is<double>()) {
+    std::optional<std::int64_t> number = values::exactInteger(*value);
+    if (number == 0 || number == 1)
+      return *number == 1;
+  }
+  return fallback;
+}
+
 }  // namespace
 
 std::shared_ptr<platform::Defaults> Settings::defaults() {
@@ -81,23 +96,9 @@ std::shared_ptr<platform::Defaults> Settings::replaceDefaults(std::shared_ptr<pl
   return std::exchange(storeSlot(), std::move(store));
 }
 
-bool Settings::bool_(std::string_view key, bool fallback) {
-  std::optional<PropertyValue> value = defaults()->object(key);
-  if (!value)
-    return fallback;
-  if (const auto* flag = value->get<bool>())
-    return *flag;
-  if (value->is<std::int64_t>() || value->is<double>()) {
-    std::optional<std::int64_t> number = values::exactInteger(*value);
-    if (number == 0 || number == 1)
-      return *number == 1;
-  }
-  return fallback;
-}
-
 #define GAREUM_SETTINGS_DEFINE_BOOLEAN(name, Name, fallback) \
   bool Settings::name() {                                    \
-    return bool_(#name, fallback);                           \
+    return storedBool(#name, fallback);                      \
   }                                                          \
   void Settings::set##Name(bool value) {                     \
     defaults()->set(#name, PropertyValue(value));            \
@@ -174,7 +175,7 @@ std::string Settings::candidateWindow() {
   std::optional<std::string> text = defaults()->string("candidateWindow");
   if (text == "always" || text == "uncertain" || text == "never")
     return *text;
-  return bool_("candidateAlways", false) ? "always" : "uncertain";
+  return storedBool("candidateAlways", false) ? "always" : "uncertain";
 }
 
 void Settings::setCandidateWindow(std::string_view value) {

@@ -1,5 +1,6 @@
-// Typed access to every setting of the application, one key each in the user's defaults, and the
-// portable settings that travel through bundles and sync.
+// Typed access to every setting of the application, one key each in the user's defaults. The store they
+// live in is settings_store.h; the portable settings that travel through bundles and sync are
+// portable_settings.h.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/engine_records.h"
+#include "engine/engine_kinds.h"
 #include "keys/key_binding.h"
 #include "keys/key_map.h"
-#include "platform/defaults.h"
+#include "platform/property_list.h"
 #include "settings/app_profile.h"
+#include "settings/settings_store.h"
+#include "settings/settings_types.h"
 
 // Boolean settings whose key is the property's name: property, setter suffix, default.
 #define GAREUM_SETTINGS_BOOLEANS(X)                   \
@@ -92,137 +93,94 @@ namespace gareum::app {
 // Every read goes to the store afresh and every write goes through at once. A key that is absent or
 // holds a value of the wrong kind reads as the property's default, which is never written back (the
 // device id excepted). Safe from any thread as far as the store is; compound steps are not atomic.
-class Settings {
- public:
-  Settings() = delete;
-
-  using TextList = std::vector<std::string>;
-  using TextMap = std::map<std::string, std::string, std::less<>>;
-  using Bindings = std::map<Command, std::optional<KeyBinding>>;
-
-  // The store: the application's own defaults domain, made on first use.
-  static std::shared_ptr<platform::Defaults> defaults();
-  // Puts `store` in its place (nullptr: the application's own domain again, made on next use) and
-  // returns the one it replaces.
-  static std::shared_ptr<platform::Defaults> replaceDefaults(std::shared_ptr<platform::Defaults> store);
+namespace Settings {
 
 #define GAREUM_SETTINGS_DECLARE_BOOLEAN(name, Name, fallback) \
-  static bool name();                                         \
-  static void set##Name(bool value);
-  GAREUM_SETTINGS_BOOLEANS(GAREUM_SETTINGS_DECLARE_BOOLEAN)
+  bool name();                                                \
+  void set##Name(bool value);
+GAREUM_SETTINGS_BOOLEANS(GAREUM_SETTINGS_DECLARE_BOOLEAN)
 #undef GAREUM_SETTINGS_DECLARE_BOOLEAN
 
 #define GAREUM_SETTINGS_DECLARE_TEXT(name, Name, fallback) \
-  static std::string name();                               \
-  static void set##Name(std::string_view value);
-  GAREUM_SETTINGS_TEXTS(GAREUM_SETTINGS_DECLARE_TEXT)
+  std::string name();                                      \
+  void set##Name(std::string_view value);
+GAREUM_SETTINGS_TEXTS(GAREUM_SETTINGS_DECLARE_TEXT)
 #undef GAREUM_SETTINGS_DECLARE_TEXT
 
 #define GAREUM_SETTINGS_DECLARE_COLLECTION(Type, name, Name) \
-  static Type name();                                        \
-  static void set##Name(const Type& value);                  \
-  static void modify##Name(const std::function<void(Type&)>& change);
+  Type name();                                               \
+  void set##Name(const Type& value);                         \
+  void modify##Name(const std::function<void(Type&)>& change);
 #define GAREUM_SETTINGS_DECLARE_TEXT_LIST(name, Name, fallback) \
   GAREUM_SETTINGS_DECLARE_COLLECTION(TextList, name, Name)
 #define GAREUM_SETTINGS_DECLARE_TEXT_MAP(name, Name) GAREUM_SETTINGS_DECLARE_COLLECTION(TextMap, name, Name)
-  GAREUM_SETTINGS_TEXT_LISTS(GAREUM_SETTINGS_DECLARE_TEXT_LIST)
-  GAREUM_SETTINGS_TEXT_MAPS(GAREUM_SETTINGS_DECLARE_TEXT_MAP)
-  // Further keys that switch when tapped alone, stored as ascending integers.
-  GAREUM_SETTINGS_DECLARE_COLLECTION(std::set<std::uint16_t>, extraTaps, ExtraTaps)
-  // The user's overrides of the command shortcuts; an entry without a binding disables its command.
-  GAREUM_SETTINGS_DECLARE_COLLECTION(Bindings, bindings, Bindings)
-  // The user's application profiles, stored as JSON data.
-  GAREUM_SETTINGS_DECLARE_COLLECTION(AppProfiles, profiles, Profiles)
+GAREUM_SETTINGS_TEXT_LISTS(GAREUM_SETTINGS_DECLARE_TEXT_LIST)
+GAREUM_SETTINGS_TEXT_MAPS(GAREUM_SETTINGS_DECLARE_TEXT_MAP)
+// Further keys that switch when tapped alone, stored as ascending integers.
+GAREUM_SETTINGS_DECLARE_COLLECTION(std::set<std::uint16_t>, extraTaps, ExtraTaps)
+// The user's overrides of the command shortcuts; an entry without a binding disables its command.
+GAREUM_SETTINGS_DECLARE_COLLECTION(Bindings, bindings, Bindings)
+// The user's application profiles, stored as JSON data.
+GAREUM_SETTINGS_DECLARE_COLLECTION(AppProfiles, profiles, Profiles)
 #undef GAREUM_SETTINGS_DECLARE_TEXT_MAP
 #undef GAREUM_SETTINGS_DECLARE_TEXT_LIST
 #undef GAREUM_SETTINGS_DECLARE_COLLECTION
 
-  // Stored as "auto", "korean" or "english"; any other text reads as auto.
-  static InputMode mode();
-  static void setMode(InputMode value);
-  // Stored as "toggle", or "single" for every other kind; reads back as toggle or single-shot.
-  static SwitchKind switchKind();
-  static void setSwitchKind(SwitchKind value);
-  // Stored as "dubeolsik", "390" or "final".
-  static KeyboardKind keyboard();
-  static void setKeyboard(KeyboardKind value);
-  static KeyMap::OptionKey optionKey();
-  static void setOptionKey(KeyMap::OptionKey value);
+// Stored as "auto", "korean" or "english"; any other text reads as auto.
+InputMode mode();
+void setMode(InputMode value);
+// Stored as "toggle", or "single" for every other kind; reads back as toggle or single-shot.
+SwitchKind switchKind();
+void setSwitchKind(SwitchKind value);
+// Stored as "dubeolsik", "390" or "final".
+KeyboardKind keyboard();
+void setKeyboard(KeyboardKind value);
+KeyMap::OptionKey optionKey();
+void setOptionKey(KeyMap::OptionKey value);
 
-  // Always false; assigning stores false.
-  static bool learning();
-  static void setLearning(bool value);
-  // "always", "uncertain" or "never", else from the older key "candidateAlways".
-  static std::string candidateWindow();
-  static void setCandidateWindow(std::string_view value);
-  // The view of candidateWindow as "always" or not; writes candidateWindow only.
-  static bool candidateAlways();
-  static void setCandidateAlways(bool value);
-  // "all", "search" or "off", else from the older key "searchInline".
-  static std::string inlineComposition();
-  static void setInlineComposition(std::string_view value);
-  // Seconds, clamped to 30...600 on read and on write.
-  static int keepAwakeInterval();
-  static void setKeepAwakeInterval(int value);
-  // Seconds since 1970 of the last sync; 0 when none.
-  static double syncLast();
-  static void setSyncLast(double value);
-  // None removes the key.
-  static std::optional<platform::Date> lastDictionaryFetch();
-  static void setLastDictionaryFetch(std::optional<platform::Date> value);
-  static std::optional<platform::Date> lastUpdateCheck();
-  static void setLastUpdateCheck(std::optional<platform::Date> value);
-  // This device's sync identity: a stored id of 16 lowercase hexadecimal digits, else a new one,
-  // stored before it is returned.
-  static std::string syncDeviceID();
-  // The stored name, else the computer's name, else "Mac"; the fallback is never stored.
-  static std::string syncLabel();
-  static void setSyncLabel(std::string_view value);
+// Always false; assigning stores false.
+bool learning();
+void setLearning(bool value);
+// "always", "uncertain" or "never", else from the older key "candidateAlways".
+std::string candidateWindow();
+void setCandidateWindow(std::string_view value);
+// The view of candidateWindow as "always" or not; writes candidateWindow only.
+bool candidateAlways();
+void setCandidateAlways(bool value);
+// "all", "search" or "off", else from the older key "searchInline".
+std::string inlineComposition();
+void setInlineComposition(std::string_view value);
+// Seconds, clamped to 30...600 on read and on write.
+int keepAwakeInterval();
+void setKeepAwakeInterval(int value);
+// Seconds since 1970 of the last sync; 0 when none.
+double syncLast();
+void setSyncLast(double value);
+// None removes the key.
+std::optional<platform::Date> lastDictionaryFetch();
+void setLastDictionaryFetch(std::optional<platform::Date> value);
+std::optional<platform::Date> lastUpdateCheck();
+void setLastUpdateCheck(std::optional<platform::Date> value);
+// This device's sync identity: a stored id of 16 lowercase hexadecimal digits, else a new one, stored
+// before it is returned.
+std::string syncDeviceID();
+// The stored name, else the computer's name, else "Mac"; the fallback is never stored.
+std::string syncLabel();
+void setSyncLabel(std::string_view value);
 
-  // The binding in force for a command: the user's entry when there is one, else the default.
-  static std::optional<KeyBinding> binding(Command command);
-  // The user's profile for an application, else the built-in one while built-in profiles are on.
-  static std::optional<AppProfile> profile(std::string_view bundle);
-  // Allows or disallows Tab completion in one application and clears its stopped state.
-  static void setTabCompletion(bool enabled, std::string_view bundle);
-  // Turns a retired switch style ("hybrid", "cycle") into the automatic style.
-  static void migrateInputStyle();
-  // Puts `applied`, the preset the engine took, in place of a stored sensitivity name it did not
-  // know. Stores nothing when no name is stored: a device that never chose one must not send the
-  // default to its other devices as a fresh choice.
-  static void keepAppliedSensitivity(std::string_view applied);
+// The binding in force for a command: the user's entry when there is one, else the default.
+std::optional<KeyBinding> binding(Command command);
+// The user's profile for an application, else the built-in one while built-in profiles are on.
+std::optional<AppProfile> profile(std::string_view bundle);
+// Allows or disallows Tab completion in one application and clears its stopped state.
+void setTabCompletion(bool enabled, std::string_view bundle);
+// Turns a retired switch style ("hybrid", "cycle") into the automatic style.
+void migrateInputStyle();
+// Puts `applied`, the preset the engine took, in place of a stored sensitivity name it did not know.
+// Stores nothing when no name is stored: a device that never chose one must not send the default to its
+// other devices as a fresh choice.
+void keepAppliedSensitivity(std::string_view applied);
 
-  // One value to take over from another device: fingerprints of the value here (none when there is
-  // none) and of the incoming one.
-  struct Change {
-    std::string key;
-    std::optional<std::string> from;
-    std::string to;
-    bool operator==(const Change&) const = default;
-  };
-
-  // The 46 keys that follow the user from device to device, in their fixed order.
-  static const std::vector<std::string>& portable();
-  // The stored portable values, and the profiles parsed, as one compact JSON object with sorted
-  // members; "{}" when a stored value has no JSON form.
-  static std::string exported();
-  // Stores the portable values of a JSON object text, and its profiles when they read; returns how
-  // many keys it stored (0 for a text that is no JSON object).
-  static int imported(std::string_view text);
-  // The compact JSON text of a value with object members sorted; none for none.
-  static std::optional<std::string> fingerprint(const std::optional<nlohmann::json>& value);
-  // The stored value of a tracked key as JSON, "profiles" parsed from its data; none when absent.
-  static std::optional<nlohmann::json> storedValue(std::string_view key);
-  // The incoming values that differ from the stored ones, leaving out every key whose stored value
-  // changed since `snapshot` (the export sent into the sync run), in the order of the tracked keys.
-  static std::vector<Change> syncedChanges(std::string_view incoming, std::string_view snapshot);
-  // Stores the incoming value of each change, then runs the switch-style migration. A value of the
-  // wrong kind for its key, or for a key that is no tracked key, is not stored; returns how many.
-  static int applySynced(std::string_view incoming, const std::vector<Change>& changes);
-
- private:
-  // The Boolean reader: a Boolean, or a number equal to 0 or 1.
-  static bool bool_(std::string_view key, bool fallback);
-};
+}  // namespace Settings
 
 }  // namespace gareum::app

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/process_info.h"
+#include "settings/portable_settings.h"
 #include "settings/setting_values.h"
 #include "settings/settings.h"
 #include "unicode.h"

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/characters.h"
+#include "settings/settings.h"
 
 namespace gareum::app {
 

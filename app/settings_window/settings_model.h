@@ -20,7 +20,7 @@
 #include "platform/keychain.h"
 #include "settings/app_profile.h"
 #include "settings/input_style.h"
-#include "settings/settings.h"
+#include "settings/settings_types.h"
 #include "settings_window/settings_neighbours.h"
 
 namespace gareum::app {

@@ -6,6 +6,8 @@
 
 #include "platform/characters.h"
 #include "platform/files.h"
+#include "settings/portable_settings.h"
+#include "settings/settings.h"
 #include "settings_window/settings_model.h"
 #include "unicode.h"
 

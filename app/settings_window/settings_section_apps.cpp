@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/mode_id.h"
+#include "settings/settings.h"
 #include "settings_window/settings_sections.h"
 
 namespace gareum::app {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "settings/settings.h"
+#include "settings/settings_store.h"
 
 namespace gareum::app {
 namespace {

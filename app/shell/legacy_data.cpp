@@ -8,7 +8,7 @@
 #include "digest.h"
 #include "platform/files.h"
 #include "platform/process_info.h"
-#include "settings/settings.h"
+#include "settings/settings_store.h"
 #include "unicode.h"
 
 namespace gareum::app {

@@ -1,8 +1,8 @@
 // The settings monitor.
 #include "shell/settings_monitor.h"
 
-#include "settings/settings.h"
 #include "settings/settings_history.h"
+#include "settings/settings_store.h"
 
 namespace gareum::app {
 std::chrono::system_clock::time_point SettingsMonitor::now() {

@@ -1,5 +1,6 @@
 // Sync scheduling and the apply step.
 #include "shell/sync.h"
+#include "settings/portable_settings.h"
 
 #include <ctime>
 #include <numeric>

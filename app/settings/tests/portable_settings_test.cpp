@@ -1,11 +1,13 @@
 // The portable settings: export, import, fingerprints, and sync between two devices through the engine.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/engine.h"
 #include "platform/fatal_error_fake.h"
+#include "settings/portable_settings.h"
 #include "settings_fixture.h"
 #include "test_support.h"
 

@@ -3,6 +3,7 @@
 // default never travels to the other devices as a fresh choice.
 #include <gtest/gtest.h>
 
+#include "settings/portable_settings.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"

@@ -1,6 +1,7 @@
 // Tests of sync scheduling on virtual time: the timers, the change run, the apply step and its status
 // line, generations, and a dictionary change waiting for a running pass.
 #include "shell/sync.h"
+#include "settings/portable_settings.h"
 
 #include <gtest/gtest.h>
 
