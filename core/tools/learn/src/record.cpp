@@ -130,10 +130,8 @@ bool bounded(const Node& node, T& out) {
 }  // namespace
 
 std::optional<Node> parse(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF"))
-    return std::nullopt;
   Builder builder;
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
+  if (!gareum::json::read_events(text, builder))
     return std::nullopt;
   return builder.take();
 }
