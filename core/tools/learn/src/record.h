@@ -27,6 +27,10 @@ struct Node {
 // any record goes are kept only as Kind::deep.
 std::optional<Node> parse(std::string_view text);
 
+// A number as the parse tree keeps it: an integer (its exact decimal text, beyond 64 bits too) or,
+// with a fraction or an exponent, Kind::number; `text` is the number as written.
+Node number(std::string_view text);
+
 // The members of an object named in `names`, each at most once (nullptr when absent); members of
 // other names are skipped. Nothing when the node is no object or a named member is repeated.
 std::optional<std::vector<const Node*>> fields(const Node& node, std::span<const std::string_view> names);
