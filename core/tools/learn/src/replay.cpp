@@ -1,6 +1,8 @@
 // Reading the user's memory, its fingerprint and protected keys, and the replay engine.
 #include "replay.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -25,8 +27,23 @@ constexpr std::array<std::string_view, 2> kDocumentFields = {"Format", "Entries"
 constexpr std::array<std::string_view, 7> kEntryFields = {
     "Raw", "Keys", "Korean", "Sequence", "Context", "KoreanWeight", "EnglishWeight"};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// Sessions kept for the first keys of later decisions; a few megabytes.
+// This build of the program, by its file: another build is another file. Nothing where the file
+// cannot be seen.
+const std::string& program_identity() {
+  static const std::string identity = [] {
+    struct stat info {};
+    if (::stat("/proc/self/exe", &info) != 0)
+      return std::string();
+    return std::to_string(info.st_dev) + "\t" + std::to_string(info.st_ino) + "\t" +
+           std::to_string(info.st_size) + "\t" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+  }();
+  return identity;
+}
+
+// Sessions kept for the first keys of later decisions, and decisions kept; a few megabytes each.
 constexpr std::size_t kTypedLimit = 8192;
+constexpr std::size_t kDecidedLimit = 65536;
 
 // The members of a record given as an object, each name also accepted with a small first letter,
 // or as an array of values in field order. Nothing on a repeat or any other shape.
@@ -222,10 +239,33 @@ Result<Engine> Engine::new_(const Memory& memory, const std::optional<std::vecto
       gareum::detector::Detector::with_preferences(kReplayHome, std::move(preferences))))});
   // Built once: the copies share the lists, which no decision changes.
   engine.fresh_->session.composition().exceptions()->set(keep, convert);
+  if (!program_identity().empty()) {
+    std::string inputs = program_identity();
+    for (std::string_view part : {std::string_view(dictionary), std::string_view(memory.subscription),
+                                  std::string_view(memory.keep), std::string_view(memory.convert),
+                                  memory.words ? std::string_view(*memory.words) : std::string_view()})
+      inputs.append("\t").append(fsx::sha(part));
+    engine.identity_ = fsx::sha(inputs);
+  }
   return engine;
 }
 
+void Engine::recall(std::string keys, eval::Reading reading) const {
+  if (decided_.size() >= kDecidedLimit)
+    decided_.clear();
+  decided_.insert_or_assign(std::move(keys), std::move(reading));
+}
+
 eval::Reading Engine::decide(std::string_view keys) const {
+  if (auto known = decided_.find(keys); known != decided_.end())
+    return known->second;
+  eval::Reading reading = type(keys);
+  worked_out_.emplace_back(keys, reading);
+  recall(std::string(keys), reading);
+  return reading;
+}
+
+eval::Reading Engine::type(std::string_view keys) const {
   using gareum::session::Key;
   std::size_t done = keys.size();
   auto reached = typed_.end();
