@@ -79,6 +79,9 @@ class SystemTextReplacement final : public TextReplacementService {
   std::vector<ReplacementMatch> matches(const std::u16string& text) override {
     return replacements_.matches(text);
   }
+  std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) override {
+    return replacements_.matchesAtEnd(text);
+  }
   std::vector<std::string> shortcuts() override { return replacements_.shortcuts(); }
 
  private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input/input_core_types.h"
+#include "platform/spell_replacements.h"
 
 namespace gareum::app {
 
@@ -18,12 +19,16 @@ class ReplacementLookup {
  public:
   virtual ~ReplacementLookup() = default;
   virtual std::vector<ReplacementMatch> matches(const std::u16string& text) const = 0;
+  // At least the matches that may end the text (before closing characters alone).
+  virtual std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) const {
+    return matches(text);
+  }
   virtual std::vector<std::string> shortcuts() const = 0;
 };
 
 class TextReplacement {
  public:
-  using Source = std::map<std::string, std::string>;  // shortcut → replacement
+  using Source = platform::SpellReplacements::List;  // shortcut → replacement
   using Builder = std::function<std::shared_ptr<const ReplacementLookup>(const Source&)>;
 
   static constexpr const char* settingsAddress =
@@ -36,6 +41,8 @@ class TextReplacement {
   static bool systemEnabled();
   static std::size_t count();
   std::vector<ReplacementMatch> matches(const std::u16string& text);
+  // What the key-handling core needs of them for a committed word: the matches that may end it.
+  std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text);
   std::vector<std::string> shortcuts();
   // The correction settings' line about the system list.
   static std::string status();
@@ -47,9 +54,10 @@ class TextReplacement {
  private:
   struct Cached {
     std::shared_ptr<const ReplacementLookup> table;
-    Source source;
+    std::shared_ptr<const Source> source;
     double at = 0;
   };
+  bool answers(const std::u16string& text) const;
   Builder build_;
   std::optional<Cached> cached_;
 };
