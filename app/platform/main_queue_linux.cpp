@@ -190,7 +190,11 @@ class BackgroundQueue : public Queue {
   }
 };
 
-// A serial queue: one thread drains it while it has tasks and ends when it is empty.
+// How long a background thread waits for more work before it ends.
+constexpr std::chrono::seconds kIdleEnd{10};
+
+// A serial queue: one thread drains it while it has tasks and waits a while for more before it ends,
+// so that work coming every few seconds (a save after each committed word) reuses it.
 class SerialQueue final : public BackgroundQueue, public std::enable_shared_from_this<SerialQueue> {
  public:
   explicit SerialQueue(std::string label) : label_(std::move(label)) {}
@@ -203,6 +207,8 @@ class SerialQueue final : public BackgroundQueue, public std::enable_shared_from
     if (!draining_) {
       draining_ = true;
       std::thread([self = shared_from_this()] { self->drain(); }).detach();
+    } else {
+      available_.notify_one();
     }
   }
 
@@ -214,23 +220,24 @@ class SerialQueue final : public BackgroundQueue, public std::enable_shared_from
 
   void drain() {
     RunningOn on(this);
+    std::unique_lock lock(mutex_);
     while (true) {
-      Task task;
-      {
-        std::lock_guard lock(mutex_);
-        if (tasks_.empty()) {
-          draining_ = false;
-          return;
-        }
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+      if (!available_.wait_for(lock, kIdleEnd, [this] { return !tasks_.empty(); })) {
+        draining_ = false;
+        return;
       }
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
       task();
+      task = nullptr;  // what the task captured goes before the wait
+      lock.lock();
     }
   }
 
   const std::string label_;
   std::mutex mutex_;
+  std::condition_variable available_;
   std::deque<Task> tasks_;
   bool draining_ = false;
 };
@@ -251,8 +258,6 @@ class GlobalQueue final : public BackgroundQueue {
   }
 
  private:
-  static constexpr std::chrono::seconds kIdleEnd{10};
-
   std::function<void(Task)> poster() override {
     return [this](Task ready) { async(std::move(ready)); };
   }
