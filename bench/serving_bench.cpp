@@ -3,8 +3,9 @@
 // the key byte written to the redrawn line read back; beside it the same round trip through a raw echo
 // program, the cold start from exec to the first key on the screen, and the memory the program holds.
 //
-// GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one;
-// GAREUM_SERVING_ROUNDS sets how often the sentences are typed at a human pace (default 2).
+// GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
+// GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
+// sets how often the sentences are typed at a human pace (default 2).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -228,7 +229,8 @@ Terminal serving(const std::filesystem::path& home) {
       for (std::string word; split >> word;)
         words.push_back(word);
     }
-    words.push_back(GAREUM_PROGRAM);
+    const char* program = std::getenv("GAREUM_SERVING_PROGRAM");
+    words.push_back(program != nullptr ? program : GAREUM_PROGRAM);
     std::vector<char*> argv;
     for (std::string& word : words)
       argv.push_back(word.data());

@@ -103,15 +103,18 @@ bool standsApart(const Characters& text,
 }  // namespace
 
 ReplacementTable::ReplacementTable(const Pairs& pairs) {
+  // Each shortcut's place in the string order, taken once.
+  std::vector<std::pair<std::string, Entry>> ordered;
   for (const auto& [shortcut, with] : pairs)
     if (!shortcut.empty() && !with.empty())
-      entries_.push_back(Entry{shortcut, with});
-  auto order = [](const std::u16string& text) { return platform::toUTF8(characters::nfc(text)); };
-  std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
-    if (a.shortcut.size() != b.shortcut.size())
-      return a.shortcut.size() > b.shortcut.size();
-    return order(a.shortcut) < order(b.shortcut);
+      ordered.emplace_back(platform::toUTF8(characters::nfc(shortcut)), Entry{shortcut, with});
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    if (a.second.shortcut.size() != b.second.shortcut.size())
+      return a.second.shortcut.size() > b.second.shortcut.size();
+    return a.first < b.first;
   });
+  for (auto& [order, entry] : ordered)
+    entries_.push_back(std::move(entry));
   for (std::size_t index = 0; index < entries_.size(); ++index) {
     const std::u16string& shortcut = entries_[index].shortcut;
     Characters own(shortcut);

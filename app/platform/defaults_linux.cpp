@@ -98,9 +98,9 @@ struct Stamp {
   }
 };
 
-std::optional<Stamp> stampOf(const std::filesystem::path& path) {
+std::optional<Stamp> stampOf(const char* path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0)
+  if (::lstat(path, &status) != 0)
     return std::nullopt;
   return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
@@ -309,9 +309,11 @@ std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_vie
     std::shared_ptr<const PropertyDictionary> domain;  // none: unusable
   };
   static std::mutex mutex;
-  static std::map<std::filesystem::path, Read> read;
-  std::filesystem::path path = preferencesFolder() / (std::string(domain) + ".plist");
-  std::optional<Stamp> stamp = stampOf(path);
+  static std::map<std::string, Read, std::less<>> read;
+  // Built as text: this runs for every committed word.
+  std::string path = processInfo().homeFolder();
+  path.append("/Library/Preferences/").append(domain).append(".plist");
+  std::optional<Stamp> stamp = stampOf(path.c_str());
   if (!stamp)
     return nullptr;
   std::lock_guard lock(mutex);
@@ -325,7 +327,8 @@ std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_vie
     std::optional<PropertyDictionary> parsed = parseDomain(contents.bytes);
     std::shared_ptr<const PropertyDictionary> shared =
         parsed ? std::make_shared<const PropertyDictionary>(std::move(*parsed)) : nullptr;
-    found = read.insert_or_assign(path, Read{*stamp, std::move(contents.bytes), std::move(shared)}).first;
+    found = read.insert_or_assign(std::move(path), Read{*stamp, std::move(contents.bytes), std::move(shared)})
+                .first;
   }
   found->second.stamp = *stamp;
   return found->second.domain;
