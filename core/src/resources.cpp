@@ -174,6 +174,8 @@ TextSet& TextSet::operator=(TextSet&& other) noexcept {
 
 std::string_view TextSet::text_at(std::uint32_t offset) const {
   std::string_view all = texts();
+  if (std::size_t{offset} + 4 > all.size() || load32(all.data() + offset) > all.size() - offset - 4)
+    ImageReader::fail("text set slot");
   return all.substr(offset + 4, load32(all.data() + offset));
 }
 
@@ -233,11 +235,13 @@ bool TextSet::insert(std::string_view text) {
 }
 
 std::string_view TextSet::iterator::view() const {
+  if (end_ - at_ < 4 || load32(at_) > static_cast<std::size_t>(end_ - at_ - 4))
+    ImageReader::fail("text set texts");
   return {at_ + 4, load32(at_)};
 }
 
 TextSet::iterator& TextSet::iterator::operator++() {
-  at_ += 4 + load32(at_);
+  at_ = view().data() + view().size();
   return *this;
 }
 
@@ -256,20 +260,7 @@ TextSet TextSet::read(ImageReader& image) {
   std::span<const std::uint32_t> slots = image.get_array<std::uint32_t>();
   if ((slots.size() & (slots.size() - 1)) != 0 || set.size_ * 2 > slots.size())
     ImageReader::fail("text set slots");
-  // Every text ends within the image, and every slot names the start of one.
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < texts.size(); ++count) {
-    if (texts.size() - at < 4 || load32(texts.data() + at) > texts.size() - at - 4)
-      ImageReader::fail("text set texts");
-    at += 4 + load32(texts.data() + at);
-  }
-  if (count != set.size_)
-    ImageReader::fail("text set count");
-  for (std::uint32_t held : slots) {
-    std::size_t offset = std::size_t{held} - 1;
-    if (held != 0 && (offset + 4 > texts.size() || load32(texts.data() + offset) > texts.size() - offset - 4))
-      ImageReader::fail("text set slot");
-  }
+  // Nothing more is read now: the image is used in place, and each text is checked as it is reached.
   set.view_ = texts;
   set.view_slots_ = slots;
   return set;

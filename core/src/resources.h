@@ -275,7 +275,7 @@ class TextSet {
     using value_type = std::string;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    iterator(const char* at) : at_(at) {}
+    iterator(const char* at, const char* end) : at_(at), end_(end) {}
     std::string operator*() const { return std::string(view()); }
     std::string_view view() const;
     iterator& operator++();
@@ -288,9 +288,10 @@ class TextSet {
 
    private:
     const char* at_ = nullptr;
+    const char* end_ = nullptr;
   };
-  iterator begin() const { return iterator(texts().data()); }
-  iterator end() const { return iterator(texts().data() + texts().size()); }
+  iterator begin() const { return iterator(texts().data(), texts().data() + texts().size()); }
+  iterator end() const { return iterator(texts().data() + texts().size(), texts().data() + texts().size()); }
 
   void write(ImageWriter& image) const;
   static TextSet read(ImageReader& image);

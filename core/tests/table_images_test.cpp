@@ -141,7 +141,8 @@ TEST(TableImages, ADamagedImageIsAFault) {
     if (std::memcmp(set.data() + at, "\0\0\0\0", 4) != 0)
       std::memcpy(set.data() + at, &far, 4);
   resources::ImageReader reader(set.view(), "set");
-  EXPECT_THROW(resources::TextSet::read(reader), EngineFault);
+  resources::TextSet damaged = resources::TextSet::read(reader);
+  EXPECT_THROW(damaged.contains("abc"), EngineFault);
 }
 
 }  // namespace
