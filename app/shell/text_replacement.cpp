@@ -82,10 +82,35 @@ std::shared_ptr<const ReplacementLookup> TextReplacement::table() {
   if (cached_ && now - cached_->at < 1.0)
     return cached_->table;
   std::shared_ptr<const Source> source = platform::spellReplacements().sharedReplacements();
-  bool same = cached_ && (cached_->source == source || *cached_->source == *source);
-  std::shared_ptr<const ReplacementLookup> table = same ? cached_->table : build_(*source);
+  auto same = [&](const std::shared_ptr<const Source>& other) {
+    return other == source || *other == *source;
+  };
+  std::shared_ptr<const ReplacementLookup> table;
+  if (cached_ && same(cached_->source)) {
+    table = cached_->table;
+  } else {
+    {
+      std::lock_guard lock(prepared_->mutex);
+      if (prepared_->table && same(prepared_->source))
+        table = prepared_->table;
+      prepared_->table.reset();
+      prepared_->source.reset();
+    }
+    if (!table)
+      table = build_(*source);
+  }
   cached_ = Cached{table, std::move(source), now};
   return table;
+}
+
+std::function<void()> TextReplacement::preparation() {
+  return [prepared = prepared_, build = build_] {
+    std::shared_ptr<const Source> source = platform::spellReplacements().sharedReplacements();
+    std::shared_ptr<const ReplacementLookup> table = build(*source);
+    std::lock_guard lock(prepared->mutex);
+    prepared->source = std::move(source);
+    prepared->table = std::move(table);
+  };
 }
 
 }  // namespace gareum::app

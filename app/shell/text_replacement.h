@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class TextReplacement {
 
   // The table in force, read again when the last read is 1 s old or more.
   std::shared_ptr<const ReplacementLookup> table();
+  // A task, for any thread, that builds the table for the list as it is then: the first table() takes
+  // it instead of building one when the list is still the same (start-up has it made in the background).
+  std::function<void()> preparation();
 
  private:
   struct Cached {
@@ -58,8 +62,14 @@ class TextReplacement {
     double at = 0;
   };
   bool answers(const std::u16string& text) const;
+  struct Prepared {
+    std::mutex mutex;
+    std::shared_ptr<const Source> source;
+    std::shared_ptr<const ReplacementLookup> table;
+  };
   Builder build_;
   std::optional<Cached> cached_;
+  std::shared_ptr<Prepared> prepared_ = std::make_shared<Prepared>();
 };
 
 }  // namespace gareum::app
