@@ -427,16 +427,18 @@ class LinuxMainQueue final : public MainQueue {
     return item;
   }
 
-  // Sleeps in poll until a task, a timer or a watched descriptor needs the loop.
+  // Sleeps in poll until a task, a timer or a watched descriptor needs the loop. The lists are the
+  // loop's own, kept from one turn to the next.
   void waitForWork() {
-    std::vector<pollfd> entries{{wake_, POLLIN, 0}, {timer_, POLLIN, 0}};
-    std::vector<Watch> watched;
+    std::vector<pollfd>& entries = poll_entries_;
+    std::vector<Watch>& watched = polled_watches_;
+    entries.assign({{wake_, POLLIN, 0}, {timer_, POLLIN, 0}});
     {
       std::lock_guard lock(mutex_);
       if (!ready_.empty() || stopping_)
         return;
       std::erase_if(watches_, [](const Watch& watch) { return watch.item.cancelled(); });
-      watched = watches_;
+      watched.assign(watches_.begin(), watches_.end());
       armTimer(timers_.earliest());
     }
     for (const Watch& watch : watched)
@@ -464,6 +466,7 @@ class LinuxMainQueue final : public MainQueue {
           (*ready)();
       });
     }
+    watched.clear();  // what the watches hold goes with them, not with this list
   }
 
   void armTimer(std::optional<double> due) {
@@ -498,6 +501,8 @@ class LinuxMainQueue final : public MainQueue {
   std::deque<Task> ready_;
   TimerList timers_;
   std::vector<Watch> watches_;
+  std::vector<pollfd> poll_entries_;   // the loop thread's alone
+  std::vector<Watch> polled_watches_;  // the loop thread's alone
   std::thread::id runner_;
   bool stopping_ = false;
   GlobalQueue global_;
