@@ -67,12 +67,14 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
   bool decides(const TapEvent& event) const { return !decides_ || decides_(event); }
 
   // Runs `work` on the tap's thread; false when the tap is gone.
-  bool post(std::function<void()> work) { return push(Work{std::move(work), {}}); }
+  bool post(std::function<void()> work) { return push(Work{std::move(work), {}}, true); }
   // Shows the tap an event it only follows: its callback runs in turn, and its answer counts for nothing.
+  // The thread is not woken for each: it takes what it follows before the next work it is woken for, or
+  // once a handful have gathered.
   void follow(const TapEvent& event) {
     Work work{nullptr, event};
     work.event.followed = true;
-    push(std::move(work));
+    push(std::move(work), false);
   }
 
   TapVerdict decide(const TapEvent& event) { return callback_(*this, event); }
@@ -93,14 +95,18 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
     TapEvent event;
   };
 
-  bool push(Work work) {
+  static constexpr std::size_t kFollowedAtOnce = 32;
+
+  bool push(Work work, bool wake) {
     {
       std::lock_guard lock(mutex_);
       if (!valid_)
         return false;
       work_.push_back(std::move(work));
+      wake = wake || work_.size() >= kFollowedAtOnce;
     }
-    changed_.notify_all();
+    if (wake)
+      changed_.notify_all();
     return true;
   }
 
