@@ -39,6 +39,9 @@ SteadyClock::time_point steadyPoint(double seconds) {
 
 // The queue whose task runs on this thread, so that sync() from inside it runs at once.
 thread_local const Queue* runningQueue = nullptr;
+// The main queue whose loop this thread runs: work it queues from there needs no wake-up, as the loop
+// looks at its tasks, timers and watches again before it sleeps.
+thread_local const void* loopingQueue = nullptr;
 
 class RunningOn {
  public:
@@ -310,7 +313,7 @@ class LinuxMainQueue final : public MainQueue {
       std::lock_guard lock(mutex_);
       ready_.push_back(std::move(task));
     }
-    wake();
+    wakeFromElsewhere();
   }
 
   WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
@@ -338,7 +341,7 @@ class LinuxMainQueue final : public MainQueue {
       std::lock_guard lock(mutex_);
       watches_.push_back({descriptor, item, std::make_shared<Task>(std::move(ready))});
     }
-    wake();
+    wakeFromElsewhere();
     return item;
   }
 
@@ -356,10 +359,12 @@ class LinuxMainQueue final : public MainQueue {
       stopping_ = false;
     }
     RunningOn on(this);
+    const void* looping = std::exchange(loopingQueue, this);
     while (!stopRequested()) {
       waitForWork();
       runReady();
     }
+    loopingQueue = looping;
     std::lock_guard lock(mutex_);
     runner_ = std::thread::id();
   }
@@ -415,6 +420,10 @@ class LinuxMainQueue final : public MainQueue {
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
     }
   }
+  void wakeFromElsewhere() {
+    if (loopingQueue != this)
+      wake();
+  }
 
   WorkItem schedule(double seconds, double interval, Task task) {
     WorkItem item = WorkItem::make();
@@ -423,7 +432,7 @@ class LinuxMainQueue final : public MainQueue {
       timers_.add(uptime() + seconds, {item, interval, std::move(task),
                                        [this](Task ready) { ready_.push_back(std::move(ready)); }});
     }
-    wake();
+    wakeFromElsewhere();
     return item;
   }
 
