@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -354,7 +355,25 @@ void BM_ColdStartToFirstKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartToFirstKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Keys 30 ms apart through the serving program, from the key byte to the line drawn again.
+// The controller's own share, as its latency meter logs it every 1,000 keys: p50, p99 and max in µs.
+void controllerCounters(benchmark::State& state, const std::filesystem::path& home) {
+  std::ifstream log(home / "Library/Logs/Gareum.log");
+  std::string line, last;
+  while (std::getline(log, line))
+    if (line.find("key latency ms over") != std::string::npos)
+      last = line;
+  double p50 = 0, p99 = 0, most = 0;
+  std::size_t at = last.find(": p50 ");
+  if (at == std::string::npos ||
+      std::sscanf(last.c_str() + at, ": p50 %lf p99 %lf max %lf", &p50, &p99, &most) != 3)
+    return;
+  state.counters["controller_p50_us"] = p50 * 1000;
+  state.counters["controller_p99_us"] = p99 * 1000;
+  state.counters["controller_max_us"] = most * 1000;
+}
+
+// Keys 30 ms apart through the serving program, from the key byte to the line drawn again; with 1,000
+// keys or more (GAREUM_SERVING_ROUNDS=4) also the controller's own share from its log.
 void BM_KeysAtHumanPace(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
@@ -382,6 +401,7 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     state.counters["peak_at_prompt_mb"] = atPrompt;
     if (!terminal.quit())
       state.SkipWithError("the program did not end cleanly");
+    controllerCounters(state, home.path());
   }
 }
 BENCHMARK(BM_KeysAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
