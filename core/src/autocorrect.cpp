@@ -255,18 +255,29 @@ bool all_syllables(std::u32string_view text) {
   return true;
 }
 
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> fields;
+namespace {
+
+// split() into a list the caller keeps, so that a table's lines reuse one.
+void split_into(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t start = 0;
   while (true) {
     std::size_t at = text.find(separator, start);
     if (at == std::string_view::npos) {
       fields.push_back(text.substr(start));
-      return fields;
+      return;
     }
     fields.push_back(text.substr(start, at - start));
     start = at + separator.size();
   }
+}
+
+}  // namespace
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> fields;
+  split_into(text, separator, fields);
+  return fields;
 }
 
 std::string_view trim(std::string_view text) {
@@ -349,13 +360,14 @@ bool particle_fits(std::string_view stem, std::string_view particle) {
 TableParse parse_table(std::string_view text) {
   TableParse result;
   std::size_t number = 0;
+  std::vector<std::string_view> fields;
   for (auto line : split(text, "\n")) {
     ++number;
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty() || line.front() == '#')
       continue;
-    auto fields = split(line, "\t");
+    split_into(line, "\t", fields);
     auto fail = [&](std::string_view problem) {
       result.entries.clear();
       result.error = line_error(number, problem);
@@ -387,28 +399,34 @@ Table Table::new_(std::vector<Entry> entries) {
   for (std::size_t position = 0; position < table.entries_.size(); ++position) {
     const Entry& entry = table.entries_[position];
     ++table.counts_[static_cast<std::size_t>(entry.group)];
-    auto chars = unicode::to_utf32(entry.wrong);
     std::size_t node = 0;
-    for (char32_t c : chars) {
-      auto [it, added] = table.children_.try_emplace((static_cast<std::uint64_t>(node) << 21) | c,
-                                                     static_cast<std::uint32_t>(table.nodes_.size()));
-      if (added)
+    for (std::size_t at = 0; at < entry.wrong.size();) {
+      char32_t c = next_char(entry.wrong, at);
+      const std::uint64_t key = (static_cast<std::uint64_t>(node) << 21) | c;
+      const std::uint32_t* known = table.children_.find(key);
+      std::uint32_t next = known ? *known : static_cast<std::uint32_t>(table.nodes_.size());
+      if (!known) {
+        table.children_.insert_or_assign(key, next);
         table.nodes_.emplace_back();
-      node = it->second;
+        if (node == 0 && hangul::is_syllable(c))
+          table.root_syllables_[c - hangul::kSyllableFirst] = next;
+        if (node == 0 && c < 128)
+          table.root_ascii_[c] = next;
+      }
+      node = next;
     }
     if (node != 0)
       table.nodes_[node].entries.push_back(static_cast<std::uint32_t>(position));
   }
-  for (const auto& [key, node] : table.children_) {
-    if (key >> 21)
-      continue;
-    auto c = static_cast<char32_t>(key);
-    if (hangul::is_syllable(c))
-      table.root_syllables_[c - hangul::kSyllableFirst] = node;
-    if (c < 128)
-      table.root_ascii_[c] = node;
-  }
   return table;
+}
+
+std::shared_ptr<const Table> Table::shared_with_user(const std::vector<Entry>& user_entries,
+                                                     const std::vector<std::string>& never_words) {
+  // Nothing of the user's: the built-in table as it is.
+  if (user_entries.empty() && never_words.empty())
+    return builtin();
+  return std::make_shared<const Table>(with_user(user_entries, never_words));
 }
 
 Table Table::with_user(const std::vector<Entry>& user_entries, const std::vector<std::string>& never_words) {
@@ -445,8 +463,8 @@ std::size_t Table::child(std::size_t node, char32_t c) const {
     if (c < 128)
       return root_ascii_[c];
   }
-  auto found = children_.find((static_cast<std::uint64_t>(node) << 21) | c);
-  return found == children_.end() ? 0 : found->second;
+  const std::uint32_t* found = children_.find((static_cast<std::uint64_t>(node) << 21) | c);
+  return found == nullptr ? 0 : *found;
 }
 
 Correction Table::correct(std::string_view text, const Groups& groups) const {
