@@ -454,10 +454,16 @@ class LinuxMainQueue final : public MainQueue {
       entries.push_back({watch.descriptor, POLLIN, 0});
     while (::poll(entries.data(), entries.size(), -1) < 0 && errno == EINTR) {
     }
+    // Only a descriptor that woke the loop has a count to clear.
     std::uint64_t count = 0;
-    while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+    if (entries[0].revents != 0) {
+      while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+      }
     }
-    while (::read(timer_, &count, sizeof count) < 0 && errno == EINTR) {
+    if (entries[1].revents != 0) {
+      armed_.reset();  // a timerfd that expired is disarmed
+      while (::read(timer_, &count, sizeof count) < 0 && errno == EINTR) {
+      }
     }
     std::lock_guard lock(mutex_);
     timers_.fireDue(uptime());
@@ -478,7 +484,11 @@ class LinuxMainQueue final : public MainQueue {
     watched.clear();  // what the watches hold goes with them, not with this list
   }
 
+  // Sets the timer to the earliest deadline, when that changed since it was last set.
   void armTimer(std::optional<double> due) {
+    if (due == armed_)
+      return;
+    armed_ = due;
     itimerspec spec{};
     if (due) {
       double at = std::max(*due, 1e-9);  // zero would disarm
@@ -510,6 +520,7 @@ class LinuxMainQueue final : public MainQueue {
   std::deque<Task> ready_;
   TimerList timers_;
   std::vector<Watch> watches_;
+  std::optional<double> armed_;        // what the timer is set to; the loop thread's alone
   std::vector<pollfd> poll_entries_;   // the loop thread's alone
   std::vector<Watch> polled_watches_;  // the loop thread's alone
   std::thread::id runner_;
