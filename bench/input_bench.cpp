@@ -20,26 +20,12 @@
 #include "../app/platform/sim_document_fake.h"
 #include "../app/platform/typing_driver_fake.h"
 #include "../app/settings/settings.h"
+#include "typed_sentences.h"
 
 namespace {
 
 using namespace gareum::app;
 namespace platform = gareum::platform;
-
-// Sentences as a user types them on the 2-set layout, Space and Return included.
-const std::vector<std::string>& sentences() {
-  static const std::vector<std::string> list = {
-      "dhsmf gmlDml wkfyfmf sowlf qhsoe wntpdy ",      // 오늘 회의 자료를 내일 보내 주세요
-      "I will send the slides before the meeting.\n",  //
-      "dkssudgktpdy tkfkdgkqslek ",                    // 안녕하세요 사랑합니다
-      "dhsmf meeting dms 3tl dpdy.\n",                 // 오늘 meeting 은 3시 에요
-      "Can you check the build log when you have time? ",
-      "rmsid wlqdp dlTdj. sodlf qhkdy!\n",   // 그냥 집에 있어. 내일 봐요!
-      "git commit gkrh push gotj qnxkrgo ",  // git commit 하고 push 해서 부탁해
-      "Thanks, see you tomorrow ",
-  };
-  return list;
-}
 
 double percentile(std::vector<double> values, double fraction) {
   if (values.empty())
@@ -86,7 +72,7 @@ void BM_TypingThroughTheController(benchmark::State& state) {
 
     std::vector<double> keys;
     for (auto _ : state) {
-      for (const std::string& sentence : sentences()) {
+      for (const std::string& sentence : gareum::bench::typedSentences()) {
         for (char character : sentence) {
           auto start = std::chrono::steady_clock::now();
           typing.type(std::string(1, character));

@@ -120,6 +120,7 @@ class AdaptiveLearning : public std::enable_shared_from_this<AdaptiveLearning> {
   std::shared_ptr<platform::Queue> queue_;
   mutable std::mutex lock_;
   std::mutex appendLock_;
+  std::once_flag sweptTemporaries_;
   json::Value config_ = json::Value::object();
   std::deque<Pending> pending_;
   std::size_t inFlight_ = 0;

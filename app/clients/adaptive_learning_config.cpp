@@ -398,6 +398,8 @@ std::error_code AdaptiveLearning::configure(bool enabled,
 }
 
 std::error_code AdaptiveLearning::atomic(const std::string& data, const fs::path& target) {
+  // What an earlier process left half-written goes at this one's first write.
+  std::call_once(sweptTemporaries_, [this] { platform::removeStaleFiles(folder_, ".adaptive-"); });
   const fs::path temporary = folder_ / (".adaptive-" + platform::processInfo().randomUUID());
   std::optional<platform::FileError> failed = platform::replaceFileThrough(target, temporary, data, 0600);
   if (!failed)

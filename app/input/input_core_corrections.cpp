@@ -3,6 +3,7 @@
 // through Delete characters in terminals), and what the candidate key may take back.
 #include "input/input_core.h"
 #include "input/input_core_support.h"
+#include "input/replacement_table.h"
 #include "platform/characters.h"
 #include "settings/settings.h"
 
@@ -13,8 +14,7 @@ using namespace support;
 namespace {
 
 bool isClosing(char16_t unit) {
-  static constexpr std::u16string_view closing = u",.;:!?)]}\"'”’»";
-  return closing.find(unit) != std::u16string_view::npos;
+  return ReplacementTable::closing.find(unit) != std::u16string_view::npos;
 }
 
 }  // namespace

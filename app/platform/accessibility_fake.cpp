@@ -1,6 +1,7 @@
 // Scripted Accessibility.
 #include "platform/accessibility_fake.h"
 
+#include "platform/fake_log.h"
 #include "platform/utf16.h"
 
 namespace gareum::platform {
@@ -37,7 +38,7 @@ AXElementRef FakeAccessibility::systemWideElement() {
 
 void FakeAccessibility::announce(const std::string& text, int priority) {
   std::lock_guard lock(mutex_);
-  announcements_.push_back({text, priority});
+  record(announcements_, Announcement{text, priority});
 }
 
 void FakeAccessibility::setTrusted(bool trusted) {

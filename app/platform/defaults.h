@@ -67,5 +67,7 @@ using ForeignDomainReader = std::function<std::optional<PropertyDictionary>(std:
 std::shared_ptr<Defaults> standardDefaults(std::string_view domain);
 // The persistent domain `domain` as stored on this machine, or none.
 std::optional<PropertyDictionary> persistentDomain(std::string_view domain);
+// The same, shared: while the file stays as it was, every call gives the very same object.
+std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_view domain);
 
 }  // namespace gareum::platform

@@ -60,14 +60,22 @@ struct Loaded {
   PropertyDictionary domain;
 };
 
+// A domain's file contents as its dictionary; none when they are not one.
+std::optional<PropertyDictionary> parseDomain(std::string_view bytes) {
+  std::optional<PropertyValue> value = parsePropertyList(bytes);
+  auto* domain = value ? std::get_if<PropertyDictionary>(&value->storage()) : nullptr;
+  if (!domain)
+    return std::nullopt;
+  return std::move(*domain);
+}
+
 Loaded load(const std::filesystem::path& path) {
   FileContents contents = readFile(path, kReadLimit);
   if (contents.status == ReadStatus::missing)
     return {};
   if (contents.status != ReadStatus::ok)
     return {Status::unusable, {}};
-  std::optional<PropertyValue> value = parsePropertyList(contents.bytes);
-  auto* domain = value ? std::get_if<PropertyDictionary>(&value->storage()) : nullptr;
+  std::optional<PropertyDictionary> domain = parseDomain(contents.bytes);
   if (!domain)
     return {Status::unusable, {}};
   return {Status::ok, std::move(*domain)};
@@ -94,9 +102,9 @@ struct Stamp {
   }
 };
 
-std::optional<Stamp> stampOf(const std::filesystem::path& path) {
+std::optional<Stamp> stampOf(const char* path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0)
+  if (::lstat(path, &status) != 0)
     return std::nullopt;
   return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
@@ -338,27 +346,48 @@ std::shared_ptr<Defaults> standardDefaults(std::string_view domain) {
   return std::make_shared<FileDefaults>(std::string(domain), preferencesFolder());
 }
 
-std::optional<PropertyDictionary> persistentDomain(std::string_view domain) {
+std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_view domain) {
   if (!namesFile(domain))
-    return std::nullopt;
+    return nullptr;
   // Foreign domains are read on typing paths (the text-replacement switch at every committed word): a
-  // file unchanged since its last read is served from memory.
+  // file unchanged since its last read is served from memory, and a file read again with the same bytes
+  // (a recent one) is not parsed again.
+  struct Read {
+    Stamp stamp;
+    std::string bytes;
+    std::shared_ptr<const PropertyDictionary> domain;  // none: unusable
+  };
   static std::mutex mutex;
-  static std::map<std::filesystem::path, std::pair<Stamp, Loaded>> read;
-  std::filesystem::path path = preferencesFolder() / (std::string(domain) + ".plist");
-  std::optional<Stamp> stamp = stampOf(path);
+  static std::map<std::string, Read, std::less<>> read;
+  // Built as text: this runs for every committed word.
+  std::string path = processInfo().homeFolder();
+  path.append("/Library/Preferences/").append(domain).append(".plist");
+  std::optional<Stamp> stamp = stampOf(path.c_str());
   if (!stamp)
-    return std::nullopt;
+    return nullptr;
   std::lock_guard lock(mutex);
   auto found = read.find(path);
-  if (found == read.end() || found->second.first != *stamp || stamp->recent()) {
-    Loaded loaded = load(path);
-    found = read.insert_or_assign(path, std::pair{*stamp, std::move(loaded)}).first;
+  if (found != read.end() && found->second.stamp == *stamp && !stamp->recent())
+    return found->second.domain;
+  FileContents contents = readFile(path, kReadLimit);
+  if (contents.status != ReadStatus::ok)
+    return nullptr;
+  if (found == read.end() || found->second.bytes != contents.bytes) {
+    std::optional<PropertyDictionary> parsed = parseDomain(contents.bytes);
+    std::shared_ptr<const PropertyDictionary> shared =
+        parsed ? std::make_shared<const PropertyDictionary>(std::move(*parsed)) : nullptr;
+    found = read.insert_or_assign(std::move(path), Read{*stamp, std::move(contents.bytes), std::move(shared)})
+                .first;
   }
-  const Loaded& loaded = found->second.second;
-  if (loaded.status != Status::ok)
+  found->second.stamp = *stamp;
+  return found->second.domain;
+}
+
+std::optional<PropertyDictionary> persistentDomain(std::string_view domain) {
+  std::shared_ptr<const PropertyDictionary> shared = sharedPersistentDomain(domain);
+  if (!shared)
     return std::nullopt;
-  return loaded.domain;
+  return *shared;
 }
 
 }  // namespace gareum::platform

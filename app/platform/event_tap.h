@@ -26,6 +26,7 @@ struct TapEvent {
   std::int64_t keyCode = 0;      // field 9
   bool autorepeat = false;       // field 8
   std::int64_t sourceState = 1;  // field 45: 1 typed on a keyboard
+  bool followed = false;         // the tap only follows it: nothing waits for its answer
 };
 
 enum class TapVerdict { pass, swallow };
@@ -44,15 +45,24 @@ class EventTapPort {
 // Called on the tap's thread for every event of its mask, and with tap_event::disabledByTimeout or
 // disabledByUserInput when the system disabled the tap (the event then passes whatever it answers).
 using TapCallback = std::function<TapVerdict(EventTapPort& port, const TapEvent& event)>;
+// Which events of its mask a tap decides; every other one it only follows: its callback sees it in turn,
+// but the stream does not wait for the answer, which counts as pass. Called on the thread that feeds the
+// stream, so it reads nothing that only the tap's thread may touch.
+using TapDecides = std::function<bool(const TapEvent& event)>;
 
 class EventTaps {
  public:
   virtual ~EventTaps() = default;
   // A session tap at the head of the stream for the event types in `mask` (bit n for type n), its
-  // callback on a new thread named `threadName`; none when it cannot be made.
+  // callback on a new thread named `threadName`; none when it cannot be made. Without `decides` it
+  // decides every event of its mask.
   virtual std::shared_ptr<EventTapPort> create(std::uint64_t mask,
                                                std::string threadName,
-                                               TapCallback callback) = 0;
+                                               TapCallback callback,
+                                               TapDecides decides) = 0;
+  std::shared_ptr<EventTapPort> create(std::uint64_t mask, std::string threadName, TapCallback callback) {
+    return create(mask, std::move(threadName), std::move(callback), {});
+  }
 };
 
 EventTaps& eventTaps();
@@ -63,7 +73,9 @@ EventTaps* installEventTaps(EventTaps* taps);
 // The session's event stream, fed by the host with every key event before applications get it: each
 // valid, enabled tap whose mask takes the event sees it on its own thread (the newest tap first); then
 // `delivered` runs on the main queue with whether the event passed every tap. Events keep their order.
-// A host on the main queue never waits for a tap, so taps may hand work to the main queue.
+// A host on the main queue never waits for a tap, so taps may hand work to the main queue; an event that
+// no tap decides, fed on the main queue with none before it still on its way, is delivered before
+// feedEventStream returns.
 void feedEventStream(const TapEvent& event, std::function<void(bool passed)> delivered);
 // Disables `port` as the system does when its callback was too slow, and tells its callback.
 void disableTap(EventTapPort& port, std::uint32_t reason = tap_event::disabledByTimeout);

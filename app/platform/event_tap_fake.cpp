@@ -14,14 +14,15 @@ FakeEventTaps::~FakeEventTaps() {
 
 std::shared_ptr<EventTapPort> FakeEventTaps::create(std::uint64_t mask,
                                                     std::string threadName,
-                                                    TapCallback callback) {
+                                                    TapCallback callback,
+                                                    TapDecides decides) {
   {
     std::lock_guard lock(mutex_);
     if (!allow_)
       return nullptr;
     names_.push_back(threadName);
   }
-  return replaced_->create(mask, std::move(threadName), std::move(callback));
+  return replaced_->create(mask, std::move(threadName), std::move(callback), std::move(decides));
 }
 
 void FakeEventTaps::allowCreation(bool allow) {

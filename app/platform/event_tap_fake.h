@@ -18,9 +18,11 @@ class FakeEventTaps final : public EventTaps {
   FakeEventTaps(const FakeEventTaps&) = delete;
   FakeEventTaps& operator=(const FakeEventTaps&) = delete;
 
+  using EventTaps::create;
   std::shared_ptr<EventTapPort> create(std::uint64_t mask,
                                        std::string threadName,
-                                       TapCallback callback) override;
+                                       TapCallback callback,
+                                       TapDecides decides) override;
 
   // false: create() makes no tap.
   void allowCreation(bool allow);

@@ -73,6 +73,10 @@ std::optional<FileError> replaceFileThrough(const std::filesystem::path& path,
                                             std::string_view bytes,
                                             mode_t mode);
 
+// Removes the files in `folder` whose names begin with `prefix` and that were left unchanged for the
+// engine's stale age: the temporaries that crashed writers with a naming of their own left there.
+void removeStaleFiles(const std::filesystem::path& folder, std::string_view prefix);
+
 // A regular file opened only to append to, never through a link: an open that meets a link fails
 // with ELOOP, and anything but a regular file with EINVAL. Closed on destruction.
 class AppendFile {

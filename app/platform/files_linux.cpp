@@ -176,6 +176,20 @@ std::optional<FileError> replaceFileThrough(const std::filesystem::path& path,
   return std::nullopt;
 }
 
+void removeStaleFiles(const std::filesystem::path& folder, std::string_view prefix) {
+  const double changedBy = static_cast<double>(std::time(nullptr) - io::kStaleSeconds);
+  std::error_code ignored;
+  for (std::filesystem::directory_iterator entry(folder, ignored), end; !ignored && entry != end;
+       entry.increment(ignored)) {
+    if (!entry->path().filename().string().starts_with(prefix))
+      continue;
+    std::optional<double> changed = modificationTime(entry->path());
+    std::error_code gone;
+    if (changed && *changed <= changedBy && entry->is_regular_file(gone))
+      std::filesystem::remove(entry->path(), gone);
+  }
+}
+
 AppendFile::AppendFile(int descriptor, std::optional<FileError> error)
     : descriptor_(descriptor), error_(std::move(error)) {}
 

@@ -1,6 +1,8 @@
 // The log sink for tests.
 #include "platform/logger_fake.h"
 
+#include "platform/fake_log.h"
+
 namespace gareum::platform {
 
 FakeLogSink::FakeLogSink() : replaced_(installLogSink(this)) {}
@@ -14,7 +16,7 @@ void FakeLogSink::write(std::string_view subsystem,
                         LogLevel level,
                         std::string_view message) {
   std::lock_guard lock(mutex_);
-  lines_.push_back({std::string(subsystem), std::string(category), level, std::string(message)});
+  record(lines_, Line{std::string(subsystem), std::string(category), level, std::string(message)});
 }
 
 std::vector<FakeLogSink::Line> FakeLogSink::lines() const {

@@ -39,6 +39,9 @@ SteadyClock::time_point steadyPoint(double seconds) {
 
 // The queue whose task runs on this thread, so that sync() from inside it runs at once.
 thread_local const Queue* runningQueue = nullptr;
+// The main queue whose loop this thread runs: work it queues from there needs no wake-up, as the loop
+// looks at its tasks, timers and watches again before it sleeps.
+thread_local const void* loopingQueue = nullptr;
 
 class RunningOn {
  public:
@@ -190,7 +193,11 @@ class BackgroundQueue : public Queue {
   }
 };
 
-// A serial queue: one thread drains it while it has tasks and ends when it is empty.
+// How long a background thread waits for more work before it ends.
+constexpr std::chrono::seconds kIdleEnd{10};
+
+// A serial queue: one thread drains it while it has tasks and waits a while for more before it ends,
+// so that work coming every few seconds (a save after each committed word) reuses it.
 class SerialQueue final : public BackgroundQueue, public std::enable_shared_from_this<SerialQueue> {
  public:
   explicit SerialQueue(std::string label) : label_(std::move(label)) {}
@@ -203,6 +210,8 @@ class SerialQueue final : public BackgroundQueue, public std::enable_shared_from
     if (!draining_) {
       draining_ = true;
       std::thread([self = shared_from_this()] { self->drain(); }).detach();
+    } else {
+      available_.notify_one();
     }
   }
 
@@ -214,23 +223,24 @@ class SerialQueue final : public BackgroundQueue, public std::enable_shared_from
 
   void drain() {
     RunningOn on(this);
+    std::unique_lock lock(mutex_);
     while (true) {
-      Task task;
-      {
-        std::lock_guard lock(mutex_);
-        if (tasks_.empty()) {
-          draining_ = false;
-          return;
-        }
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+      if (!available_.wait_for(lock, kIdleEnd, [this] { return !tasks_.empty(); })) {
+        draining_ = false;
+        return;
       }
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
       task();
+      task = nullptr;  // what the task captured goes before the wait
+      lock.lock();
     }
   }
 
   const std::string label_;
   std::mutex mutex_;
+  std::condition_variable available_;
   std::deque<Task> tasks_;
   bool draining_ = false;
 };
@@ -251,8 +261,6 @@ class GlobalQueue final : public BackgroundQueue {
   }
 
  private:
-  static constexpr std::chrono::seconds kIdleEnd{10};
-
   std::function<void(Task)> poster() override {
     return [this](Task ready) { async(std::move(ready)); };
   }
@@ -305,7 +313,7 @@ class LinuxMainQueue final : public MainQueue {
       std::lock_guard lock(mutex_);
       ready_.push_back(std::move(task));
     }
-    wake();
+    wakeFromElsewhere();
   }
 
   WorkItem after(double seconds, Task task) override { return schedule(seconds, 0, std::move(task)); }
@@ -333,7 +341,7 @@ class LinuxMainQueue final : public MainQueue {
       std::lock_guard lock(mutex_);
       watches_.push_back({descriptor, item, std::make_shared<Task>(std::move(ready))});
     }
-    wake();
+    wakeFromElsewhere();
     return item;
   }
 
@@ -351,10 +359,12 @@ class LinuxMainQueue final : public MainQueue {
       stopping_ = false;
     }
     RunningOn on(this);
+    const void* looping = std::exchange(loopingQueue, this);
     while (!stopRequested()) {
       waitForWork();
       runReady();
     }
+    loopingQueue = looping;
     std::lock_guard lock(mutex_);
     runner_ = std::thread::id();
   }
@@ -410,6 +420,10 @@ class LinuxMainQueue final : public MainQueue {
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
     }
   }
+  void wakeFromElsewhere() {
+    if (loopingQueue != this)
+      wake();
+  }
 
   WorkItem schedule(double seconds, double interval, Task task) {
     WorkItem item = WorkItem::make();
@@ -418,30 +432,38 @@ class LinuxMainQueue final : public MainQueue {
       timers_.add(uptime() + seconds, {item, interval, std::move(task),
                                        [this](Task ready) { ready_.push_back(std::move(ready)); }});
     }
-    wake();
+    wakeFromElsewhere();
     return item;
   }
 
-  // Sleeps in poll until a task, a timer or a watched descriptor needs the loop.
+  // Sleeps in poll until a task, a timer or a watched descriptor needs the loop. The lists are the
+  // loop's own, kept from one turn to the next.
   void waitForWork() {
-    std::vector<pollfd> entries{{wake_, POLLIN, 0}, {timer_, POLLIN, 0}};
-    std::vector<Watch> watched;
+    std::vector<pollfd>& entries = poll_entries_;
+    std::vector<Watch>& watched = polled_watches_;
+    entries.assign({{wake_, POLLIN, 0}, {timer_, POLLIN, 0}});
     {
       std::lock_guard lock(mutex_);
       if (!ready_.empty() || stopping_)
         return;
       std::erase_if(watches_, [](const Watch& watch) { return watch.item.cancelled(); });
-      watched = watches_;
+      watched.assign(watches_.begin(), watches_.end());
       armTimer(timers_.earliest());
     }
     for (const Watch& watch : watched)
       entries.push_back({watch.descriptor, POLLIN, 0});
     while (::poll(entries.data(), entries.size(), -1) < 0 && errno == EINTR) {
     }
+    // Only a descriptor that woke the loop has a count to clear.
     std::uint64_t count = 0;
-    while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+    if (entries[0].revents != 0) {
+      while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+      }
     }
-    while (::read(timer_, &count, sizeof count) < 0 && errno == EINTR) {
+    if (entries[1].revents != 0) {
+      armed_.reset();  // a timerfd that expired is disarmed
+      while (::read(timer_, &count, sizeof count) < 0 && errno == EINTR) {
+      }
     }
     std::lock_guard lock(mutex_);
     timers_.fireDue(uptime());
@@ -459,9 +481,14 @@ class LinuxMainQueue final : public MainQueue {
           (*ready)();
       });
     }
+    watched.clear();  // what the watches hold goes with them, not with this list
   }
 
+  // Sets the timer to the earliest deadline, when that changed since it was last set.
   void armTimer(std::optional<double> due) {
+    if (due == armed_)
+      return;
+    armed_ = due;
     itimerspec spec{};
     if (due) {
       double at = std::max(*due, 1e-9);  // zero would disarm
@@ -493,6 +520,9 @@ class LinuxMainQueue final : public MainQueue {
   std::deque<Task> ready_;
   TimerList timers_;
   std::vector<Watch> watches_;
+  std::optional<double> armed_;        // what the timer is set to; the loop thread's alone
+  std::vector<pollfd> poll_entries_;   // the loop thread's alone
+  std::vector<Watch> polled_watches_;  // the loop thread's alone
   std::thread::id runner_;
   bool stopping_ = false;
   GlobalQueue global_;

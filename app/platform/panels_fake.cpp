@@ -1,6 +1,8 @@
 // The recording panels.
 #include "platform/panels_fake.h"
 
+#include "platform/fake_log.h"
+
 namespace gareum::platform {
 
 FakePanels::FakePanels() : replaced_(installPanels(this)) {}
@@ -10,12 +12,12 @@ FakePanels::~FakePanels() {
 }
 
 void FakePanels::show(ui::Node& panel, const ScreenRect& frame) {
-  history_.push_back({true, panelText(panel), frame});
+  record(history_, Record{true, panelText(panel), frame});
   Panels::show(panel, frame);
 }
 
 void FakePanels::hide(ui::Node& panel) {
-  history_.push_back({false, panelText(panel), {}});
+  record(history_, Record{false, panelText(panel), {}});
   Panels::hide(panel);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/fake_log.h"
 #include "platform/key_codes.h"
 #include "platform/main_queue_fake.h"
 #include "platform/utf16.h"
@@ -70,7 +71,7 @@ void SimDocument::enter(const std::string& method) {
 
 void SimDocument::leave(HostCall call) {
   std::string method = call.method;
-  calls_.push_back(std::move(call));
+  record(calls_, std::move(call));
   if (reentry_ && reentry_when_ == Reentry::after && (reentry_method_.empty() || reentry_method_ == method))
     std::exchange(reentry_, nullptr)();
 }

@@ -3,16 +3,23 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace gareum::platform {
 
 class SpellReplacements {
  public:
+  using List = std::map<std::string, std::string>;
+
   virtual ~SpellReplacements() = default;
   // Shortcut → replacement text.
-  virtual std::map<std::string, std::string> userReplacements() = 0;
+  virtual List userReplacements() = 0;
   virtual bool automaticTextReplacementEnabled() = 0;
+  // The same list, shared: an unchanged list may come back as the very same object.
+  virtual std::shared_ptr<const List> sharedReplacements() {
+    return std::make_shared<const List>(userReplacements());
+  }
 };
 
 SpellReplacements& spellReplacements();

@@ -1,4 +1,6 @@
 // Text replacements on Linux: read from the global preferences file under HOME.
+#include <mutex>
+
 #include "platform/defaults.h"
 #include "platform/installed.h"
 #include "platform/spell_replacements.h"
@@ -14,10 +16,32 @@ const std::string* text(const PropertyDictionary& item, std::string_view key) {
 
 class GlobalPreferences final : public SpellReplacements {
  public:
-  std::map<std::string, std::string> userReplacements() override {
-    std::map<std::string, std::string> list;
-    std::optional<PropertyDictionary> domain = persistentDomain(globalDomain);
+  List userReplacements() override { return *sharedReplacements(); }
+
+  // The list is made once from each parsed domain, which stays the same object while its file does.
+  std::shared_ptr<const List> sharedReplacements() override {
+    std::shared_ptr<const PropertyDictionary> domain = sharedPersistentDomain(globalDomain);
+    std::lock_guard lock(mutex_);
+    if (!list_ || domain != domain_) {
+      domain_ = domain;
+      list_ = std::make_shared<const List>(listOf(domain.get()));
+    }
+    return list_;
+  }
+
+  bool automaticTextReplacementEnabled() override {
+    std::shared_ptr<const PropertyDictionary> domain = sharedPersistentDomain(globalDomain);
     if (!domain)
+      return true;
+    auto found = domain->find(automaticReplacementKey);
+    const bool* on = found == domain->end() ? nullptr : found->second.get<bool>();
+    return on == nullptr || *on;
+  }
+
+ private:
+  static List listOf(const PropertyDictionary* domain) {
+    List list;
+    if (domain == nullptr)
       return list;
     auto items = domain->find(replacementItemsKey);
     const PropertyArray* array = items == domain->end() ? nullptr : items->second.get<PropertyArray>();
@@ -33,14 +57,9 @@ class GlobalPreferences final : public SpellReplacements {
     return list;
   }
 
-  bool automaticTextReplacementEnabled() override {
-    std::optional<PropertyDictionary> domain = persistentDomain(globalDomain);
-    if (!domain)
-      return true;
-    auto found = domain->find(automaticReplacementKey);
-    const bool* on = found == domain->end() ? nullptr : found->second.get<bool>();
-    return on == nullptr || *on;
-  }
+  std::mutex mutex_;
+  std::shared_ptr<const PropertyDictionary> domain_;
+  std::shared_ptr<const List> list_;
 };
 
 GlobalPreferences global;

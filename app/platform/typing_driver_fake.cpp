@@ -1,6 +1,7 @@
 // The typing driver.
 #include "platform/typing_driver_fake.h"
 
+#include "platform/fake_log.h"
 #include "platform/fatal_error.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
@@ -87,7 +88,7 @@ void TypingDriver::blur() {
 
 bool TypingDriver::send(const Event& event) {
   bool consumed = server_.deliver(event, document_);
-  delivered_.push_back({event, consumed});
+  record(delivered_, Delivered{event, consumed});
   if (!consumed && event.type == EventType::keyDown)
     document_->hostKey(event);
   settle();

@@ -65,6 +65,9 @@ class MachineWorkspace final : public Workspace {
       if (std::optional<RunningApplication> application = describeProcess(std::stoi(name)))
         found.push_back(std::move(*application));
     }
+    // The host's own document application runs in this process, under its own name.
+    if (std::optional<RunningApplication> front = frontmostApplication())
+      found.push_back(std::move(*front));
     return found;
   }
 

@@ -133,7 +133,9 @@ void installHooks(const std::shared_ptr<InputCore>& core) {
     source->watch();
     core->completionSource = source;
   }
-  core->replacements = [](const std::u16string& text) { return Shell::parts().replacements->matches(text); };
+  core->replacements = [](const std::u16string& text) {
+    return Shell::parts().replacements->matchesAtEnd(text);
+  };
   core->shortcuts = [] { return Shell::parts().replacements->shortcuts(); };
   core->dictionaryUsed = [](const std::string& word, bool fromConvert) {
     Shell::dictionaryUsed(word, fromConvert);

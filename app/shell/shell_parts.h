@@ -72,6 +72,8 @@ class TextReplacementService {
  public:
   virtual ~TextReplacementService() = default;
   virtual std::vector<ReplacementMatch> matches(const std::u16string&) { return {}; }
+  // At least the matches that may end the text: what the key-handling core takes of a committed word.
+  virtual std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) { return matches(text); }
   virtual std::vector<std::string> shortcuts() { return {}; }
 };
 

@@ -7,6 +7,7 @@
 #include "input/input_sources.h"
 #include "platform/accessibility.h"
 #include "platform/events.h"
+#include "platform/key_codes.h"
 #include "platform/workspace.h"
 #include "settings/settings.h"
 
@@ -30,6 +31,28 @@ bool among(const std::uint16_t (&keys)[N], std::uint16_t keyCode) {
       return true;
   return false;
 }
+
+// What a key down is to the tap: Shift+Space, a bracket for the assist, the typing-undo shortcut.
+struct TappedKey {
+  std::uint16_t keyCode = 0;
+  bool shiftOnly = false;
+  bool bracket = false;
+  bool undo = false;
+
+  explicit TappedKey(const platform::TapEvent& event) : keyCode(static_cast<std::uint16_t>(event.keyCode)) {
+    const bool shift = (event.flags & modifier::shift) != 0, control = (event.flags & modifier::control) != 0,
+               option = (event.flags & modifier::option) != 0,
+               command = (event.flags & modifier::command) != 0;
+    shiftOnly = shift && !control && !option && !command;
+    std::optional<KeyBinding> undoBinding = Settings::binding(Command::undoTyping);
+    undo = undoBinding && undoBinding->matches(keyCode, shift, control, option, command);
+    bracket = Settings::pairedBrackets() && !control && !option && !command && !event.autorepeat &&
+              (among(kBracketKeys, keyCode) || (shift && among(kShiftedBracketKeys, keyCode)));
+  }
+
+  // Whether the tap may swallow it; every other key it only follows.
+  bool decided() const { return bracket || undo || (keyCode == platform::key::space && shiftOnly); }
+};
 
 // The process a bracket or the undo shortcut may be handed to; on the main queue.
 std::optional<std::int32_t> assistTarget(const platform::EventTapPort& port, bool undo) {
@@ -57,19 +80,19 @@ struct SwitchKeyTap::Context {
   }
 
   platform::TapVerdict keyDown(platform::EventTapPort& port, const platform::TapEvent& event) {
-    const auto keyCode = static_cast<std::uint16_t>(event.keyCode);
-    const bool shift = (event.flags & modifier::shift) != 0, control = (event.flags & modifier::control) != 0,
-               option = (event.flags & modifier::option) != 0,
-               command = (event.flags & modifier::command) != 0;
+    if (event.followed) {
+      // Decided as passing when it was fed: it only moves the gesture on.
+      gesture.keyDown(static_cast<std::uint16_t>(event.keyCode), false, event.autorepeat, false);
+      return platform::TapVerdict::pass;
+    }
+    const TappedKey key(event);
+    const std::uint16_t keyCode = key.keyCode;
+    const bool undo = key.undo;
     const Modifiers modifiers = Modifiers::fromFlags(event.flags);
-    std::optional<KeyBinding> undoBinding = Settings::binding(Command::undoTyping);
-    const bool undo = undoBinding && undoBinding->matches(keyCode, shift, control, option, command);
-    const bool bracket = Settings::pairedBrackets() && !control && !option && !command && !event.autorepeat &&
-                         (among(kBracketKeys, keyCode) || (shift && among(kShiftedBracketKeys, keyCode)));
-    const SwitchTapDecision decision = gesture.keyDown(keyCode, shift && !control && !option && !command,
-                                                       event.autorepeat, Settings::shiftSpace());
+    const SwitchTapDecision decision =
+        gesture.keyDown(keyCode, key.shiftOnly, event.autorepeat, Settings::shiftSpace());
 
-    if (bracket || undo) {
+    if (key.bracket || undo) {
       std::optional<std::int32_t> target;
       platform::answerOnMainQueue([&] {
         target = assistTarget(port, undo);
@@ -135,9 +158,14 @@ bool SwitchKeyTap::start() {
   auto context = std::make_shared<Context>();
   context->owner = self_;
   context->prepare = prepareTypingAssist;
+  // Only the keys it may swallow are waited for; it follows the others (and every Shift) on its thread.
   port_ = platform::eventTaps().create(
-      kKeyEvents, "Gareum key tap", [context](platform::EventTapPort& port, const platform::TapEvent& event) {
+      kKeyEvents, "Gareum key tap",
+      [context](platform::EventTapPort& port, const platform::TapEvent& event) {
         return context->handle(port, event);
+      },
+      [](const platform::TapEvent& event) {
+        return event.type == platform::tap_event::keyDown && TappedKey(event).decided();
       });
   return port_ != nullptr;
 }

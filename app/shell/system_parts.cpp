@@ -76,8 +76,14 @@ class SystemSourceLock final : public SourceLockService {
 
 class SystemTextReplacement final : public TextReplacementService {
  public:
+  // The list is read and its table built before the first word needs them.
+  SystemTextReplacement() { platform::mainQueue().globalQueue().async(replacements_.preparation()); }
+
   std::vector<ReplacementMatch> matches(const std::u16string& text) override {
     return replacements_.matches(text);
+  }
+  std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) override {
+    return replacements_.matchesAtEnd(text);
   }
   std::vector<std::string> shortcuts() override { return replacements_.shortcuts(); }
 

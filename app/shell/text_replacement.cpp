@@ -17,6 +17,9 @@ class TableLookup final : public ReplacementLookup {
   std::vector<ReplacementMatch> matches(const std::u16string& text) const override {
     return table_.matches(text);
   }
+  std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) const override {
+    return table_.matchesAtEnd(text);
+  }
   std::vector<std::string> shortcuts() const override { return table_.shortcuts(); }
 
  private:
@@ -42,10 +45,20 @@ std::size_t TextReplacement::count() {
   return platform::spellReplacements().userReplacements().size();
 }
 
+bool TextReplacement::answers(const std::u16string& text) const {
+  return Settings::textReplacement() && systemEnabled() && !text.empty();
+}
+
 std::vector<ReplacementMatch> TextReplacement::matches(const std::u16string& text) {
-  if (!Settings::textReplacement() || !systemEnabled() || text.empty())
+  if (!answers(text))
     return {};
   return table()->matches(text);
+}
+
+std::vector<ReplacementMatch> TextReplacement::matchesAtEnd(const std::u16string& text) {
+  if (!answers(text))
+    return {};
+  return table()->matchesAtEnd(text);
 }
 
 std::vector<std::string> TextReplacement::shortcuts() {
@@ -68,11 +81,36 @@ std::shared_ptr<const ReplacementLookup> TextReplacement::table() {
   const double now = platform::uptime();
   if (cached_ && now - cached_->at < 1.0)
     return cached_->table;
-  Source source = platform::spellReplacements().userReplacements();
-  std::shared_ptr<const ReplacementLookup> table =
-      cached_ && cached_->source == source ? cached_->table : build_(source);
+  std::shared_ptr<const Source> source = platform::spellReplacements().sharedReplacements();
+  auto same = [&](const std::shared_ptr<const Source>& other) {
+    return other == source || *other == *source;
+  };
+  std::shared_ptr<const ReplacementLookup> table;
+  if (cached_ && same(cached_->source)) {
+    table = cached_->table;
+  } else {
+    {
+      std::lock_guard lock(prepared_->mutex);
+      if (prepared_->table && same(prepared_->source))
+        table = prepared_->table;
+      prepared_->table.reset();
+      prepared_->source.reset();
+    }
+    if (!table)
+      table = build_(*source);
+  }
   cached_ = Cached{table, std::move(source), now};
   return table;
+}
+
+std::function<void()> TextReplacement::preparation() {
+  return [prepared = prepared_, build = build_] {
+    std::shared_ptr<const Source> source = platform::spellReplacements().sharedReplacements();
+    std::shared_ptr<const ReplacementLookup> table = build(*source);
+    std::lock_guard lock(prepared->mutex);
+    prepared->source = std::move(source);
+    prepared->table = std::move(table);
+  };
 }
 
 }  // namespace gareum::app

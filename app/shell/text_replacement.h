@@ -5,11 +5,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "input/input_core_types.h"
+#include "platform/spell_replacements.h"
 
 namespace gareum::app {
 
@@ -18,12 +20,16 @@ class ReplacementLookup {
  public:
   virtual ~ReplacementLookup() = default;
   virtual std::vector<ReplacementMatch> matches(const std::u16string& text) const = 0;
+  // At least the matches that may end the text (before closing characters alone).
+  virtual std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) const {
+    return matches(text);
+  }
   virtual std::vector<std::string> shortcuts() const = 0;
 };
 
 class TextReplacement {
  public:
-  using Source = std::map<std::string, std::string>;  // shortcut → replacement
+  using Source = platform::SpellReplacements::List;  // shortcut → replacement
   using Builder = std::function<std::shared_ptr<const ReplacementLookup>(const Source&)>;
 
   static constexpr const char* settingsAddress =
@@ -36,6 +42,8 @@ class TextReplacement {
   static bool systemEnabled();
   static std::size_t count();
   std::vector<ReplacementMatch> matches(const std::u16string& text);
+  // What the key-handling core needs of them for a committed word: the matches that may end it.
+  std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text);
   std::vector<std::string> shortcuts();
   // The correction settings' line about the system list.
   static std::string status();
@@ -43,15 +51,25 @@ class TextReplacement {
 
   // The table in force, read again when the last read is 1 s old or more.
   std::shared_ptr<const ReplacementLookup> table();
+  // A task, for any thread, that builds the table for the list as it is then: the first table() takes
+  // it instead of building one when the list is still the same (start-up has it made in the background).
+  std::function<void()> preparation();
 
  private:
   struct Cached {
     std::shared_ptr<const ReplacementLookup> table;
-    Source source;
+    std::shared_ptr<const Source> source;
     double at = 0;
+  };
+  bool answers(const std::u16string& text) const;
+  struct Prepared {
+    std::mutex mutex;
+    std::shared_ptr<const Source> source;
+    std::shared_ptr<const ReplacementLookup> table;
   };
   Builder build_;
   std::optional<Cached> cached_;
+  std::shared_ptr<Prepared> prepared_ = std::make_shared<Prepared>();
 };
 
 }  // namespace gareum::app

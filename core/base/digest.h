@@ -7,6 +7,9 @@
 namespace gareum::digest {
 
 std::string sha256_hex(std::string_view bytes);
+// Sets the library up for digests (its first use costs milliseconds): called during start-up so that no
+// key pays for it.
+void prepare();
 
 // Incremental form, for files read in pieces.
 class Sha256 {

@@ -378,28 +378,34 @@ Table Table::new_(std::vector<Entry> entries) {
   for (std::size_t position = 0; position < table.entries_.size(); ++position) {
     const Entry& entry = table.entries_[position];
     ++table.counts_[static_cast<std::size_t>(entry.group)];
-    auto chars = unicode::to_utf32(entry.wrong);
     std::size_t node = 0;
-    for (char32_t c : chars) {
-      auto [it, added] = table.children_.try_emplace((static_cast<std::uint64_t>(node) << 21) | c,
-                                                     static_cast<std::uint32_t>(table.nodes_.size()));
-      if (added)
+    for (std::size_t at = 0; at < entry.wrong.size();) {
+      char32_t c = next_char(entry.wrong, at);
+      const std::uint64_t key = (static_cast<std::uint64_t>(node) << 21) | c;
+      const std::uint32_t* known = table.children_.find(key);
+      std::uint32_t next = known ? *known : static_cast<std::uint32_t>(table.nodes_.size());
+      if (!known) {
+        table.children_.insert_or_assign(key, next);
         table.nodes_.emplace_back();
-      node = it->second;
+        if (node == 0 && hangul::is_syllable(c))
+          table.root_syllables_[c - hangul::kSyllableFirst] = next;
+        if (node == 0 && c < 128)
+          table.root_ascii_[c] = next;
+      }
+      node = next;
     }
     if (node != 0)
       table.nodes_[node].entries.push_back(static_cast<std::uint32_t>(position));
   }
-  for (const auto& [key, node] : table.children_) {
-    if (key >> 21)
-      continue;
-    auto c = static_cast<char32_t>(key);
-    if (hangul::is_syllable(c))
-      table.root_syllables_[c - hangul::kSyllableFirst] = node;
-    if (c < 128)
-      table.root_ascii_[c] = node;
-  }
   return table;
+}
+
+std::shared_ptr<const Table> Table::shared_with_user(const std::vector<Entry>& user_entries,
+                                                     const std::vector<std::string>& never_words) {
+  // Nothing of the user's: the built-in table as it is.
+  if (user_entries.empty() && never_words.empty())
+    return builtin();
+  return std::make_shared<const Table>(with_user(user_entries, never_words));
 }
 
 Table Table::with_user(const std::vector<Entry>& user_entries, const std::vector<std::string>& never_words) {
@@ -436,8 +442,8 @@ std::size_t Table::child(std::size_t node, char32_t c) const {
     if (c < 128)
       return root_ascii_[c];
   }
-  auto found = children_.find((static_cast<std::uint64_t>(node) << 21) | c);
-  return found == children_.end() ? 0 : found->second;
+  const std::uint32_t* found = children_.find((static_cast<std::uint64_t>(node) << 21) | c);
+  return found == nullptr ? 0 : *found;
 }
 
 Correction Table::correct(std::string_view text, const Groups& groups) const {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "resources.h"
 #include "unicode.h"
 
 namespace gareum::autocorrect {
@@ -81,6 +82,9 @@ class Table {
   static Table new_(std::vector<Entry> entries);
   // User entries first, then every built-in entry; `never` holds whole Hangul words.
   static Table with_user(const std::vector<Entry>& user_entries, const std::vector<std::string>& never_words);
+  // The same, shared: without entries or words of the user's, the built-in table itself.
+  static std::shared_ptr<const Table> shared_with_user(const std::vector<Entry>& user_entries,
+                                                       const std::vector<std::string>& never_words);
 
   const std::vector<Entry>& entries() const { return entries_; }
   std::size_t count(Group group) const;
@@ -115,7 +119,7 @@ class Table {
   // A trie over the characters of every `wrong`: the root's children are the first-character
   // index, and walking deeper finds every entry that fits at a position, longest first.
   std::vector<Node> nodes_;
-  std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  resources::FlatMap<std::uint64_t, std::uint32_t> children_;
   // The root's children for Hangul syllables and ASCII, looked up directly since most positions
   // start no entry at all.
   std::vector<std::uint32_t> root_syllables_;

@@ -11,6 +11,7 @@
 #include "resources.h"
 
 GAREUM_EMBEDDED(context_keys_tsv_gz)
+GAREUM_TABLE_IMAGE(context_keys_image)
 
 namespace gareum::context {
 namespace {
@@ -71,6 +72,16 @@ void need(std::size_t count, std::size_t wanted) {
 void check(bool condition, const char* text) {
   if (!condition)
     throw EngineFault(std::string("assertion failed: ") + text);
+}
+
+// What every model must hold, read from text or from an image.
+void check_model(const KeyboardModel& model) {
+  check(model.order >= 3 && model.order <= 5, "order >= 3 && order <= 5");
+  check(model.models[0].contexts.contains(kRoot) && model.models[1].contexts.contains(kRoot),
+        "both sides contain the root context");
+  check(std::isfinite(model.prefix_thresholds[0]) && model.prefix_thresholds[0] > 0.0 &&
+            std::isfinite(model.prefix_thresholds[1]) && model.prefix_thresholds[1] > 0.0,
+        "prefix thresholds are finite and positive");
 }
 
 resources::Lazy<KeyboardModel> MODEL;
@@ -148,24 +159,50 @@ KeyboardModel KeyboardModel::parse(std::string_view text) {
         std::uint64_t types = unsigned_field(fields[4]);
         if (id == 0 || types > UINT32_MAX)
           invalid("context record");
-        model.models[side].contexts.insert_or_assign(id, {total, static_cast<std::uint32_t>(types)});
+        model.models[side].contexts.insert_or_assign(id,
+                                                     ContextCount{total, static_cast<std::uint32_t>(types)});
         break;
       }
       default:
         invalid("record kind " + std::string(fields[0]));
     }
   }
-  check(model.order >= 3 && model.order <= 5, "order >= 3 && order <= 5");
-  check(model.models[0].contexts.contains(kRoot) && model.models[1].contexts.contains(kRoot),
-        "both sides contain the root context");
-  check(std::isfinite(model.prefix_thresholds[0]) && model.prefix_thresholds[0] > 0.0 &&
-            std::isfinite(model.prefix_thresholds[1]) && model.prefix_thresholds[1] > 0.0,
-        "prefix thresholds are finite and positive");
+  check_model(model);
+  return model;
+}
+
+constexpr std::string_view kImageMagic = "Gareum context key model image 1";
+
+std::string KeyboardModel::image() const {
+  resources::ImageWriter image(kImageMagic);
+  image.put(static_cast<std::uint64_t>(order));
+  image.put(prefix_thresholds);
+  for (const SideModel& side : models) {
+    side.counts.write(image);
+    side.contexts.write(image);
+  }
+  return image.take();
+}
+
+KeyboardModel KeyboardModel::from_image(std::string_view bytes) {
+  resources::ImageReader image(bytes, kImageMagic);
+  KeyboardModel model;
+  model.order = static_cast<unsigned>(image.get<std::uint64_t>());
+  model.prefix_thresholds = image.get<std::array<double, 2>>();
+  for (SideModel& side : model.models) {
+    side.counts = IdMap<std::uint32_t>::read(image);
+    side.contexts = IdMap<ContextCount>::read(image);
+  }
+  image.finish();
+  check_model(model);
   return model;
 }
 
 const KeyboardModel& KeyboardModel::shared() {
   return *MODEL.get([] {
+    // The image made at build time from the same text, when the program has it.
+    if (std::optional<std::string_view> image = image_context_keys_image())
+      return std::make_shared<const KeyboardModel>(from_image(*image));
     return std::make_shared<const KeyboardModel>(parse(resources::gunzip(embedded_context_keys_tsv_gz())));
   });
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "memo.h"
+#include "resources.h"
 
 namespace gareum::context {
 
@@ -18,65 +20,14 @@ constexpr std::uint8_t kWordStart = 35;
 constexpr std::uint64_t kRoot = 1;
 std::optional<std::uint8_t> key_code(char key);
 
-// Open-addressing map from a non-zero 64-bit id to a value; ids are never 0.
+// Map from a 64-bit id to a value, its slots the map's own or a table image's.
 template <class Value>
-class IdMap {
- public:
-  const Value* find(std::uint64_t id) const {
-    if (slots_.empty())
-      return nullptr;
-    for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
-      if (slots_[i].id == id)
-        return &slots_[i].value;
-      if (slots_[i].id == 0)
-        return nullptr;
-    }
-  }
-  bool contains(std::uint64_t id) const { return find(id) != nullptr; }
-  void insert_or_assign(std::uint64_t id, const Value& value) {
-    if ((size_ + 1) * 2 > slots_.size())
-      grow();
-    for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
-      if (slots_[i].id == id) {
-        slots_[i].value = value;
-        return;
-      }
-      if (slots_[i].id == 0) {
-        slots_[i] = {id, value};
-        ++size_;
-        return;
-      }
-    }
-  }
-  std::size_t size() const { return size_; }
-
- private:
-  struct Slot {
-    std::uint64_t id = 0;
-    Value value{};
-  };
-  std::size_t slot(std::uint64_t id) const { return (id * 0x9E3779B97F4A7C15ull) >> shift_; }
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    std::size_t capacity = old.empty() ? 64 : old.size() * 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
-    size_ = 0;
-    for (const Slot& s : old)
-      if (s.id != 0)
-        insert_or_assign(s.id, s.value);
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  unsigned shift_ = 64;
-  std::size_t size_ = 0;
-};
+using IdMap = resources::FlatMap<std::uint64_t, Value>;
 
 struct ContextCount {
   std::uint64_t total = 0;
   std::uint32_t types = 0;
+  std::uint32_t unused = 0;  // no padding: an image holds these bytes as they are
 };
 
 struct SideModel {
@@ -94,6 +45,9 @@ struct KeyboardModel {
   static const KeyboardModel& shared();
   // Reads the model text (already unpacked); throws EngineFault on any fault.
   static KeyboardModel parse(std::string_view text);
+  // The model as a table image, and back: the image's tables are used in place.
+  std::string image() const;
+  static KeyboardModel from_image(std::string_view image);
 
   // P(code | history) on one side; the history holds codes, oldest first.
   double probability(int side, std::span<const std::uint8_t> history, std::uint8_t code) const;

@@ -16,6 +16,7 @@
 GAREUM_EMBEDDED(en_core_txt)
 GAREUM_EMBEDDED(ko_words_txt_gz)
 GAREUM_EMBEDDED(en_words_txt_gz)
+GAREUM_TABLE_IMAGE(word_lists_image)
 
 namespace gareum::detector {
 namespace {
@@ -195,12 +196,31 @@ const std::shared_ptr<const Shared>& Shared::get() {
   return SHARED.get([] { return std::make_shared<const Shared>(build()); });
 }
 
+constexpr std::string_view kWordListsMagic = "Gareum word lists image 1";
+
+std::string Shared::word_lists_image() const {
+  resources::ImageWriter image(kWordListsMagic);
+  korean_words.write(image);
+  english_words.write(image);
+  return image.take();
+}
+
 Shared Shared::build() {
+  // The image made at build time from the same lists, when the program has it.
+  if (std::optional<std::string_view> bytes = image_word_lists_image()) {
+    resources::ImageReader image(*bytes, kWordListsMagic);
+    resources::TextSet korean = resources::TextSet::read(image);
+    resources::TextSet english = resources::TextSet::read(image);
+    image.finish();
+    return build_from(embedded_en_core_txt(), std::move(korean), std::move(english));
+  }
   return build_from(embedded_en_core_txt(), word_list(embedded_ko_words_txt_gz()),
                     word_list(embedded_en_words_txt_gz()));
 }
 
-Shared Shared::build_from(std::string_view core_english, WordSet korean_words, WordSet english_words) {
+Shared Shared::build_from(std::string_view core_english,
+                          resources::TextSet korean_words,
+                          resources::TextSet english_words) {
   namespace vocab = vocabulary;
   Shared s;
 
@@ -313,8 +333,8 @@ Shared Shared::build_from(std::string_view core_english, WordSet korean_words, W
       most = std::max(most, unicode::utf16_length(word) + extra);
     return most;
   };
-  s.longest_head = std::max({longest(s.english_keys, 3), longest(s.english_words, 0), longest(s.developer, 0),
-                             longest(s.tail_heads, 0)});
+  s.longest_head = std::max({longest(s.english_keys, 3), s.english_words.longest_utf16(),
+                             longest(s.developer, 0), longest(s.tail_heads, 0)});
   return s;
 }
 
@@ -464,17 +484,15 @@ bool Shared::counter_tail_in(std::string_view word, const WordSet& counter_set) 
   return rest(units, 0);
 }
 
-WordSet word_list(std::string_view gzip_bytes) {
+resources::TextSet word_list(std::string_view gzip_bytes) {
   std::string text = resources::gunzip(gzip_bytes);
-  std::vector<std::string_view> lines = resources::read_lines(text);
-  WordSet words;
-  words.reserve(lines.size());
-  for (std::string_view line : lines) {
+  resources::TextSet words;
+  for (std::string_view line : resources::read_lines(text)) {
     if (line.empty() || line.front() == '#')
       continue;
     std::string_view word = trim_white(line);
     if (!word.empty())
-      words.emplace(word);
+      words.insert(word);
   }
   return words;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memo.h"
+#include "resources.h"
 
 namespace gareum::detector {
 
@@ -84,8 +85,8 @@ struct Shared {
   OrderedSet morphology;
   WordSet english_keys;
   WordSet english_prefixes;
-  WordSet korean_words;
-  WordSet english_words;
+  resources::TextSet korean_words;
+  resources::TextSet english_words;
   WordSet developer;
   WordSet chat;
   WordSet context_korean;
@@ -109,7 +110,11 @@ struct Shared {
   static const std::shared_ptr<const Shared>& get();
   static Shared build();
   // The same build from a given core English text and word lists.
-  static Shared build_from(std::string_view core_english, WordSet korean_words, WordSet english_words);
+  static Shared build_from(std::string_view core_english,
+                           resources::TextSet korean_words,
+                           resources::TextSet english_words);
+  // The two word lists as a table image, read back by the embedded build in place of the lists.
+  std::string word_lists_image() const;
 
   bool is_english(std::string_view word) const;
   bool known_english(std::string_view word) const;
@@ -123,7 +128,7 @@ struct Shared {
 };
 
 // The words of an embedded gzip list, one a line after its comment lines.
-WordSet word_list(std::string_view gzip_bytes);
+resources::TextSet word_list(std::string_view gzip_bytes);
 // Whether the particle's form suits the final consonant of the stem's last syllable.
 bool particle_fits(std::string_view stem, std::string_view particle);
 // true Korean (Hangul syllables, no ASCII letter), false English (the reverse), none otherwise.

@@ -15,6 +15,7 @@
 
 GAREUM_EMBEDDED(ko_syllable_lm_txt_gz)
 GAREUM_EMBEDDED(en_letter_bigrams_txt)
+GAREUM_TABLE_IMAGE(language_model_image)
 
 namespace gareum::scorer {
 namespace {
@@ -88,15 +89,15 @@ void read_korean(LanguageModel& model, std::string_view text) {
       std::u16string symbol = unicode::to_utf16(fields[1]);
       if (symbol.size() != 1)
         continue;
-      model.unigrams[symbol[0]] = number(fields[2]);
-      model.backoffs[symbol[0]] = number(fields[3]);
+      model.unigrams.insert_or_assign(symbol[0], number(fields[2]));
+      model.backoffs.insert_or_assign(symbol[0], number(fields[3]));
     } else if (line.front() == 'B') {
       if (fields.size() != 3)
         continue;
       std::u16string pair = unicode::to_utf16(fields[1]);
       if (pair.size() != 2)
         continue;
-      model.bigrams[std::uint32_t{pair[0]} << 16 | pair[1]] = number(fields[2]);
+      model.bigrams.insert_or_assign(std::uint32_t{pair[0]} << 16 | pair[1], number(fields[2]));
     }
   }
 }
@@ -141,20 +142,49 @@ LanguageModel LanguageModel::parse(std::string_view korean_text, std::string_vie
   return model;
 }
 
+constexpr std::string_view kImageMagic = "Gareum language model image 1";
+
+std::string LanguageModel::image() const {
+  resources::ImageWriter image(kImageMagic);
+  unigrams.write(image);
+  backoffs.write(image);
+  bigrams.write(image);
+  image.put(english);
+  image.put(floor);
+  return image.take();
+}
+
+LanguageModel LanguageModel::from_image(std::string_view bytes) {
+  resources::ImageReader image(bytes, kImageMagic);
+  LanguageModel model;
+  model.unigrams = resources::FlatMap<char16_t, double>::read(image);
+  model.backoffs = resources::FlatMap<char16_t, double>::read(image);
+  model.bigrams = resources::FlatMap<std::uint32_t, double>::read(image);
+  model.english = image.get<decltype(model.english)>();
+  model.floor = image.get<double>();
+  image.finish();
+  if (model.unigrams.empty() || model.bigrams.empty())
+    throw EngineFault("Korean language model empty.");
+  return model;
+}
+
 const std::shared_ptr<const LanguageModel>& LanguageModel::shared() {
   return MODEL.get([] {
+    // The image made at build time from the same texts, when the program has it.
+    if (std::optional<std::string_view> image = image_language_model_image())
+      return std::make_shared<const LanguageModel>(from_image(*image));
     return std::make_shared<const LanguageModel>(
         parse(resources::gunzip(embedded_ko_syllable_lm_txt_gz()), embedded_en_letter_bigrams_txt()));
   });
 }
 
 double LanguageModel::transition(char16_t previous, char16_t next) const {
-  if (auto found = bigrams.find(std::uint32_t{previous} << 16 | next); found != bigrams.end())
-    return found->second;
-  auto weight = backoffs.find(previous);
-  double sum = weight != backoffs.end() ? weight->second : kHalfLog10;
-  if (auto unigram = unigrams.find(next); unigram != unigrams.end())
-    return sum + unigram->second;
+  if (const double* found = bigrams.find(std::uint32_t{previous} << 16 | next))
+    return *found;
+  const double* weight = backoffs.find(previous);
+  double sum = weight != nullptr ? *weight : kHalfLog10;
+  if (const double* unigram = unigrams.find(next))
+    return sum + *unigram;
   return sum + (next == kEnd ? kEndFallback : floor);
 }
 
@@ -250,8 +280,8 @@ bool LanguageScorer::checked(std::string_view text) const {
 }
 
 double LanguageScorer::syllable_log10(char16_t syllable) const {
-  auto found = model_->unigrams.find(syllable);
-  return found != model_->unigrams.end() ? found->second : model_->floor;
+  const double* found = model_->unigrams.find(syllable);
+  return found != nullptr ? *found : model_->floor;
 }
 
 Score LanguageScorer::score(std::string_view english_text, std::string_view keys, std::uint8_t lean) const {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "memo.h"
+#include "resources.h"
 
 namespace gareum::scorer {
 
@@ -19,10 +19,10 @@ struct LanguageModel {
   static constexpr char16_t kStart = u'^';
   static constexpr char16_t kEnd = u'$';
 
-  std::unordered_map<char16_t, double> unigrams;
-  std::unordered_map<char16_t, double> backoffs;
+  resources::FlatMap<char16_t, double> unigrams;
+  resources::FlatMap<char16_t, double> backoffs;
   // Keyed by previous * 65536 + next.
-  std::unordered_map<std::uint32_t, double> bigrams;
+  resources::FlatMap<std::uint32_t, double> bigrams;
   // Row 0 is the word start, rows 1..26 the letters; columns 0..25 the letters, 26 the word end.
   std::array<std::array<double, 27>, 27> english{};
   double floor = -8.268;
@@ -32,6 +32,9 @@ struct LanguageModel {
   static const std::shared_ptr<const LanguageModel>& shared();
   // Reads the Korean model text (already unpacked) and the English table text.
   static LanguageModel parse(std::string_view korean_text, std::string_view english_text);
+  // The models as a table image, and back: the image's tables are used in place.
+  std::string image() const;
+  static LanguageModel from_image(std::string_view image);
 
   double transition(char16_t previous, char16_t next) const;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "composition_text.h"
+#include "digest.h"
 #include "hangul.h"
 #include "unicode.h"
 
@@ -100,6 +101,7 @@ Session::Session(std::shared_ptr<detector::Detector> detector) : Session(std::mo
 
 Session::Session(std::shared_ptr<detector::Detector> detector, bool context_decoding)
     : composition_(std::move(detector)) {
+  digest::prepare();  // words are committed with the digest of the word before them
   composition_.set_context_decoding(context_decoding);
   composition_.set_replay_check(true);
   composition_.clear_last_reading();

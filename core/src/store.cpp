@@ -10,7 +10,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "digest.h"
 #include "io.h"
 #include "store_file.h"
 #include "store_json.h"
@@ -229,11 +228,10 @@ namespace {
 // The file as one read under the lock found it.
 struct Found {
   std::variant<NoFile, std::vector<prefs::LearnedWord>, std::string> result = NoFile{};
-  std::string digest;  // of the bytes read; empty when there was no file or it could not be read
+  std::string bytes;  // those read; empty when there was no file or it could not be read
 };
 
-Found load(const std::filesystem::path& path) {
-  file::Contents contents = file::read_bounded(path, kMaxFileBytes);
+Found interpret(file::Contents contents) {
   switch (contents.status) {
     case file::Status::missing:
       return {};
@@ -253,7 +251,11 @@ Found load(const std::filesystem::path& path) {
   const Document& document = std::get<Document>(parsed);
   if (document.format != 1 && document.format != 2)
     return {"unknown format " + std::to_string(document.format), {}};
-  return {document.entries, digest::sha256_hex(contents.bytes)};
+  return {document.entries, std::move(contents.bytes)};
+}
+
+Found load(const std::filesystem::path& path) {
+  return interpret(file::read_bounded(path, kMaxFileBytes));
 }
 
 // The entries as restore would keep them: normalised, valid, the newest 1024, oldest first.
@@ -347,7 +349,7 @@ Store Store::open(std::filesystem::path path, prefs::WordPreferences& preference
   } else if (auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&found.result)) {
     preferences.restore(*words);
     store.base_ = as_restored(*words);
-    store.known_ = std::move(found.digest);
+    store.known_ = std::move(found.bytes);
   } else {
     store.known_ = "";
   }
@@ -375,15 +377,19 @@ Saved Store::flush(prefs::WordPreferences& preferences) {
     // Every writer of this file holds the lock: any temporary file beside it is a crash's leftover.
     io::remove_stale_temporaries(path_);
 
-    Found found = load(path_);
-    if (std::holds_alternative<std::string>(found.result)) {
+    // The very bytes this store last read or wrote: no other process saved since, nothing to read in.
+    file::Contents contents = file::read_bounded(path_, kMaxFileBytes);
+    const bool ours = known_ && ((contents.status == file::Status::ok && contents.bytes == *known_) ||
+                                 (contents.status == file::Status::missing && known_->empty()));
+    Found found = ours ? Found{} : interpret(std::move(contents));
+    if (!ours && std::holds_alternative<std::string>(found.result)) {
       // The file cannot be read: its bytes must survive this save.
       file::Kept kept = file::keep_aside(path_);
       if (!kept.error.empty())
         return fail("write: " + kept.error);
       if (!kept.path.empty())
         kept_ = std::move(kept.path);
-    } else if (!known_ || found.digest != *known_) {
+    } else if (!ours && (!known_ || found.bytes != *known_)) {
       // Another process saved (or removed) the file since this one last read or wrote it.
       auto* words = std::get_if<std::vector<prefs::LearnedWord>>(&found.result);
       merged = merge(base_, exported.words, words ? as_restored(*words) : std::vector<prefs::LearnedWord>{});
@@ -399,7 +405,7 @@ Saved Store::flush(prefs::WordPreferences& preferences) {
   }  // the file lock ends before the preferences' mutex is taken again
   unread_ = false;
   error_.clear();
-  known_ = digest::sha256_hex(text);
+  known_ = std::move(text);
 
   if (!merging) {
     base_ = std::move(exported.words);

@@ -97,8 +97,8 @@ class Store {
   std::filesystem::path path_;
   std::string error_;
   std::uint32_t written_ = 0;
-  // The digest of the file's bytes when this store last read or wrote it ("" for no file; none when
-  // unknown), and the entries it then held, as the preferences keep them.
+  // The file's bytes when this store last read or wrote it (empty for no file: a readable file never
+  // is; none when unknown), and the entries it then held, as the preferences keep them.
   std::optional<std::string> known_;
   std::vector<prefs::LearnedWord> base_;
   bool unread_ = false;

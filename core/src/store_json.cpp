@@ -353,10 +353,12 @@ void append_number(std::string& out, double value) {
     out.push_back('-');
     mantissa.remove_prefix(1);
   }
-  std::string digits;
+  char kept[32];
+  std::size_t count = 0;
   for (char c : mantissa)
     if (c != '.')
-      digits.push_back(c);
+      kept[count++] = c;
+  const std::string_view digits(kept, count);
   const int length = static_cast<int>(digits.size());
   const int point = exponent + 1;  // digits before the decimal point
 
@@ -364,15 +366,15 @@ void append_number(std::string& out, double value) {
     if (point >= length) {
       out.append(digits).append(static_cast<std::size_t>(point - length), '0').append(".0");
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(point)).push_back('.');
-      out.append(digits, static_cast<std::size_t>(point));
+      out.append(digits.substr(0, static_cast<std::size_t>(point))).push_back('.');
+      out.append(digits.substr(static_cast<std::size_t>(point)));
     }
   } else if (point <= 0 && point > -5) {
     out.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
   } else {
     out.push_back(digits[0]);
     if (length > 1)
-      out.append(".").append(digits, 1);
+      out.append(".").append(digits.substr(1));
     out.push_back('e');
     out.append(std::to_string(exponent));
   }

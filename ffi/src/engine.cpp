@@ -33,7 +33,7 @@ Engine::Engine(std::string_view home, const std::filesystem::path& store_path, a
       store_(store::Store::open(store_path, *prefs_)),
       learning_error_(store_.error()),
       session_(new_session(home, prefs_)),
-      table_(std::make_shared<const autocorrect::Table>(autocorrect::Table::with_user({}, {}))) {}
+      table_(autocorrect::Table::shared_with_user({}, {})) {}
 
 std::string Engine::save() {
   std::string failure;

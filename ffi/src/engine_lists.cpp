@@ -27,8 +27,8 @@ std::vector<std::string> Engine::convert_list() const {
 
 DictionaryInfo Engine::load_user_dictionary(std::string_view body) {
   user_dictionary::UserDictionary dictionary = user_dictionary::parse(body);
-  auto table = std::make_shared<const autocorrect::Table>(
-      autocorrect::Table::with_user(dictionary.fixes, dictionary.nofix));
+  std::shared_ptr<const autocorrect::Table> table =
+      autocorrect::Table::shared_with_user(dictionary.fixes, dictionary.nofix);
   {
     // A correction already running keeps the table it took; the old one goes with its last reader.
     std::lock_guard lock(table_mutex_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "adaptive_learning_fixture.h"
 
@@ -53,6 +54,20 @@ TEST_F(RecorderTest, ConfigureWritesTheFileAndPermitsRecording) {
             "  ],\n  \"schema\": 1\n}\n");
   for (const fs::directory_entry& entry : fs::directory_iterator(folder()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".adaptive-")) << entry.path();
+}
+
+TEST_F(RecorderTest, TheFirstWriteRemovesTemporariesACrashLeftAndSparesAFreshOne) {
+  fs::create_directories(folder());
+  const fs::path stale = folder() / ".adaptive-0A1B2C3D-stale";
+  const fs::path fresh = folder() / ".adaptive-0A1B2C3D-fresh";
+  test::write_file(stale, "{");
+  test::write_file(fresh, "{");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  fs::last_write_time(stale, old);
+  EXPECT_FALSE(recorder->configure(true, false, std::nullopt));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));  // another process may still be writing it
+  EXPECT_EQ(test::read_file(config()), written(true, "claude"));
 }
 
 TEST_F(RecorderTest, InvalidFilesStopCollectionAndDamagedOnesAreWrittenAnew) {

@@ -36,6 +36,12 @@ TEST(Workspace, MachineReportsWhatTheHostSays) {
   Screen terminal{{0, 0, 640, 384}, {0, 0, 640, 384}};
   setHostScreens({terminal});
   EXPECT_EQ(workspace().frontmostApplication(), host);
+  // It is one of the running applications, so its name can be shown.
+  RunningApplication document{::getpid(), "org.example.TerminalDocument", std::nullopt, "Terminal"};
+  setHostFrontmostApplication(document);
+  EXPECT_EQ(workspace().runningApplications("org.example.TerminalDocument"),
+            std::vector<RunningApplication>{document});
+  setHostFrontmostApplication(host);
   EXPECT_EQ(workspace().screens(), std::vector<Screen>{terminal});
   setHostFrontmostApplication(std::nullopt);
   setHostScreens({defaultScreen()});

@@ -316,7 +316,10 @@ int main(int argc, char** argv) {
     return refuse(codes::invalid_request);
   // The learner, and with it any run lock, lives until the reply is written.
   Result<Value> result = command->handle(learner, *args);
-  return result ? reply(*result, kExitOk) : refuse(result.code());
+  int status = result ? reply(*result, kExitOk) : refuse(result.code());
+  // Every file is written and the reply is out. The records a run keeps (millions of small
+  // allocations for a large source) go with the process rather than one by one.
+  std::_Exit(status);
 }
 
 }  // namespace gareum_learn::cli

@@ -1,11 +1,13 @@
 // The file primitives of the learning tool.
 #include "fsx.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "digest.h"
@@ -127,6 +129,24 @@ Result<std::optional<std::string>> read(const std::filesystem::path& path, std::
   if (bytes.size() > limit)
     return codes::state_corrupt;
   return std::optional<std::string>(std::move(bytes));
+}
+
+Result<std::vector<std::filesystem::path>> list(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> out;
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    if (errno == ENOENT)
+      return out;
+    return codes::state_unavailable;
+  }
+  while (dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..")
+      out.push_back(folder / name);
+  }
+  ::closedir(listing);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 Status remove(const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,10 @@ Result<T> read_parsed(const std::filesystem::path& path, T missing, Parse parse)
     return missing;
   return parse(**bytes);
 }
+
+// The entries of a folder ("." and ".." left out) in path order; none for a missing folder,
+// "state_unavailable" for one that cannot be listed.
+Result<std::vector<std::filesystem::path>> list(const std::filesystem::path& folder);
 
 // Deletes a file; a missing one counts as deleted.
 Status remove(const std::filesystem::path& path);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "clock.h"
 #include "hangul.h"
@@ -27,44 +30,118 @@ bool learnable(text::WordKind kind) {
   return kind == text::WordKind::English || kind == text::WordKind::Korean;
 }
 
-// Evidence for one word across the training documents.
+// Evidence for one word across the training documents. A document lists each of its words once,
+// so its documents are counted; its days and sources are few, kept in small lists.
 struct Evidence {
   std::uint64_t examples = 0;
-  std::set<std::string_view> documents;
-  std::set<std::int64_t> days;
-  std::map<std::string_view, std::uint32_t> support;
+  std::uint32_t documents = 0;
+  std::vector<std::int64_t> days;
+  std::vector<std::pair<std::string_view, std::uint32_t>> support;
+
+  void add(std::uint32_t count, std::int64_t day, std::string_view source) {
+    examples += count;
+    ++documents;
+    if (std::find(days.begin(), days.end(), day) == days.end())
+      days.push_back(day);
+    auto found = std::find_if(support.begin(), support.end(),
+                              [&](const auto& entry) { return entry.first == source; });
+    if (found == support.end())
+      support.emplace_back(source, saturated(count));
+    else
+      found->second = saturated(std::uint64_t{found->second} + count);
+  }
+};
+
+// The entries of a word table in ascending byte order of the words.
+template <class Table>
+std::vector<typename Table::value_type*> in_word_order(Table& table) {
+  std::vector<typename Table::value_type*> ordered;
+  ordered.reserve(table.size());
+  for (auto& entry : table)
+    ordered.push_back(&entry);
+  std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return ordered;
+}
+
+// Asks `stop` once enough work has been done since it was last asked: a decision weighs about as
+// much as a document's counts, and a word's cheap tests far less.
+class Pace {
+ public:
+  static constexpr std::uint32_t kWord = 1;
+  static constexpr std::uint32_t kDocument = 64;
+  static constexpr std::uint32_t kDecision = 64;
+
+  explicit Pace(const Stop& stop) : stop_(stop) {}
+
+  bool stopped(std::uint32_t weight) {
+    if (!stop_)
+      return false;
+    done_ += weight;
+    if (done_ < kBetweenChecks)
+      return false;
+    done_ = 0;
+    return stop_();
+  }
+
+ private:
+  static constexpr std::uint32_t kBetweenChecks = 1024;
+  const Stop& stop_;
+  std::uint32_t done_ = 0;
 };
 
 }  // namespace
 
 std::vector<Generated> generate(const split::TrainView& view, const Reader& baseline) {
+  return *generate(view, baseline, nullptr);
+}
+
+Validation validate(const std::vector<Generated>& generated,
+                    std::span<const split::DocIn> validation,
+                    std::span<const split::GuardWord> guards,
+                    const Reader& baseline,
+                    const Reader& development) {
+  return *validate(generated, validation, guards, baseline, development, nullptr);
+}
+
+std::optional<std::vector<Generated>> generate(const split::TrainView& view,
+                                               const Reader& baseline,
+                                               const Stop& stop) {
+  Pace pace(stop);
   std::map<std::string, std::set<std::string>> by_keys;  // lower-cased keys to lower-cased words
-  std::map<std::string_view, Evidence> evidence;
+  std::unordered_map<std::string_view, Evidence> evidence;
   for (const split::DocIn& doc : view.documents) {
+    if (pace.stopped(Pace::kDocument))
+      return std::nullopt;
     std::int64_t day = clock::local_day(doc.time);
-    for (const auto& [word, count] : *doc.words) {
-      Evidence& seen = evidence[word];
-      seen.examples += count;
-      seen.documents.insert(doc.id);
-      seen.days.insert(day);
-      std::uint32_t& support = seen.support[doc.source];
-      support = saturated(std::uint64_t{support} + count);
-    }
+    for (const auto& [word, count] : *doc.words)
+      evidence[word].add(count, day, doc.source);
   }
-  for (const auto& [word, seen] : evidence)
-    by_keys[text::lower(gareum::hangul::to_keys(word))].insert(text::lower(word));
+  const auto words = in_word_order(evidence);
+  for (const auto* entry : words) {
+    if (pace.stopped(Pace::kWord))
+      return std::nullopt;
+    by_keys[text::lower(gareum::hangul::to_keys(entry->first))].insert(text::lower(entry->first));
+  }
   for (const split::GuardWord& guard : view.guards)
     by_keys[text::lower(guard.keys)].insert(text::lower(guard.word));
 
   std::vector<Generated> out;
-  for (auto& [word, seen] : evidence) {
+  for (const auto* entry : words) {
+    if (pace.stopped(Pace::kWord))
+      return std::nullopt;
+    const std::string_view word = entry->first;
+    const Evidence& seen = entry->second;
     text::WordKind kind = text::kind(word);
-    if (!learnable(kind) || seen.examples < kMinExamples || seen.documents.size() < kMinDocuments ||
+    if (!learnable(kind) || seen.examples < kMinExamples || seen.documents < kMinDocuments ||
         seen.days.size() < kMinDays)
       continue;
     std::string keys = gareum::hangul::to_keys(word);
     if (view.excluded_keys.contains(state::keys_digest(keys)) ||
-        view.rejected_words.contains(state::word_digest(kind_text(kind), word)) || baseline(keys) == word)
+        view.rejected_words.contains(state::word_digest(kind_text(kind), word)))
+      continue;
+    if (pace.stopped(Pace::kDecision))
+      return std::nullopt;
+    if (baseline(keys) == word)
       continue;
     Generated candidate;
     candidate.word = std::string(word);
@@ -76,7 +153,7 @@ std::vector<Generated> generate(const split::TrainView& view, const Reader& base
     candidate.keys = std::move(keys);
     candidate.support = {seen.support.begin(), seen.support.end()};
     candidate.examples = saturated(seen.examples);
-    candidate.documents = saturated(seen.documents.size());
+    candidate.documents = seen.documents;
     candidate.days = saturated(seen.days.size());
     candidate.kind = kind_text(kind);
     out.push_back(std::move(candidate));
@@ -89,11 +166,13 @@ std::vector<Generated> generate(const split::TrainView& view, const Reader& base
   return out;
 }
 
-Validation validate(const std::vector<Generated>& generated,
-                    std::span<const split::DocIn> validation,
-                    std::span<const split::GuardWord> guards,
-                    const Reader& baseline,
-                    const Reader& development) {
+std::optional<Validation> validate(const std::vector<Generated>& generated,
+                                   std::span<const split::DocIn> validation,
+                                   std::span<const split::GuardWord> guards,
+                                   const Reader& baseline,
+                                   const Reader& development,
+                                   const Stop& stop) {
+  Pace pace(stop);
   std::map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < generated.size(); ++i)
     index[text::lower(generated[i].keys)] = i;
@@ -104,14 +183,19 @@ Validation validate(const std::vector<Generated>& generated,
     return found == index.end() ? nullptr : &result.devs[found->second];
   };
 
-  std::map<std::string_view, std::uint64_t> words;
+  std::unordered_map<std::string_view, std::uint64_t> summed;
   for (const split::DocIn& doc : validation) {
-    for (const auto& [word, count] : *doc.words) {
-      if (learnable(text::kind(word)))
-        words[word] += count;
-    }
+    if (pace.stopped(Pace::kDocument))
+      return std::nullopt;
+    for (const auto& [word, count] : *doc.words)
+      summed[word] += count;
   }
-  for (const auto& [word, count] : words) {
+  std::erase_if(summed, [](const auto& entry) { return !learnable(text::kind(entry.first)); });
+  const auto words = in_word_order(summed);
+  for (const auto* entry : words) {
+    const auto& [word, count] = *entry;
+    if (pace.stopped(2 * Pace::kDecision))
+      return std::nullopt;
     std::string keys = gareum::hangul::to_keys(word);
     bool base = baseline(keys) == word;
     bool dev = development(keys) == word;
@@ -125,6 +209,8 @@ Validation validate(const std::vector<Generated>& generated,
     }
   }
   for (const split::GuardWord& guard : guards) {
+    if (pace.stopped(2 * Pace::kDecision))
+      return std::nullopt;
     if (baseline(guard.keys) != guard.word || development(guard.keys) == guard.word)
       continue;
     if (state::Dev* candidate = blamed(guard.keys))

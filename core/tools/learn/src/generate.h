@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,11 +46,24 @@ Reader reader(const Engine& engine) {
   return [&engine](std::string_view keys) { return engine.decide(keys).text; };
 }
 
+// Asked every few milliseconds of work; true ends the work at once, without a result.
+using Stop = std::function<bool()>;
+
 // Words with repeated evidence on two days or more that the user has not decided for and that the
-// baseline gets wrong; most examples first, at most kMaxGenerated.
+// baseline gets wrong; most examples first, at most kMaxGenerated. Nothing when `stop` ended it.
+std::optional<std::vector<Generated>> generate(const split::TrainView& view,
+                                               const Reader& baseline,
+                                               const Stop& stop);
 std::vector<Generated> generate(const split::TrainView& view, const Reader& baseline);
 
-// What installing every candidate at once wins and loses on the validation words and the guard words.
+// What installing every candidate at once wins and loses on the validation words and the guard
+// words. Nothing when `stop` ended it.
+std::optional<Validation> validate(const std::vector<Generated>& generated,
+                                   std::span<const split::DocIn> validation,
+                                   std::span<const split::GuardWord> guards,
+                                   const Reader& baseline,
+                                   const Reader& development,
+                                   const Stop& stop);
 Validation validate(const std::vector<Generated>& generated,
                     std::span<const split::DocIn> validation,
                     std::span<const split::GuardWord> guards,

@@ -32,6 +32,11 @@ std::optional<Code> Budget::exceeded() const {
   return std::nullopt;
 }
 
+bool Budget::room(std::int64_t ns) const {
+  std::int64_t limit = static_cast<std::int64_t>(std::min<std::uint64_t>(seconds, INT64_MAX / 2'000'000'000));
+  return meter->monotonic_ns() - start + ns < limit * 1'000'000'000;
+}
+
 Learner::Learner(Paths paths, std::int64_t now, clock::Meter& meter)
     : paths_(std::move(paths)),
       store_(paths_.state),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,8 @@ struct Budget {
 
   // "time_budget" or "memory_budget" once either is used up, time tested first.
   std::optional<Code> exceeded() const;
+  // Whether work of `ns` nanoseconds started now would end before the time limit.
+  bool room(std::int64_t ns) const;
 };
 
 // What one collection over the sources did.
@@ -93,11 +96,19 @@ std::vector<state::Candidate> merge_candidates(const std::vector<state::Candidat
                                                const std::vector<state::Dev>& devs,
                                                std::int64_t now);
 
+// The decisions that a run stopped in generation or validation leaves to the next one, in files
+// "decided.<n>.json" of the state folder, each for one engine identity. They only save work: a
+// file that cannot be read is passed over.
+void recall_decisions(const std::filesystem::path& state_folder, const replay::Engine& engine);
+Status keep_decisions(const std::filesystem::path& state_folder,
+                      std::span<const replay::Engine* const> engines);
+Status forget_decisions(const std::filesystem::path& state_folder);
+
 // The memory fingerprint the last run that saved candidates stored; empty when there is none.
 Result<std::string> state_memory(const std::filesystem::path& state_folder);
 
 // A usable document and the source whose observation file holds it.
-using SourceDoc = std::pair<std::string, state::Doc>;
+using SourceDoc = std::pair<std::string, const state::Doc*>;
 
 class Learner {
  public:
@@ -170,8 +181,9 @@ class Learner {
   Result<Value> incomplete(state::State& state, std::string_view reason, Value report, const Budget& budget);
   // Records a finished run and answers with its report.
   Result<Value> finish(state::State& state, std::string_view cadence, Value report, const Budget& budget);
-  // The documents that take part in learning: read, not expired, with words, in source order.
-  Result<std::vector<SourceDoc>> documents(const std::vector<state::Source>& sources) const;
+  // The documents that take part in learning: read, not expired, with words, in source order. They
+  // point into the records this object keeps (see observed).
+  Result<std::vector<SourceDoc>> documents(const std::vector<state::Source>& sources);
 
   // The allowed entries of the active version; none without one or without its file.
   Result<std::vector<asset::Entry>> active_entries(const state::State& state) const;
@@ -204,12 +216,17 @@ class Learner {
   // The state first, then the label file: a raised counter is never lost to a failed label write.
   Status save_counted(const LabelWork& work);
 
+  // The observation records of a source, read once and then kept, so that a run reads each file
+  // once and its own writes keep the records up to date.
+  Result<std::vector<state::Doc>*> observed(const std::string& source);
+
   Paths paths_;
   state::Store store_;
   eval::Area eval_;
   std::int64_t now_;
   clock::Meter& meter_;
   std::optional<fsx::RunLock> lock_;
+  std::map<std::string, std::vector<state::Doc>> observed_;
 };
 
 }  // namespace gareum_learn::ops

@@ -1,6 +1,5 @@
 // The asset versions at work: allowed entries, the block synchronisation, restore, pruning and
 // forgetting a source.
-#include <dirent.h>
 
 #include <algorithm>
 #include <set>
@@ -136,20 +135,20 @@ std::vector<std::uint64_t> Learner::old_assets(const std::filesystem::path& stat
                                                const state::State& state) {
   std::set<std::uint64_t> keep = state::kept_versions(state);
   std::vector<std::uint64_t> old;
-  DIR* listing = ::opendir((state_folder / "assets").c_str());
-  if (listing == nullptr)
+  auto listed = fsx::list(state_folder / "assets");
+  if (!listed)
     return old;
-  while (dirent* entry = ::readdir(listing)) {
-    std::string_view name = entry->d_name;
-    if (!name.starts_with("asset-") || !name.ends_with(".json"))
+  for (const std::filesystem::path& entry : *listed) {
+    std::string name = entry.filename().string();
+    std::string_view number = name;
+    if (!number.starts_with("asset-") || !number.ends_with(".json"))
       continue;
-    name.remove_prefix(6);
-    name.remove_suffix(5);
-    std::optional<std::uint64_t> version = cli::unsigned_decimal(name);
+    number.remove_prefix(6);
+    number.remove_suffix(5);
+    std::optional<std::uint64_t> version = cli::unsigned_decimal(number);
     if (version && !keep.contains(*version))
       old.push_back(*version);
   }
-  ::closedir(listing);
   std::sort(old.begin(), old.end());
   old.erase(std::unique(old.begin(), old.end()), old.end());
   return old;
@@ -230,7 +229,7 @@ Result<Value> Learner::source_forget(std::string_view id) {
     if (Status saved = store_.save_asset(stored); !saved)
       return saved.code();
   }
-  if (Status removed = fsx::remove(*store_.observation_path(forgotten)); !removed)
+  if (Status removed = store_.remove_observations(forgotten); !removed)
     return removed.code();
 
   auto block = sync_block(*state);

@@ -1,6 +1,5 @@
 // The evidence collection: walking the sources, reading new and changed documents, and keeping
 // their observation files.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -41,18 +40,8 @@ Found found(const std::filesystem::path& path, const struct stat& info) {
 
 // The entries of a folder in path order; none when it cannot be listed.
 std::vector<std::filesystem::path> entries(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> out;
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr)
-    return out;
-  while (dirent* entry = ::readdir(listing)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..")
-      out.push_back(folder / name);
-  }
-  ::closedir(listing);
-  std::sort(out.begin(), out.end());
-  return out;
+  auto listed = fsx::list(folder);
+  return listed ? std::move(*listed) : std::vector<std::filesystem::path>();
 }
 
 // The admissible files below a folder source, depth first, at most kMaxFiles of them.
@@ -144,14 +133,74 @@ state::Doc observe(const Found& file, std::string id, std::int64_t now, CollectS
   return doc;
 }
 
-Status save(const state::Store& store,
-            const std::string& source,
-            const std::map<std::string, state::Doc>& docs) {
-  std::vector<state::Doc> ordered;
-  ordered.reserve(docs.size());
-  for (const auto& [id, doc] : docs)
-    ordered.push_back(doc);
-  return store.save_observations(source, ordered);
+// The records of one source during its collection, with what changed since they were last saved.
+class SourceRecords {
+ public:
+  SourceRecords(const state::Store& store, std::string source, std::vector<state::Doc>& kept)
+      : store_(store), source_(std::move(source)), kept_(kept) {
+    for (state::Doc& doc : kept_)
+      docs_[doc.id] = std::move(doc);
+    kept_.clear();
+  }
+  // The records go back in order of id, whatever happened.
+  ~SourceRecords() {
+    kept_.clear();
+    kept_.reserve(docs_.size());
+    for (auto& [id, doc] : docs_)
+      kept_.push_back(std::move(doc));
+  }
+  SourceRecords(const SourceRecords&) = delete;
+  SourceRecords& operator=(const SourceRecords&) = delete;
+
+  std::map<std::string, state::Doc>& docs() { return docs_; }
+
+  void put(const std::string& id, state::Doc doc) {
+    docs_[id] = std::move(doc);
+    changed_.insert(id);
+  }
+
+  // The changed records in a file of their own: the cost follows the change, not the source.
+  Status checkpoint() {
+    std::vector<state::Doc> changed;
+    changed.reserve(changed_.size());
+    for (const std::string& id : changed_)
+      changed.push_back(docs_.at(id));
+    if (Status saved = store_.add_observations(source_, changed); !saved)
+      return saved;
+    changed_.clear();
+    return {};
+  }
+
+  // Every record in one file, the added ones folded in.
+  Status save_whole() {
+    std::vector<state::Doc> ordered;
+    ordered.reserve(docs_.size());
+    for (const auto& [id, doc] : docs_)
+      ordered.push_back(doc);
+    if (Status saved = store_.save_observations(source_, ordered); !saved)
+      return saved;
+    changed_.clear();
+    return {};
+  }
+
+ private:
+  const state::Store& store_;
+  std::string source_;
+  std::vector<state::Doc>& kept_;
+  std::map<std::string, state::Doc> docs_;
+  std::set<std::string> changed_;
+};
+
+// Folding the added files into the source's file rewrites all of it: done when they have grown to
+// half its size (so the rewrites cost about as much as what they fold in), are many, or records
+// go, and only while the time budget leaves room for writing that many bytes on a busy disk.
+constexpr std::size_t kMaxAddedFiles = 200;
+constexpr std::int64_t kWholeSaveBase = 500'000'000;  // ns
+constexpr std::int64_t kWholeSaveBytesPerSecond = 16'000'000;
+
+std::int64_t whole_save_time(const state::Store::Sizes& sizes) {
+  std::uint64_t bytes = sizes.file + sizes.added;
+  return kWholeSaveBase + static_cast<std::int64_t>(bytes * 1'000'000'000 / kWholeSaveBytesPerSecond);
 }
 
 }  // namespace
@@ -160,12 +209,11 @@ Result<CollectStats> Learner::collect(const std::vector<state::Source>& sources,
   CollectStats stats;
   for (const state::Source& source : sources) {
     std::vector<Found> files = source_files(source, paths_, stats);
-    auto earlier = store_.observations(source.id);
+    auto earlier = observed(source.id);
     if (!earlier)
       return earlier.code();
-    std::map<std::string, state::Doc> docs;
-    for (state::Doc& doc : *earlier)
-      docs[doc.id] = std::move(doc);
+    SourceRecords records(store_, source.id, **earlier);
+    std::map<std::string, state::Doc>& docs = records.docs();
     std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
 
     std::set<std::string> seen;
@@ -180,35 +228,41 @@ Result<CollectStats> Learner::collect(const std::vector<state::Source>& sources,
         ++stats.unchanged;
         continue;
       }
-      docs[id] = observe(file, id, now_, stats);
+      records.put(id, observe(file, id, now_, stats));
       ++stats.read;
       ++read_here;
       if (std::optional<Code> stop = budget.exceeded()) {
-        if (Status saved = save(store_, source.id, docs); !saved)
+        if (Status saved = records.checkpoint(); !saved)
           return saved.code();
         stats.stop = stop;
         return stats;
       }
       if (read_here % kCheckpoint == 0) {
-        if (Status saved = save(store_, source.id, docs); !saved)
+        if (Status saved = records.checkpoint(); !saved)
           return saved.code();
       }
     }
 
-    std::uint32_t removed_here = 0;
-    for (auto doc = docs.begin(); doc != docs.end();) {
-      if (seen.contains(doc->first)) {
-        ++doc;
-      } else {
-        doc = docs.erase(doc);
-        ++removed_here;
-      }
-    }
-    stats.removed += removed_here;
-    if (read_here > 0 || removed_here > 0) {
-      if (Status saved = save(store_, source.id, docs); !saved)
+    std::uint32_t gone = 0;
+    for (const auto& [id, doc] : docs)
+      gone += seen.contains(id) ? 0 : 1;
+    auto sizes = store_.observation_sizes(source.id);
+    if (!sizes)
+      return sizes.code();
+    if (read_here == 0 && gone == 0 && sizes->added_files == 0)
+      continue;
+    bool whole = (gone > 0 || 2 * sizes->added >= sizes->file || sizes->added_files >= kMaxAddedFiles) &&
+                 budget.room(whole_save_time(*sizes));
+    if (!whole) {
+      // Records of files that went stay until the source's file is next written whole.
+      if (Status saved = records.checkpoint(); !saved)
         return saved.code();
+      continue;
     }
+    std::erase_if(docs, [&](const auto& entry) { return !seen.contains(entry.first); });
+    stats.removed += gone;
+    if (Status saved = records.save_whole(); !saved)
+      return saved.code();
   }
   return stats;
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint64_t kFingerprintLimit = 128;
 constexpr std::int64_t kLabelAge = 30;  // days
 constexpr int kRunNice = 10;
+constexpr std::int64_t kFirstEngineRoom = 500'000'000;  // ns
 
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   std::int64_t quotient = value / divisor;
@@ -79,15 +80,26 @@ Result<std::string> state_memory(const std::filesystem::path& state_folder) {
   return gareum::unicode::repair_utf8(bytes->value_or(std::string()));
 }
 
-Result<std::vector<SourceDoc>> Learner::documents(const std::vector<state::Source>& sources) const {
-  std::vector<SourceDoc> out;
-  for (const state::Source& source : sources) {
-    auto docs = store_.observations(source.id);
+Result<std::vector<state::Doc>*> Learner::observed(const std::string& source) {
+  auto kept = observed_.find(source);
+  if (kept == observed_.end()) {
+    auto docs = store_.observations(source);
     if (!docs)
       return docs.code();
-    for (state::Doc& doc : *docs) {
+    kept = observed_.emplace(source, std::move(*docs)).first;
+  }
+  return &kept->second;
+}
+
+Result<std::vector<SourceDoc>> Learner::documents(const std::vector<state::Source>& sources) {
+  std::vector<SourceDoc> out;
+  for (const state::Source& source : sources) {
+    auto docs = observed(source.id);
+    if (!docs)
+      return docs.code();
+    for (const state::Doc& doc : **docs) {
       if (doc.skipped.empty() && !doc.expired && !doc.words.empty())
-        out.emplace_back(source.id, std::move(doc));
+        out.emplace_back(source.id, &doc);
     }
   }
   return out;
@@ -143,15 +155,24 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   // Evidence older than 30 days goes first.
   std::uint64_t observations_expired = 0;
   for (const state::Source& source : state.sources) {
-    auto docs = store_.observations(source.id);
+    auto docs = observed(source.id);
     if (!docs)
       return docs.code();
-    std::size_t changed = state::expire(*docs, now_);
+    std::vector<bool> before;
+    before.reserve((*docs)->size());
+    for (const state::Doc& doc : **docs)
+      before.push_back(doc.expired);
+    std::size_t changed = state::expire(**docs, now_);
     observations_expired += changed;
-    if (changed > 0) {
-      if (Status saved = store_.save_observations(source.id, *docs); !saved)
-        return saved.code();
+    if (changed == 0)
+      continue;
+    std::vector<state::Doc> expired_now;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (!before[i] && (**docs)[i].expired)
+        expired_now.push_back((**docs)[i]);
     }
+    if (Status saved = store_.add_observations(source.id, expired_now); !saved)
+      return saved.code();
   }
   auto labels = eval_.labels();
   if (!labels)
@@ -173,6 +194,11 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   if (!collected)
     return collected.code();
   report["files"] = files(*collected);
+  // New evidence has not been learned from until a run saves candidates again, however this one ends.
+  if (collected->read > 0 || collected->removed > 0 || observations_expired > 0) {
+    if (Status removed = fsx::remove(paths_.state / "memory-hash"); !removed)
+      return removed.code();
+  }
   if (collected->stop)
     return incomplete(state, collected->stop->text, std::move(report), budget);
 
@@ -210,7 +236,7 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   std::vector<split::DocIn> inputs;
   inputs.reserve(docs->size());
   for (const auto& [source, doc] : *docs)
-    inputs.push_back({doc.id, source, doc.content, &doc.words, doc.time});
+    inputs.push_back({doc->id, source, doc->content, &doc->words, doc->time});
   split::Splits splits = split::split(std::move(inputs));
   const split::Guards& guards = split::guards();
   auto protected_keys = memory->protected_keys();
@@ -219,10 +245,21 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   split::TrainView view =
       splits.train_view(guards.development, split::excluded_keys(*protected_keys, state.registered),
                         {state.rejected.begin(), state.rejected.end()});
-  auto baseline = replay::Engine::new_(*memory, std::nullopt);
-  if (!baseline)
-    return baseline.code();
-  std::vector<generate::Generated> generated = generate::generate(view, generate::reader(*baseline));
+  std::optional<Code> stop;
+  generate::Stop stopped = [&] { return (stop = budget.exceeded()).has_value(); };
+  std::optional<replay::Engine> baseline;
+  std::optional<std::vector<generate::Generated>> generation;
+  // The first engine of a process also builds the language models, which nothing interrupts.
+  if (budget.room(kFirstEngineRoom)) {
+    auto built = replay::Engine::new_(*memory, std::nullopt);
+    if (!built)
+      return built.code();
+    baseline.emplace(std::move(*built));
+    recall_decisions(paths_.state, *baseline);
+    generation = generate::generate(view, generate::reader(*baseline), stopped);
+  } else {
+    stop = codes::time_budget;
+  }
   auto all_labels = eval_.labels();
   if (!all_labels)
     return all_labels.code();
@@ -234,8 +271,14 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   report["audit"] = split::to_json(audit);
   if (audit.leaked > 0)
     return codes::leakage_detected;
-  if (std::optional<Code> stop = budget.exceeded())
+  // What a stopped run decided is left to the next one, which goes on from there.
+  auto stopped_learning = [&](std::initializer_list<const replay::Engine*> engines) {
+    (void)keep_decisions(paths_.state, std::vector<const replay::Engine*>(engines));
     return incomplete(state, stop->text, std::move(report), budget);
+  };
+  if (!generation || stopped())
+    return stopped_learning({baseline ? &*baseline : nullptr});
+  const std::vector<generate::Generated>& generated = *generation;
 
   auto active = active_entries(state);
   if (!active)
@@ -246,17 +289,21 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   auto development = replay::Engine::new_(*memory, merge(development_entries));
   if (!development)
     return development.code();
-  generate::Validation validation =
+  recall_decisions(paths_.state, *development);
+  std::optional<generate::Validation> validated =
       generate::validate(generated, splits.validation, guards.development, generate::reader(*baseline),
-                         generate::reader(*development));
-  if (std::optional<Code> stop = budget.exceeded())
-    return incomplete(state, stop->text, std::move(report), budget);
+                         generate::reader(*development), stopped);
+  if (!validated || stopped())
+    return stopped_learning({&*baseline, &*development});
+  const generate::Validation& validation = *validated;
 
   std::vector<state::Candidate> merged = merge_candidates(*candidates, generated, validation.devs, now_);
   if (Status saved = store_.save_candidates(merged); !saved)
     return saved.code();
   if (Status saved = fsx::write_atomic(paths_.state / "memory-hash", memory->fingerprint, 0600); !saved)
     return saved.code();
+  if (Status removed = forget_decisions(paths_.state); !removed)
+    return removed.code();
   report["candidates"] = {{"dev_guard", validation.guard_words},
                           {"dev_ok", std::count_if(validation.devs.begin(), validation.devs.end(),
                                                    [](const state::Dev& dev) { return dev.ok; })},

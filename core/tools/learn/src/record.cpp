@@ -34,11 +34,7 @@ class Builder {
     return put(make(Node::Kind::integer, std::to_string(value)));
   }
   // Integers past 64 bits arrive here too; their text tells them from fractions.
-  bool number_float(json::number_float_t, const json::string_t& raw) {
-    std::size_t digits = !raw.empty() && raw[0] == '-' ? 1 : 0;
-    bool integral = digits < raw.size() && raw.find_first_not_of("0123456789", digits) == std::string::npos;
-    return put(make(integral ? Node::Kind::integer : Node::Kind::number, raw));
-  }
+  bool number_float(json::number_float_t, const json::string_t& raw) { return put(number(raw)); }
   bool string(json::string_t& value) { return put(make(Node::Kind::string, std::move(value))); }
   bool binary(json::binary_t&) { return false; }
   bool start_object(std::size_t) { return open(Node::Kind::object); }
@@ -129,11 +125,15 @@ bool bounded(const Node& node, T& out) {
 
 }  // namespace
 
+Node number(std::string_view text) {
+  std::size_t digits = text.starts_with('-') ? 1 : 0;
+  bool integral = digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string::npos;
+  return make(integral ? Node::Kind::integer : Node::Kind::number, std::string(text));
+}
+
 std::optional<Node> parse(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF"))
-    return std::nullopt;
   Builder builder;
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
+  if (!gareum::json::read_events(text, builder))
     return std::nullopt;
   return builder.take();
 }

@@ -22,9 +22,14 @@ struct Node {
   std::vector<Node> items;         // an array's values, or the values of `names`
 };
 
-// One JSON value with nothing but JSON white space around it; nothing on any defect or a leading
-// byte-order mark. Values nested deeper than any record goes are kept only as Kind::deep.
+// One JSON value with nothing but JSON white space around it, read by the engine's strict reader:
+// nothing on any defect, a raw NUL anywhere or a leading byte-order mark. Values nested deeper than
+// any record goes are kept only as Kind::deep.
 std::optional<Node> parse(std::string_view text);
+
+// A number as the parse tree keeps it: an integer (its exact decimal text, beyond 64 bits too) or,
+// with a fraction or an exponent, Kind::number; `text` is the number as written.
+Node number(std::string_view text);
 
 // The members of an object named in `names`, each at most once (nullptr when absent); members of
 // other names are skipped. Nothing when the node is no object or a named member is repeated.

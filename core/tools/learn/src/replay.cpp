@@ -1,17 +1,19 @@
 // Reading the user's memory, its fingerprint and protected keys, and the replay engine.
 #include "replay.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "composition.h"
 #include "detector.h"
 #include "exceptions.h"
 #include "fsx.h"
 #include "hangul.h"
 #include "record.h"
+#include "session.h"
 #include "text.h"
 #include "unicode.h"
 #include "user_dictionary.h"
@@ -25,6 +27,23 @@ constexpr std::array<std::string_view, 2> kDocumentFields = {"Format", "Entries"
 constexpr std::array<std::string_view, 7> kEntryFields = {
     "Raw", "Keys", "Korean", "Sequence", "Context", "KoreanWeight", "EnglishWeight"};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// This build of the program, by its file: another build is another file. Nothing where the file
+// cannot be seen.
+const std::string& program_identity() {
+  static const std::string identity = [] {
+    struct stat info {};
+    if (::stat("/proc/self/exe", &info) != 0)
+      return std::string();
+    return std::to_string(info.st_dev) + "\t" + std::to_string(info.st_ino) + "\t" +
+           std::to_string(info.st_size) + "\t" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+  }();
+  return identity;
+}
+
+// Sessions kept for the first keys of later decisions, and decisions kept; a few megabytes each.
+constexpr std::size_t kTypedLimit = 8192;
+constexpr std::size_t kDecidedLimit = 65536;
 
 // The members of a record given as an object, each name also accepted with a small first letter,
 // or as an array of values in field order. Nothing on a repeat or any other shape.
@@ -207,25 +226,76 @@ Result<Engine> Engine::new_(const Memory& memory, const std::optional<std::vecto
   if (!learned)
     return learned.code();
 
-  Engine engine;
-  engine.keep_ = gareum::exceptions::parse_list(memory.keep);
-  engine.keep_.insert(engine.keep_.end(), parsed.keep.begin(), parsed.keep.end());
-  engine.convert_ = gareum::exceptions::parse_list(memory.convert);
-  engine.convert_.insert(engine.convert_.end(), parsed.convert.begin(), parsed.convert.end());
+  std::vector<std::string> keep = gareum::exceptions::parse_list(memory.keep);
+  keep.insert(keep.end(), parsed.keep.begin(), parsed.keep.end());
+  std::vector<std::string> convert = gareum::exceptions::parse_list(memory.convert);
+  convert.insert(convert.end(), parsed.convert.begin(), parsed.convert.end());
   auto preferences = std::make_shared<gareum::prefs::WordPreferences>();
   preferences->restore(*learned);
-  engine.detector_ = std::make_shared<gareum::detector::Detector>(
-      gareum::detector::Detector::with_preferences(kReplayHome, std::move(preferences)));
+  // A decision shows what the user's words make of the keys and teaches them nothing.
+  preferences->set_recording(false);
+  Engine engine;
+  engine.fresh_.emplace(Typed{gareum::session::Session(std::make_shared<gareum::detector::Detector>(
+      gareum::detector::Detector::with_preferences(kReplayHome, std::move(preferences))))});
+  // Built once: the copies share the lists, which no decision changes.
+  engine.fresh_->session.composition().exceptions()->set(keep, convert);
+  if (!program_identity().empty()) {
+    std::string inputs = program_identity();
+    for (std::string_view part : {std::string_view(dictionary), std::string_view(memory.subscription),
+                                  std::string_view(memory.keep), std::string_view(memory.convert),
+                                  memory.words ? std::string_view(*memory.words) : std::string_view()})
+      inputs.append("\t").append(fsx::sha(part));
+    engine.identity_ = fsx::sha(inputs);
+  }
   return engine;
 }
 
+void Engine::recall(std::string keys, eval::Reading reading) const {
+  if (decided_.size() >= kDecidedLimit)
+    decided_.clear();
+  decided_.insert_or_assign(std::move(keys), std::move(reading));
+}
+
 eval::Reading Engine::decide(std::string_view keys) const {
-  gareum::composition::Composition word(detector_);
-  word.exceptions()->set(keep_, convert_);
-  for (char key : keys)
-    word.append(key, key);
-  gareum::detector::Decision decision = word.current();
-  return {std::move(decision.text), decision.korean};
+  if (auto known = decided_.find(keys); known != decided_.end())
+    return known->second;
+  eval::Reading reading = type(keys);
+  worked_out_.emplace_back(keys, reading);
+  recall(std::string(keys), reading);
+  return reading;
+}
+
+eval::Reading Engine::type(std::string_view keys) const {
+  using gareum::session::Key;
+  std::size_t done = keys.size();
+  auto reached = typed_.end();
+  for (; done > 0; --done) {
+    reached = typed_.find(keys.substr(0, done));
+    if (reached != typed_.end())
+      break;
+  }
+  Typed typed = done > 0 ? reached->second : *fresh_;
+  // The document as the application leaves it: what the session commits, and the characters it
+  // does not take, which the text field inserts itself.
+  for (std::size_t i = done; i < keys.size(); ++i) {
+    const char key = keys[i];
+    auto [session_key, key_char] = gareum::session::translate(
+        gareum::KeyKind::text, std::string_view(&key, 1), std::string_view(&key, 1));
+    gareum::session::Response response = typed.session.handle(session_key, key_char);
+    typed.document += response.commit;
+    if (!response.handled && session_key.kind == Key::Kind::character)
+      typed.document.push_back(key);
+    typed.korean = response.decision && response.decision->korean;
+    if (typed_.size() >= kTypedLimit)
+      typed_.clear();
+    typed_.emplace(keys.substr(0, i + 1), typed);
+  }
+  // Space commits the word followed by one space, which is not part of the decision.
+  gareum::session::Response space = typed.session.handle(Key::named(Key::Kind::space), 0);
+  if (space.commit.ends_with(' '))
+    space.commit.pop_back();
+  typed.document += space.commit;
+  return {std::move(typed.document), typed.korean};
 }
 
 }  // namespace gareum_learn::replay

@@ -8,16 +8,15 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "asset.h"
 #include "eval.h"
+#include "exceptions.h"
 #include "prefs.h"
 #include "result.h"
-
-namespace gareum::detector {
-class Detector;
-}
+#include "session.h"
 
 namespace gareum_learn::replay {
 
@@ -54,15 +53,40 @@ class Engine {
   // "memory_unreadable".
   static Result<Engine> new_(const Memory& memory, const std::optional<std::vector<asset::Entry>>& block);
 
-  // The reading of the key text typed alone, on a fresh composition.
+  // What the application types for the key text typed alone into a fresh typing session and ended
+  // with Space (the space left out), and whether the session read its word as Korean.
   eval::Reading decide(std::string_view keys) const;
+
+  // Tells this engine's decisions from those of an engine set up from other files or blocks, or of
+  // another build of the program; empty when the program cannot be told from another build.
+  const std::string& identity() const { return identity_; }
+  // Takes a decision that an engine of the same identity made before.
+  void recall(std::string keys, eval::Reading reading) const;
+  // The decisions this engine worked out itself, in the order it made them.
+  const std::vector<std::pair<std::string, eval::Reading>>& worked_out() const { return worked_out_; }
 
  private:
   Engine() = default;
+  eval::Reading type(std::string_view keys) const;
 
-  std::vector<std::string> keep_;
-  std::vector<std::string> convert_;
-  std::shared_ptr<gareum::detector::Detector> detector_;
+  // A session after some keys, with what the document holds then and the last reading's language.
+  struct Typed {
+    gareum::session::Session session;
+    std::string document;
+    bool korean = false;
+  };
+
+  // A typing session that has seen no key, its exception lists set; every decision types into a
+  // copy of it.
+  std::optional<Typed> fresh_;
+  // Typing depends on nothing but the keys so far, so a decision goes on from the session that
+  // another one reached with the same first keys. Bounded; emptied when full.
+  mutable std::unordered_map<std::string, Typed, gareum::exceptions::TextHash, std::equal_to<>> typed_;
+  // The decisions made, as generation, validation and judging ask for many words more than once.
+  mutable std::unordered_map<std::string, eval::Reading, gareum::exceptions::TextHash, std::equal_to<>>
+      decided_;
+  mutable std::vector<std::pair<std::string, eval::Reading>> worked_out_;
+  std::string identity_;
 };
 
 }  // namespace gareum_learn::replay

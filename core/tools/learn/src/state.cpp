@@ -1,9 +1,18 @@
 // Reading and writing "state.json" and the observation files.
 #include "state.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <unordered_map>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "fsx.h"
+#include "json.h"
 #include "text.h"
 
 namespace gareum_learn::state {
@@ -64,18 +73,6 @@ bool read_counts(const Node& node, std::map<std::string, std::uint32_t>& out) {
       return false;
   }
   return true;
-}
-
-// A record as an object, or as an array of its values in field order.
-bool read(const Node& node, Doc& out) {
-  auto members = record::fields_or_values(node, kDocFields);
-  if (!members)
-    return false;
-  const std::vector<const Node*>& found = *members;
-  return read(found[0], out.id) && read(found[1], out.size) && read(found[2], out.mtime_ns) &&
-         read(found[3], out.inode) && read(found[4], out.time) && read(found[5], out.observed_at) &&
-         read(found[6], out.content) && read(found[7], out.skipped) && read(found[8], out.expired) &&
-         (found[9] == nullptr || read_counts(*found[9], out.words));
 }
 
 bool read(const Node& node, Dev& out) {
@@ -328,8 +325,183 @@ std::size_t expire(std::vector<Doc>& docs, std::int64_t now) {
   return changed;
 }
 
+namespace {
+
+// Reads an observation file straight into its records, without a parse tree: the file of a large
+// source holds millions of word counts. The rules are those of the other files: members in any
+// order, each at most once, of their exact types; other members skipped; a repeated word keeps its
+// last count.
+class DocReader {
+ public:
+  using json = nlohmann::json;
+
+  bool null() { return scalar(Node{}); }
+  bool boolean(bool value) {
+    Node node;
+    node.kind = Node::Kind::boolean;
+    node.flag = value;
+    return scalar(node);
+  }
+  bool number_integer(json::number_integer_t value) { return scalar(record::number(std::to_string(value))); }
+  bool number_unsigned(json::number_unsigned_t value) {
+    return scalar(record::number(std::to_string(value)));
+  }
+  bool number_float(json::number_float_t, const json::string_t& raw) { return scalar(record::number(raw)); }
+  bool string(json::string_t& value) {
+    Node node;
+    node.kind = Node::Kind::string;
+    node.text = std::move(value);
+    return scalar(node);
+  }
+  bool binary(json::binary_t&) { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  bool start_object(std::size_t) { return open(true); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(json::string_t& name) {
+    if (skipping_ > 0)
+      return true;
+    if (where_ == Where::words) {
+      word_ = std::move(name);
+      return true;
+    }
+    auto found = std::find(kDocFields.begin(), kDocFields.end(), name);
+    member_ = found == kDocFields.end() ? kUnknown : static_cast<std::size_t>(found - kDocFields.begin());
+    if (member_ == kUnknown)
+      return true;
+    if (seen_[member_])
+      return false;
+    seen_[member_] = true;
+    return true;
+  }
+
+  bool finished() const { return where_ == Where::done; }
+  std::vector<Doc> take() { return std::move(docs_); }
+
+ private:
+  enum class Where { start, list, object, values, words, done };
+  static constexpr std::size_t kUnknown = kDocFields.size();
+  static constexpr std::size_t kWords = 9;
+
+  // The member the next value belongs to: named in an object, by position in an array.
+  std::size_t next_member() {
+    if (where_ == Where::values)
+      return position_++;
+    return std::exchange(member_, kUnknown);
+  }
+
+  bool scalar(const Node& node) {
+    if (skipping_ > 0)
+      return true;
+    if (where_ == Where::words) {
+      // Written in ascending order, so a word mostly goes at the end.
+      std::map<std::string, std::uint32_t>& words = docs_.back().words;
+      if (words.empty() || words.rbegin()->first < word_)
+        return read(node, words.emplace_hint(words.end(), std::move(word_), 0)->second);
+      return read(node, words[word_]);
+    }
+    if (where_ != Where::object && where_ != Where::values)
+      return false;
+    std::size_t member = next_member();
+    if (member == kUnknown)
+      return where_ == Where::object;
+    if (member >= kWords)
+      return false;  // the words are an object; an array holds at most ten values
+    values_[member] = node;
+    return true;
+  }
+
+  // The record's scalar members, read as the record ends.
+  bool finish_record() {
+    auto value = [this](std::size_t member) { return values_[member] ? &*values_[member] : nullptr; };
+    Doc& doc = docs_.back();
+    bool read_all = read(value(0), doc.id) && read(value(1), doc.size) && read(value(2), doc.mtime_ns) &&
+                    read(value(3), doc.inode) && read(value(4), doc.time) &&
+                    read(value(5), doc.observed_at) && read(value(6), doc.content) &&
+                    read(value(7), doc.skipped) && read(value(8), doc.expired);
+    values_ = {};
+    return read_all;
+  }
+
+  bool open(bool object) {
+    if (skipping_ > 0) {
+      ++skipping_;
+      return true;
+    }
+    switch (where_) {
+      case Where::start:
+        where_ = Where::list;
+        return !object;
+      case Where::list:
+        docs_.emplace_back();
+        seen_ = {};
+        member_ = kUnknown;
+        position_ = 0;
+        where_ = object ? Where::object : Where::values;
+        return true;
+      case Where::object:
+      case Where::values: {
+        std::size_t member = next_member();
+        if (member == kUnknown && where_ == Where::object) {
+          skipping_ = 1;
+          return true;
+        }
+        if (member != kWords || !object)
+          return false;
+        words_in_ = where_;
+        where_ = Where::words;
+        return true;
+      }
+      case Where::words:
+      case Where::done:
+        return false;
+    }
+    return false;
+  }
+
+  bool close() {
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    switch (where_) {
+      case Where::words:
+        where_ = words_in_;
+        return true;
+      case Where::object:
+      case Where::values:
+        where_ = Where::list;
+        return finish_record();
+      case Where::list:
+        where_ = Where::done;
+        return true;
+      case Where::start:
+      case Where::done:
+        return false;
+    }
+    return false;
+  }
+
+  std::vector<Doc> docs_;
+  Where where_ = Where::start;
+  Where words_in_ = Where::object;
+  std::size_t skipping_ = 0;  // depth inside a skipped member's value
+  std::size_t member_ = kUnknown;
+  std::size_t position_ = 0;
+  std::array<bool, kDocFields.size()> seen_{};
+  std::array<std::optional<Node>, kWords> values_{};
+  std::string word_;
+};
+
+}  // namespace
+
 Result<std::vector<Doc>> parse_observations(std::string_view bytes) {
-  return parse_list<Doc>(bytes);
+  DocReader reader;
+  if (!gareum::json::read_events(bytes, reader) || !reader.finished())
+    return codes::state_corrupt;
+  return reader.take();
 }
 
 std::string serialize(const std::vector<Doc>& docs) {
@@ -376,18 +548,132 @@ std::optional<std::filesystem::path> Store::observation_path(std::string_view id
   return folder_ / "observations" / (std::string(id) + ".json");
 }
 
+namespace {
+
+// A file that add_observations wrote for a source.
+struct Added {
+  std::uint64_t number = 0;
+  std::filesystem::path path;
+};
+
+// The source's added files, observations/<id>.<n>.json, by ascending n.
+Result<std::vector<Added>> added_files(const std::filesystem::path& state_folder, std::string_view id) {
+  auto listed = fsx::list(state_folder / "observations");
+  if (!listed)
+    return listed.code();
+  std::vector<Added> added;
+  const std::string prefix = std::string(id) + ".";
+  for (std::filesystem::path& entry : *listed) {
+    std::string name = entry.filename().string();
+    std::string_view number = name;
+    if (!number.starts_with(prefix) || !number.ends_with(".json"))
+      continue;
+    number = number.substr(prefix.size(), number.size() - prefix.size() - 5);
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size())
+      continue;
+    added.push_back({value, std::move(entry)});
+  }
+  std::sort(added.begin(), added.end(), [](const Added& a, const Added& b) { return a.number < b.number; });
+  return added;
+}
+
+Status remove_added(const std::vector<Added>& added) {
+  for (const Added& file : added) {
+    if (Status removed = fsx::remove(file.path); !removed)
+      return removed;
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<std::vector<Doc>> Store::observations(std::string_view id) const {
   auto path = observation_path(id);
   if (!path)
     return codes::state_corrupt;
-  return fsx::read_parsed(*path, std::vector<Doc>(), parse_observations);
+  auto docs = fsx::read_parsed(*path, std::vector<Doc>(), parse_observations);
+  if (!docs)
+    return docs.code();
+  auto added = added_files(folder_, id);
+  if (!added)
+    return added.code();
+  if (added->empty())
+    return docs;
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < docs->size(); ++i)
+    index[(*docs)[i].id] = i;
+  for (const Added& file : *added) {
+    auto later = fsx::read_parsed(file.path, std::vector<Doc>(), parse_observations);
+    if (!later)
+      return later.code();
+    for (Doc& doc : *later) {
+      auto [place, fresh] = index.try_emplace(doc.id, docs->size());
+      if (fresh)
+        docs->push_back(std::move(doc));
+      else
+        (*docs)[place->second] = std::move(doc);
+    }
+  }
+  return docs;
 }
 
 Status Store::save_observations(std::string_view id, const std::vector<Doc>& docs) const {
   auto path = observation_path(id);
   if (!path)
     return codes::state_corrupt;
-  return fsx::write_atomic(*path, serialize(docs), 0600);
+  auto added = added_files(folder_, id);
+  if (!added)
+    return added.code();
+  if (Status saved = fsx::write_atomic(*path, serialize(docs), 0600); !saved)
+    return saved;
+  return remove_added(*added);
+}
+
+Status Store::add_observations(std::string_view id, const std::vector<Doc>& docs) const {
+  if (!valid_source_id(id))
+    return codes::state_corrupt;
+  if (docs.empty())
+    return {};
+  auto added = added_files(folder_, id);
+  if (!added)
+    return added.code();
+  std::uint64_t next = added->empty() ? 1 : added->back().number + 1;
+  return fsx::write_atomic(
+      folder_ / "observations" / (std::string(id) + "." + std::to_string(next) + ".json"), serialize(docs),
+      0600);
+}
+
+Result<Store::Sizes> Store::observation_sizes(std::string_view id) const {
+  auto path = observation_path(id);
+  if (!path)
+    return codes::state_corrupt;
+  auto added = added_files(folder_, id);
+  if (!added)
+    return added.code();
+  auto size = [](const std::filesystem::path& file) -> std::uint64_t {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  };
+  Sizes sizes;
+  sizes.file = size(*path);
+  for (const Added& file : *added)
+    sizes.added += size(file.path);
+  sizes.added_files = added->size();
+  return sizes;
+}
+
+Status Store::remove_observations(std::string_view id) const {
+  auto path = observation_path(id);
+  if (!path)
+    return codes::state_corrupt;
+  auto added = added_files(folder_, id);
+  if (!added)
+    return added.code();
+  if (Status removed = remove_added(*added); !removed)
+    return removed;
+  return fsx::remove(*path);
 }
 
 Result<std::vector<Candidate>> Store::candidates() const {

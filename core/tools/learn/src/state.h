@@ -147,9 +147,24 @@ class Store {
 
   // observations/<id>.json; nothing for an id that is not a source id.
   std::optional<std::filesystem::path> observation_path(std::string_view id) const;
-  // A missing file gives no records; a malformed id is "state_corrupt".
+  // The records of observations/<id>.json, each replaced or joined by those of the files that
+  // add_observations wrote after it, in the order they were written. A missing file gives no
+  // records; a malformed id is "state_corrupt".
   Result<std::vector<Doc>> observations(std::string_view id) const;
+  // Writes observations/<id>.json whole, then removes the added files.
   Status save_observations(std::string_view id, const std::vector<Doc>& docs) const;
+  // Writes the new and changed records beside the source's file, in a file of their own
+  // (observations/<id>.<n>.json, the next n), at a cost that does not grow with the whole file.
+  Status add_observations(std::string_view id, const std::vector<Doc>& docs) const;
+  // The bytes of the source's file and of its added files, which the next whole write folds in.
+  struct Sizes {
+    std::uint64_t file = 0;
+    std::uint64_t added = 0;
+    std::size_t added_files = 0;
+  };
+  Result<Sizes> observation_sizes(std::string_view id) const;
+  // Removes the source's file and its added files.
+  Status remove_observations(std::string_view id) const;
 
   // "candidates.json"; a missing file gives no candidates.
   Result<std::vector<Candidate>> candidates() const;

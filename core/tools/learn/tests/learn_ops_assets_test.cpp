@@ -238,6 +238,7 @@ class Forget : public Assets {
 };
 
 TEST_F(Forget, RemovesEverythingLearnedFromTheSource) {
+  ASSERT_TRUE(store.add_observations(kA, {state::Doc{}}).ok());
   auto forgotten = home.learner().source_forget(kA);
   ASSERT_TRUE(forgotten.ok()) << forgotten.code().text;
   EXPECT_EQ(forgotten->dump(),
@@ -247,6 +248,7 @@ TEST_F(Forget, RemovesEverythingLearnedFromTheSource) {
   expect_forgotten();
   EXPECT_FALSE(state().block_pending);
   EXPECT_FALSE(fs::exists(*store.observation_path(kA)));
+  EXPECT_FALSE(fs::exists(home.paths.state / "observations" / (kA + ".1.json")));
 
   std::vector<state::Candidate> candidates = *store.candidates();
   ASSERT_EQ(candidates.size(), 2u);

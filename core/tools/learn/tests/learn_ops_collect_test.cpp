@@ -275,6 +275,63 @@ TEST(Collect, ABudgetStopSavesTheWorkAndTheNextCollectionGoesOn) {
   EXPECT_FALSE(fs::exists(home.paths.state / "observations/s-00000000000000bb.json"));
 }
 
+// The files beside the source's own that the collection adds: observations/<id>.<n>.json.
+std::vector<fs::path> added_files(Home& home) {
+  std::vector<fs::path> added;
+  for (const auto& entry : fs::directory_iterator(home.paths.state / "observations")) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(kSource + ".") && name != kSource + ".json")
+      added.push_back(entry.path());
+  }
+  std::sort(added.begin(), added.end());
+  return added;
+}
+
+TEST(Collect, CheckpointsWriteWhatChangedAndTheEndOfAPassFoldsItIn) {
+  Home home;
+  fs::path docs = home / "docs";
+  for (int i = 0; i < 300; ++i)
+    write_file(docs / ("f" + std::to_string(1000 + i) + ".md"), "word number\n");
+  ASSERT_TRUE(home.learner(kNow).collect(folder(docs), generous(home.meter)).ok());
+  const std::string whole = read_file(observation_file(home));
+  EXPECT_TRUE(added_files(home).empty());
+
+  for (int i = 0; i < 180; ++i)
+    write_file(docs / ("f" + std::to_string(1000 + i) + ".md"), "changed words\n");
+  int checks = 0;
+  home.meter.on_read = [&](FakeMeter& meter) {
+    if (++checks == 55)
+      meter.now_ns += 121'000'000'000;
+  };
+  auto stopped = home.learner(kNow + 60).collect(folder(docs), generous(home.meter));
+  ASSERT_TRUE(stopped.ok());
+  EXPECT_EQ(stopped->stop, codes::time_budget);
+  EXPECT_EQ(stopped->read, 55u);
+  // The checkpoint after 50 documents and the stop wrote those documents alone.
+  EXPECT_EQ(read_file(observation_file(home)), whole);
+  std::vector<fs::path> added = added_files(home);
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(state::parse_observations(read_file(added[0]))->size(), 50u);
+  EXPECT_EQ(state::parse_observations(read_file(added[1]))->size(), 5u);
+  std::map<std::string, state::Doc> merged = observed(home);
+  ASSERT_EQ(merged.size(), 300u);
+  EXPECT_EQ(merged.at(doc_id(docs / "f1054.md")).words,
+            (std::map<std::string, std::uint32_t>{{"changed", 1}, {"words", 1}}));
+  EXPECT_EQ(merged.at(doc_id(docs / "f1055.md")).words.count("number"), 1u);
+
+  // Once the added records come to half the file, the end of the pass writes one file again.
+  home.meter.on_read = nullptr;
+  auto finished = home.learner(kNow + 120).collect(folder(docs), generous(home.meter));
+  ASSERT_TRUE(finished.ok());
+  EXPECT_EQ(finished->read, 125u);
+  EXPECT_TRUE(added_files(home).empty());
+  auto folded = state::parse_observations(read_file(observation_file(home)));
+  ASSERT_TRUE(folded.ok());
+  ASSERT_EQ(folded->size(), 300u);
+  for (const state::Doc& doc : *folded)
+    EXPECT_EQ(doc.words.count("number"), doc.observed_at == kNow ? 1u : 0u) << doc.id;
+}
+
 TEST(Collect, AnUnreadableObservationFileFailsTheCollection) {
   Home home;
   write_file(home / "docs/a.md", "alpha\n");

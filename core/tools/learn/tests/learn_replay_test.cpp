@@ -159,5 +159,18 @@ TEST_F(Replay, TheEngineReadsTheCandidateBlockInPlaceOfTheDictionarysOwn) {
             codes::dictionary_format);
 }
 
+TEST_F(Replay, ADecisionTeachesTheEngineNothing) {
+  auto engine = Engine::new_(*read(), std::nullopt);
+  ASSERT_TRUE(engine.ok());
+  eval::Reading korean = engine->decide("dkssud");
+  ASSERT_TRUE(korean.korean);
+  // ";" inside a word flips it, as the user does to choose the other reading; the application
+  // would learn that choice when Space commits it.
+  eval::Reading flipped = engine->decide("dkssud;");
+  EXPECT_EQ(flipped.text, "dkssud");
+  EXPECT_FALSE(flipped.korean);
+  EXPECT_EQ(engine->decide("dkssud").text, korean.text);
+}
+
 }  // namespace
 }  // namespace gareum_learn::replay

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -140,7 +141,12 @@ Status native_worker(const std::string& dictionary, bool rules, std::uint64_t ti
         event = failure(request->request_id, loaded.error().code);
     }
     if (checker) {
-      Result<ProofreadingReport> report = checker->check(*request, started + budget);
+      // The suggestion budget counts from a loaded dictionary, so the first check after the worker
+      // starts does not lose its suggestions to the one-time load; the report still leaves a
+      // quarter of the request's time for the rest of the check.
+      auto deadline = std::min(std::chrono::steady_clock::now() + budget,
+                               started + std::chrono::milliseconds(timeout_ms * 3 / 4));
+      Result<ProofreadingReport> report = checker->check(*request, deadline);
       if (report) {
         event = {{"schema_version", 1},
                  {"event", "result"},

@@ -1,0 +1,443 @@
+// The serving program as a person types into it: Gareum started without options on a pseudo-terminal,
+// with a returning user's settings and 300 system text replacements, keys 30 ms apart, each timed from
+// the key byte written to the redrawn line read back; beside it the same round trip through a raw echo
+// program, the cold start from exec to the first key on the screen, and the memory the program holds.
+//
+// GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
+// GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
+// sets how often the sentences are typed at a human pace (default 2).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/property_list.h"
+#include "platform/property_list_file.h"
+#include "typed_sentences.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace platform = gareum::platform;
+
+constexpr auto kPace = std::chrono::milliseconds(30);
+// Every drawing of the line editor ends by moving up from the status line to the editing row.
+constexpr std::string_view kDrawn = "\x1b[A\r";
+
+double microseconds(Clock::duration span) {
+  return std::chrono::duration<double, std::micro>(span).count();
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+int environmentCount(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+// The sentences, and one that a text replacement rewrites ("omw," becomes "On my way!,").
+std::vector<std::string> sentences() {
+  std::vector<std::string> list = gareum::bench::typedSentences();
+  list.push_back("omw, rmfjaus wjsghkgo ");  // omw, 그러면 전화해
+  return list;
+}
+
+// A returning user's home: first-run setup done, and a list of 300 text replacements of the kind a Mac
+// user keeps (greetings, addresses, signatures, Korean phrases under jamo shortcuts).
+class Home {
+ public:
+  Home() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gareum-serving-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return;
+    path_ = pattern;
+    std::filesystem::path preferences = path_ / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    platform::PropertyDictionary own;
+    own["setupDone"] = platform::PropertyValue(true);
+    write(preferences / (std::string(GAREUM_BUNDLE_ID) + ".plist"), std::move(own));
+
+    platform::PropertyArray items;
+    auto add = [&](const std::string& shortcut, const std::string& with) {
+      platform::PropertyDictionary item;
+      item["on"] = platform::PropertyValue(std::int64_t{1});
+      item["replace"] = platform::PropertyValue(shortcut);
+      item["with"] = platform::PropertyValue(with);
+      items.emplace_back(std::move(item));
+    };
+    add("omw", "On my way!");
+    add("brb", "Be right back");
+    add("ty", "Thank you");
+    add("addr", "서울특별시 중구 세종대로 110");
+    add("ㄱㅅ", "감사합니다");
+    add("ㅈㅅ", "죄송합니다");
+    add("ㅅㄱ", "수고하셨습니다");
+    add("@@", "someone@example.com");
+    add(";sig", "Best regards,\nKim Minsu");
+    add(";date", "2024년 5월 1일");
+    static const char* kWords[] = {"meet", "call", "mail", "note", "plan", "memo", "todo",  "home",
+                                   "work", "team", "code", "docs", "list", "link", "phone", "later"};
+    for (int n = 0; items.size() < 300; ++n) {
+      std::string word = kWords[n % 16];
+      add(";" + word + std::to_string(n), "Replacement text number " + std::to_string(n) + " for " + word);
+    }
+    platform::PropertyDictionary global;
+    global["NSUserDictionaryReplacementItems"] = platform::PropertyValue(std::move(items));
+    global["NSAutomaticTextReplacementEnabled"] = platform::PropertyValue(true);
+    write(preferences / ".GlobalPreferences.plist", std::move(global));
+  }
+  ~Home() {
+    std::error_code ignored;
+    if (!path_.empty())
+      std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  static void write(const std::filesystem::path& file, platform::PropertyDictionary domain) {
+    std::ofstream(file, std::ios::binary)
+        << platform::serializePropertyList(platform::PropertyValue(std::move(domain)),
+                                           platform::PropertyListFormat::binary)
+               .value();
+  }
+
+  std::filesystem::path path_;
+};
+
+// A program on a pseudo-terminal of 100 × 24 and what it drew.
+class Terminal {
+ public:
+  // Runs `child` in the new process, its standard streams on the terminal.
+  template <class Child>
+  explicit Terminal(Child child) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 100;
+    pid_ = ::forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      child();
+      ::_exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  void send(std::string_view bytes) {
+    [[maybe_unused]] ssize_t ignored = ::write(fd_, bytes.data(), bytes.size());
+  }
+
+  // Reads until `wanted` appears in what came after `from`; the time of the read that completed it.
+  std::optional<Clock::time_point> readUntil(std::string_view wanted,
+                                             std::size_t from,
+                                             Clock::duration limit = std::chrono::seconds(60)) {
+    const auto deadline = Clock::now() + limit;
+    while (screen_.find(wanted, from) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || !readOnce(static_cast<int>(left)))
+        return std::nullopt;
+    }
+    return last_read_;
+  }
+
+  // Reads whatever comes until `until`.
+  void drain(Clock::time_point until) {
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0 || !readOnce(static_cast<int>(left)))
+        return;
+    }
+  }
+
+  std::size_t size() const { return screen_.size(); }
+
+  // Ends the program with Ctrl+C; true when it exited with status 0.
+  bool quit() {
+    send("\x03");
+    drain(Clock::now() + std::chrono::milliseconds(200));
+    int status = 0;
+    pid_t done = ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // A line of /proc/<pid>/status in megabytes, e.g. "VmRSS" or "VmHWM".
+  double memory(const std::string& field) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind(field + ":", 0) == 0)
+        return std::atof(line.c_str() + field.size() + 1) / 1024.0;
+    return 0;
+  }
+
+ private:
+  bool readOnce(int timeout) {
+    pollfd ready{fd_, POLLIN, 0};
+    int count = ::poll(&ready, 1, timeout);
+    if (count <= 0)
+      return count == 0;
+    char bytes[8192];
+    ssize_t got = ::read(fd_, bytes, sizeof bytes);
+    if (got <= 0)
+      return false;
+    last_read_ = Clock::now();
+    screen_.append(bytes, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string screen_;
+  Clock::time_point last_read_;
+};
+
+// Gareum itself with HOME at `home`, run under GAREUM_SERVING_WRAPPER when it is set.
+Terminal serving(const std::filesystem::path& home) {
+  return Terminal([home] {
+    ::setenv("HOME", home.c_str(), 1);
+    std::vector<std::string> words;
+    if (const char* wrapper = std::getenv("GAREUM_SERVING_WRAPPER")) {
+      std::istringstream split(wrapper);
+      for (std::string word; split >> word;)
+        words.push_back(word);
+    }
+    const char* program = std::getenv("GAREUM_SERVING_PROGRAM");
+    words.push_back(program != nullptr ? program : GAREUM_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+  });
+}
+
+// A raw echo program: each byte read is written back with the end of a drawing after it.
+Terminal echoing() {
+  return Terminal([] {
+    termios mode{};
+    ::tcgetattr(STDIN_FILENO, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    [[maybe_unused]] ssize_t ready = ::write(STDOUT_FILENO, kDrawn.data(), kDrawn.size());
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != 0x03) {
+      std::string out = "\r\x1b[K" + std::string(1, byte) + "\r\n\x1b[K" + std::string(kDrawn);
+      [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, out.data(), out.size());
+    }
+    ::_exit(0);
+  });
+}
+
+// The terminal's key for one typed character: Return for a line break.
+std::string keyBytes(char typed) {
+  return typed == '\n' ? std::string("\r") : std::string(1, typed);
+}
+
+// Types `keys` at a human pace: one key every 30 ms, each timed until the line is drawn again.
+std::vector<double> typeAtPace(Terminal& terminal, const std::vector<std::string>& keys, bool& failed) {
+  std::vector<double> times;
+  Clock::time_point next = Clock::now() + kPace;
+  for (const std::string& key : keys) {
+    terminal.drain(next);
+    std::size_t from = terminal.size();
+    Clock::time_point start = Clock::now();
+    terminal.send(key);
+    std::optional<Clock::time_point> drawn = terminal.readUntil(kDrawn, from, std::chrono::seconds(5));
+    if (!drawn) {
+      failed = true;
+      return times;
+    }
+    times.push_back(microseconds(*drawn - start));
+    next = start + kPace;
+  }
+  return times;
+}
+
+std::vector<std::string> keysOf(const std::vector<std::string>& texts, int rounds) {
+  std::vector<std::string> keys;
+  for (int round = 0; round < rounds; ++round)
+    for (const std::string& text : texts)
+      for (char typed : text)
+        keys.push_back(keyBytes(typed));
+  return keys;
+}
+
+// The pseudo-terminal's own share of a key: a raw echo program typed into at the same pace.
+void BM_EchoAtHumanPace(benchmark::State& state) {
+  for (auto _ : state) {
+    Terminal terminal = echoing();
+    if (!terminal.started() || !terminal.readUntil(kDrawn, 0)) {
+      state.SkipWithError("the echo program did not start");
+      return;
+    }
+    bool failed = false;
+    std::vector<double> times = typeAtPace(terminal, keysOf(sentences(), 1), failed);
+    if (failed) {
+      state.SkipWithError("the echo program did not answer");
+      return;
+    }
+    terminal.send("\x03");
+    state.counters["keys"] = static_cast<double>(times.size());
+    state.counters["key_p50_us"] = percentile(times, 0.50);
+    state.counters["key_p99_us"] = percentile(times, 0.99);
+    state.counters["key_max_us"] = percentile(times, 1.0);
+  }
+}
+BENCHMARK(BM_EchoAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From exec to the prompt, and to the first key on the screen when it is typed at the prompt.
+void BM_ColdStartToFirstKey(benchmark::State& state) {
+  Home home;
+  std::vector<double> prompt, first, key, resident;
+  for (auto _ : state) {
+    for (int run = 0; run < 5; ++run) {
+      Clock::time_point exec = Clock::now();
+      Terminal terminal = serving(home.path());
+      std::optional<Clock::time_point> shown = terminal.readUntil("가름>", 0);
+      if (shown)
+        shown = terminal.readUntil(kDrawn, 0);
+      if (!terminal.started() || !shown) {
+        state.SkipWithError("the program did not show its prompt");
+        return;
+      }
+      std::size_t from = terminal.size();
+      Clock::time_point typed = Clock::now();
+      terminal.send("d");
+      std::optional<Clock::time_point> drawn = terminal.readUntil(kDrawn, from);
+      if (!drawn) {
+        state.SkipWithError("the first key was not drawn");
+        return;
+      }
+      prompt.push_back(microseconds(*shown - exec) / 1000);
+      first.push_back(microseconds(*drawn - exec) / 1000);
+      key.push_back(microseconds(*drawn - typed));
+      resident.push_back(terminal.memory("VmHWM"));
+      if (!terminal.quit()) {
+        state.SkipWithError("the program did not end cleanly");
+        return;
+      }
+    }
+  }
+  state.counters["prompt_ms"] = percentile(prompt, 0.5);
+  state.counters["first_key_on_screen_ms"] = percentile(first, 0.5);
+  state.counters["first_key_on_screen_max_ms"] = percentile(first, 1.0);
+  state.counters["first_key_us"] = percentile(key, 0.5);
+  state.counters["peak_at_first_key_mb"] = percentile(resident, 1.0);
+}
+BENCHMARK(BM_ColdStartToFirstKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The controller's own share, as its latency meter logs it every 1,000 keys: p50, p99 and max in µs.
+void controllerCounters(benchmark::State& state, const std::filesystem::path& home) {
+  std::ifstream log(home / "Library/Logs/Gareum.log");
+  std::string line, last;
+  while (std::getline(log, line))
+    if (line.find("key latency ms over") != std::string::npos)
+      last = line;
+  double p50 = 0, p99 = 0, most = 0;
+  std::size_t at = last.find(": p50 ");
+  if (at == std::string::npos ||
+      std::sscanf(last.c_str() + at, ": p50 %lf p99 %lf max %lf", &p50, &p99, &most) != 3)
+    return;
+  state.counters["controller_p50_us"] = p50 * 1000;
+  state.counters["controller_p99_us"] = p99 * 1000;
+  state.counters["controller_max_us"] = most * 1000;
+}
+
+// Keys 30 ms apart through the serving program, from the key byte to the line drawn again; with 1,000
+// keys or more (GAREUM_SERVING_ROUNDS=4) also the controller's own share from its log.
+void BM_KeysAtHumanPace(benchmark::State& state) {
+  Home home;
+  for (auto _ : state) {
+    Terminal terminal = serving(home.path());
+    if (!terminal.started() || !terminal.readUntil("가름>", 0) || !terminal.readUntil(kDrawn, 0)) {
+      state.SkipWithError("the program did not show its prompt");
+      return;
+    }
+    double atPrompt = terminal.memory("VmHWM");
+    bool failed = false;
+    std::vector<double> times =
+        typeAtPace(terminal, keysOf(sentences(), environmentCount("GAREUM_SERVING_ROUNDS", 2)), failed);
+    if (failed || times.empty()) {
+      state.SkipWithError("a key was not drawn");
+      return;
+    }
+    state.counters["first_key_us"] = times.front();
+    times.erase(times.begin());
+    state.counters["keys"] = static_cast<double>(times.size());
+    state.counters["key_p50_us"] = percentile(times, 0.50);
+    state.counters["key_p99_us"] = percentile(times, 0.99);
+    state.counters["key_max_us"] = percentile(times, 1.0);
+    state.counters["keys_over_1ms"] =
+        static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000; }));
+    state.counters["peak_at_prompt_mb"] = atPrompt;
+    if (!terminal.quit())
+      state.SkipWithError("the program did not end cleanly");
+    controllerCounters(state, home.path());
+  }
+}
+BENCHMARK(BM_KeysAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The memory the program holds after 3,000 words, typed as fast as it draws them.
+void BM_MemoryAfter3000Words(benchmark::State& state) {
+  Home home;
+  std::vector<std::string> texts = sentences();
+  std::size_t words = 0;
+  for (const std::string& text : texts)
+    words += static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }));
+  int rounds = static_cast<int>((3000 + words - 1) / words);
+  for (auto _ : state) {
+    Terminal terminal = serving(home.path());
+    if (!terminal.started() || !terminal.readUntil("가름>", 0) || !terminal.readUntil(kDrawn, 0)) {
+      state.SkipWithError("the program did not show its prompt");
+      return;
+    }
+    for (const std::string& key : keysOf(texts, rounds)) {
+      std::size_t from = terminal.size();
+      terminal.send(key);
+      if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5))) {
+        state.SkipWithError("a key was not drawn");
+        return;
+      }
+    }
+    state.counters["words"] = static_cast<double>(words * static_cast<std::size_t>(rounds));
+    state.counters["resident_mb"] = terminal.memory("VmRSS");
+    state.counters["peak_mb"] = terminal.memory("VmHWM");
+    if (!terminal.quit())
+      state.SkipWithError("the program did not end cleanly");
+  }
+}
+BENCHMARK(BM_MemoryAfter3000Words)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
