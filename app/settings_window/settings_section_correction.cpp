@@ -2,9 +2,9 @@
 // dictionary file, and the packs and subscription of the advanced group.
 #include <algorithm>
 
+#include "clients/dictionary_text.h"
 #include "platform/main_queue.h"
 #include "settings_window/settings_sections.h"
-#include "shell/user_dictionary.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -211,7 +211,7 @@ std::unique_ptr<ui::Node> CorrectionSection::body(ViewContext& context) {
                                        "dictionaryURL", model.dictionaryURL.binding()));
   auto fetch = ui::button("지금 받기", [&model] { model.fetchDictionary(); });
   fetch->identifier = "fetchDictionary";
-  fetch->enabled = UserDictionary::validURL(model.dictionaryURL.get()).has_value();
+  fetch->enabled = dictionary_text::validURL(model.dictionaryURL.get()).has_value();
   auto daily = ui::checkBox("하루에 한 번 받기", model.dictionaryDaily.get());
   daily->identifier = "dictionaryDaily";
   ui::Node* dailyNode = daily.get();

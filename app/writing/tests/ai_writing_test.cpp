@@ -10,17 +10,15 @@
 
 #include "input/text_client.h"
 #include "platform/bundle.h"
-#include "platform/defaults_fake.h"
-#include "platform/keychain_fake.h"
 #include "platform/main_queue_fake.h"
 #include "platform/processes_fake.h"
 #include "platform/sim_document_fake.h"
 #include "settings/settings.h"
-#include "shell/ai_writing_providers.h"
 #include "test_support.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
+#include "writing/tests/ai_writing_fixture.h"
 #include "writing/tests/text_client_target.h"
 
 namespace gareum::app {
@@ -29,22 +27,6 @@ namespace {
 using platform::PropertyValue;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-
-class AIWritingTest : public ::testing::Test {
- protected:
-  AIWritingTest() : replaced_(Settings::replaceDefaults(store_)) {}
-  ~AIWritingTest() override { Settings::replaceDefaults(replaced_); }
-
-  void storeKey(std::string key) {
-    keychain_.write(GAREUM_BUNDLE_ID ".ai", "api_key", platform::Secret(std::move(key)), "Gareum AI");
-  }
-
-  std::shared_ptr<platform::FakeDefaults> store_ = std::make_shared<platform::FakeDefaults>();
-  platform::FakeKeychain keychain_;
-
- private:
-  std::shared_ptr<platform::Defaults> replaced_;
-};
 
 TEST_F(AIWritingTest, ConfigIsASnapshotOfTheSettings) {
   platform::FakeMainQueue queue;
@@ -156,48 +138,6 @@ TEST_F(AIWritingTest, ProtectedTermsAreDistinctSortedAndBounded) {
 TEST_F(AIWritingTest, SharedClientRunsTheToolBesideTheProgram) {
   EXPECT_EQ(&AIWriting::client(), &AIWriting::client());
   EXPECT_EQ(AIWriting::client().executable(), platform::mainBundle().toolPath("gareum-ai"));
-}
-
-TEST_F(AIWritingTest, SettingsProviderListingGoesThroughTheClient) {
-  platform::FakeMainQueue queue({.workers = platform::FakeMainQueue::Workers::threads});
-  platform::FakeTools tools;
-  storeKey("sk-test");
-  Settings::setAiProbeLocal(false);
-  test::write_file(
-      tools.folder() / "reply",
-      R"({"schema_version":1,"request_id":"1","ok":true,"error":"","providers":[{"id":"ollama",)"
-      R"("label":"Ollama","kind":"local","cost":"local","location":"unverified","available":true,)"
-      R"("detail":"127.0.0.1:11434"}],"proposal":"","provider_id":"","model_id":"","elapsed_ms":0,)"
-      R"("location":"","flags":[],"korean":null})"
-      "\n");
-  std::string request = (tools.folder() / "request").string(), reply = (tools.folder() / "reply").string();
-  AIWritingClient client(tools.write("gareum-ai", "cat > '" + request + "'; cat '" + reply + "'"));
-  AIWritingProviders providers(client);
-  auto listed = [&](AIProviderClient& source) {
-    std::optional<AIProviderClient::Result> result;
-    source.send("providers", 20, [&](AIProviderClient::Result done) { result = std::move(done); });
-    EXPECT_TRUE(queue.runUntil([&] { return result.has_value(); }));
-    return result.value_or(AIProviderClient::Failure::cancelled);
-  };
-  AIProviderClient::Result result = listed(providers);
-  ASSERT_TRUE(std::holds_alternative<AIProviderClient::Reply>(result));
-  const auto& listing = std::get<AIProviderClient::Reply>(result);
-  EXPECT_TRUE(listing.ok);
-  EXPECT_THAT(listing.providers,
-              ElementsAre(AIProviderClient::Provider{"ollama", "Ollama", "local", "local", "unverified", true,
-                                                     "127.0.0.1:11434"}));
-  EXPECT_EQ(nlohmann::json::parse(test::read_file(request)),
-            nlohmann::json::parse(
-                R"({"api_key":"sk-test","command":"providers","probe_local":false,"request_id":"1",)"
-                R"("schema_version":1})"));
-
-  AIWritingClient absent(tools.folder() / "absent");
-  AIWritingProviders none(absent);
-  EXPECT_EQ(std::get<AIProviderClient::Failure>(listed(none)), AIProviderClient::Failure::connection);
-  EXPECT_EQ(providers.message(AIProviderClient::Failure::timeout), AIWritingClient::message("timeout"));
-  EXPECT_EQ(providers.message(AIProviderClient::Failure::invalidReply),
-            AIWritingClient::message("connection"));
-  EXPECT_EQ(providers.message("refused"), AIWritingClient::message("refused"));
 }
 
 TEST_F(AIWritingTest, ShowOpensThePanelWithTheSettingsAndListsOfTheMoment) {

@@ -195,10 +195,6 @@ bool read(const Node& node, Int128& out) {
   return integer(node, high + 1, high, out);
 }
 
-void append_string(std::string& out, std::string_view text) {
-  gareum::json::append_string(out, text);
-}
-
 void append_integer(std::string& out, Int128 value) {
   if (value < 0)
     out.push_back('-');
@@ -214,32 +210,11 @@ void append_integer(std::string& out, Int128 value) {
     out.push_back(digits[--count]);
 }
 
-void append_bool(std::string& out, bool value) {
-  out += value ? "true" : "false";
-}
-
 void append_optional(std::string& out, const std::optional<Int128>& value) {
   if (value)
     append_integer(out, *value);
   else
     out += "null";
-}
-
-void append_strings(std::string& out, const std::vector<std::string>& texts) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0)
-      out.push_back(',');
-    append_string(out, texts[i]);
-  }
-  out.push_back(']');
-}
-
-void append_key(std::string& out, std::string_view name, bool first) {
-  if (!first)
-    out.push_back(',');
-  append_string(out, name);
-  out.push_back(':');
 }
 
 void append_text_member(std::string& out, std::string_view name, std::string_view value, bool first) {

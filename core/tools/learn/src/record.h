@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json.h"
+
 namespace gareum_learn::record {
 
 using Int128 = __int128;
@@ -78,16 +80,14 @@ bool read(const Node* node, T& out) {
   return node == nullptr || read(*node, out);
 }
 
-// Writers of compact JSON.
-void append_string(std::string& out, std::string_view text);
+// Writers of compact JSON: the shared ones, with integers of the tool's width.
+using gareum::json::append_bool;
+using gareum::json::append_key;
+using gareum::json::append_string;
+using gareum::json::append_strings;
 void append_integer(std::string& out, Int128 value);
-void append_bool(std::string& out, bool value);
 // An integer, or null.
 void append_optional(std::string& out, const std::optional<Int128>& value);
-// An array of strings.
-void append_strings(std::string& out, const std::vector<std::string>& texts);
-// Appends "name": with a comma before it unless it opens the object.
-void append_key(std::string& out, std::string_view name, bool first = false);
 // Appends "name":value the same way.
 void append_text_member(std::string& out, std::string_view name, std::string_view value, bool first = false);
 void append_integer_member(std::string& out, std::string_view name, Int128 value, bool first = false);
