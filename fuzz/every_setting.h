@@ -16,7 +16,7 @@ inline void freshSettingsStore() {
 
 // Reads every setting from the store in force, whatever kind each stored value has.
 inline void readEverySetting() {
-  using app::Settings;
+  namespace Settings = app::Settings;
 #define GAREUM_FUZZ_READ(name, ...) Settings::name();
   GAREUM_SETTINGS_BOOLEANS(GAREUM_FUZZ_READ)
   GAREUM_SETTINGS_TEXTS(GAREUM_FUZZ_READ)

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace gareum;
-using app::Settings;
+namespace Settings = app::Settings;
 using gareum::fuzz::require;
 
 // What an import stores exports as a text that imports and exports the same.

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace gareum;
-using app::Settings;
+namespace Settings = app::Settings;
 using gareum::fuzz::require;
 
 bool retiredStyle(std::string_view incoming) {
