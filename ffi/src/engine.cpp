@@ -36,8 +36,7 @@ Engine::Engine(std::string_view home, const std::filesystem::path& store_path, a
       adaptive_error_(adaptation.error.value_or("")),
       store_(store::Store::open(store_path, *prefs_)),
       learning_error_(store_.error()),
-      session_(new_session(home, prefs_)),
-      table_(autocorrect::Table::shared_with_user({}, {})) {}
+      session_(new_session(home, prefs_)) {}
 
 std::string Engine::save() {
   std::string failure;

@@ -212,7 +212,9 @@ class Engine {
   std::string sensitivity_ = "balanced";
 
   mutable std::mutex table_mutex_;
-  std::shared_ptr<const autocorrect::Table> table_;
+  // The autocorrect table in force; none stands for the built-in table, taken at the first correction
+  // so that making an engine does not wait for it.
+  mutable std::shared_ptr<const autocorrect::Table> table_;
 
   mutable std::mutex groups_mutex_;
   autocorrect::Groups groups_;
