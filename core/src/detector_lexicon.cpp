@@ -282,12 +282,17 @@ Shared Shared::build_from(std::string_view core_english,
     for (std::string_view ending : vocab::hada_endings)
       s.morphology.add(std::string(noun) + std::string(ending));
 
-  auto korean_trie = std::make_shared<Trie>();
-  for (const std::string& word : s.korean.words())
-    if (char_count(word) > 1)
-      korean_trie->add(hangul::to_keys(word), word, kCoreCost);
-  for (const std::string& form : s.morphology.words())
-    korean_trie->add(hangul::to_keys(form), form, kMorphologyCost);
+  // The Korean trie on a thread of its own too, over the core words and forms that stay as they are.
+  std::future<std::shared_ptr<Trie>> korean_trie =
+      std::async(std::launch::async, [&korean = s.korean, &morphology = s.morphology] {
+        auto trie = std::make_shared<Trie>();
+        for (const std::string& word : korean.words())
+          if (char_count(word) > 1)
+            trie->add(hangul::to_keys(word), word, kCoreCost);
+        for (const std::string& form : morphology.words())
+          trie->add(hangul::to_keys(form), form, kMorphologyCost);
+        return trie;
+      });
 
   auto particle_trie = std::make_shared<Trie>();
   for (const auto& [keys, particle] : s.particles)
@@ -325,7 +330,7 @@ Shared Shared::build_from(std::string_view core_english,
   insert_all(s.tail_heads, vocab::tail_heads);
 
   s.english_trie = english_trie.get();
-  s.korean_trie = std::move(korean_trie);
+  s.korean_trie = korean_trie.get();
   s.particle_trie = std::move(particle_trie);
 
   s.technical_english = s.tail_heads;
