@@ -289,13 +289,16 @@ int serve() {
   if (const int* status = std::get_if<int>(&serving))
     return *status;
 
+  // The save queue's threads may still be ending as the process ends: libcrypto keeps its state to the
+  // end instead of freeing it under them.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+  // The engine's tables build on other threads while the shell starts; the engine made below waits
+  // for what is not built yet.
+  platform::mainQueue().globalQueue().async([] { app::prepareTables(); });
   logToFile();
   // Only the serving copy migrates: another copy's engine may be saving the files it would copy.
   app::LegacyData::migrateAtLaunch(app::Shell::log());
   app::Settings::migrateInputStyle();  // settings taken over just now are upgraded in this launch too
-  // The save queue's threads may still be ending as the process ends: libcrypto keeps its state to the
-  // end instead of freeing it under them.
-  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   app::Shell::parts() = app::ShellParts::system();
   app::Shell::core();
   app::Shell::updateCapsMonitor();

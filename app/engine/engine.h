@@ -83,5 +83,8 @@ class Engine : public EngineProtocol {
 
 // What each printable ASCII key from U+0020 to U+007E produces alone on the layout; needs no Engine.
 std::vector<std::string> keyboardPreviewLabels(KeyboardKind keyboard);
+// Builds the tables every engine uses ahead of the first engine, on the calling thread and two more;
+// needs no Engine.
+void prepareTables();
 
 }  // namespace gareum::app

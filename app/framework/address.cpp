@@ -1,11 +1,11 @@
 // Address checks, and the opener the framework's links and settings buttons go through.
 #include "framework/address.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <utility>
+
+#include "platform/curl_library.h"
 
 namespace gareum::app {
 
@@ -38,23 +38,26 @@ bool isAddress(std::string_view text) {
 bool isWebAddress(std::string_view text) {
   if (!isAddress(text))
     return false;
-  CURLU* address = curl_url();
+  const platform::CurlLibrary* curl = platform::curlLibrary();
+  if (curl == nullptr)
+    return false;
+  CURLU* address = curl->url();
   if (address == nullptr)
     return false;
   bool web = false;
   std::string whole(text);
-  if (curl_url_set(address, CURLUPART_URL, whole.c_str(), 0) == CURLUE_OK) {
+  if (curl->url_set(address, CURLUPART_URL, whole.c_str(), 0) == CURLUE_OK) {
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_get(address, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(address, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    if (curl->url_get(address, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl->url_get(address, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
       std::string_view name(scheme);
       web = (name == "http" || name == "https") && host[0] != '\0';
     }
-    curl_free(scheme);
-    curl_free(host);
+    curl->free(scheme);
+    curl->free(host);
   }
-  curl_url_cleanup(address);
+  curl->url_cleanup(address);
   return web;
 }
 

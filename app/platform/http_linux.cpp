@@ -1,11 +1,10 @@
-// HTTP on Linux over libcurl; and the client in force.
-#include <curl/curl.h>
-
+// HTTP on Linux over libcurl, loaded at the first request; and the client in force.
 #include <strings.h>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 
+#include "platform/curl_library.h"
 #include "platform/http.h"
 #include "platform/installed.h"
 #include "platform/main_queue.h"
@@ -18,13 +17,14 @@ using SteadyClock = std::chrono::steady_clock;
 // One transfer: the easy handle, its header list and what the callbacks gather.
 class Transfer {
  public:
-  explicit Transfer(const HttpRequest& request) : request_(request), easy_(curl_easy_init()) {
+  Transfer(const CurlLibrary& curl, const HttpRequest& request)
+      : curl_(curl), request_(request), easy_(curl_.easy_init()) {
     lastProgress_ = SteadyClock::now();
   }
   ~Transfer() {
-    curl_slist_free_all(headerList_);
+    curl_.slist_free_all(headerList_);
     if (easy_ != nullptr)
-      curl_easy_cleanup(easy_);
+      curl_.easy_cleanup(easy_);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -33,15 +33,15 @@ class Transfer {
     if (easy_ == nullptr)
       return failed(HttpError::other, "the HTTP library could not start a transfer");
     configure();
-    CURLcode code = curl_easy_perform(easy_);
+    CURLcode code = curl_.easy_perform(easy_);
     HttpResponse& response = response_;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_.easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response.status);
     char* url = nullptr;
-    if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr)
+    if (curl_.easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr)
       response.url = url;
     if (code == CURLE_OK)
       return std::move(response);
-    std::string message = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code);
+    std::string message = errorText_[0] != '\0' ? errorText_ : curl_.easy_strerror(code);
     return failed(errorFor(code), message);
   }
 
@@ -94,63 +94,63 @@ class Transfer {
   }
 
   void configure() {
-    curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_.easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
+    curl_.easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_.easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+    curl_.easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     if (request_.method == "GET") {
-      curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+      curl_.easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     } else {
-      curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
+      curl_.easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
     }
     if (!request_.body.empty() || request_.method == "POST" || request_.method == "PUT") {
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+      curl_.easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
+      curl_.easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
     }
 
     bool accept = false;
     for (const auto& [name, value] : request_.headers) {
       accept = accept || strcasecmp(name.c_str(), "Accept") == 0;
-      headerList_ = curl_slist_append(headerList_, (name + ": " + value).c_str());
+      headerList_ = curl_.slist_append(headerList_, (name + ": " + value).c_str());
     }
     if (!accept)
-      headerList_ = curl_slist_append(headerList_, "Accept:");  // no header the caller did not give
+      headerList_ = curl_.slist_append(headerList_, "Accept:");  // no header the caller did not give
     if (!request_.body.empty())
-      headerList_ = curl_slist_append(headerList_, "Expect:");
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+      headerList_ = curl_.slist_append(headerList_, "Expect:");
+    curl_.easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 
     switch (request_.redirects.follow) {
       case HttpRedirects::Follow::none:
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_.easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
         break;
       case HttpRedirects::Follow::any:
       case HttpRedirects::Follow::httpsOnly:
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(std::max(request_.redirects.most, 0)));
-        curl_easy_setopt(
+        curl_.easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_.easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(std::max(request_.redirects.most, 0)));
+        curl_.easy_setopt(
             easy_, CURLOPT_REDIR_PROTOCOLS_STR,
             request_.redirects.follow == HttpRedirects::Follow::httpsOnly ? "https" : "http,https");
         break;
     }
 
     if (request_.caFile) {
-      curl_easy_setopt(easy_, CURLOPT_CAINFO, request_.caFile->c_str());
-      curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);  // the system's folder of certificates is not read
+      curl_.easy_setopt(easy_, CURLOPT_CAINFO, request_.caFile->c_str());
+      curl_.easy_setopt(easy_, CURLOPT_CAPATH, nullptr);  // the system's folder of certificates is not read
     }
 
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.idleTimeout));
+    curl_.easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.idleTimeout));
     if (request_.totalTimeout)
-      curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+      curl_.easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
+    curl_.easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    curl_.easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_.easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
 
     if (request_.maxBodyBytes)
-      curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request_.maxBodyBytes));
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+      curl_.easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request_.maxBodyBytes));
+    curl_.easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_.easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_.easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_.easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   }
 
   static size_t onBody(char* data, size_t size, size_t count, void* context) {
@@ -207,6 +207,7 @@ class Transfer {
     return 0;
   }
 
+  const CurlLibrary& curl_;
   const HttpRequest& request_;
   CURL* easy_;
   curl_slist* headerList_ = nullptr;
@@ -222,9 +223,16 @@ class Transfer {
 class LinuxHttpClient final : public HttpClient {
  public:
   HttpResponse perform(const HttpRequest& request) override {
+    const CurlLibrary* curl = curlLibrary();
+    if (curl == nullptr) {
+      HttpResponse response;
+      response.error = HttpError::other;
+      response.message = "the HTTP library could not be loaded: " + curlLoadError();
+      return response;
+    }
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return Transfer(request).perform();
+    std::call_once(once, [curl] { curl->global_init(CURL_GLOBAL_DEFAULT); });
+    return Transfer(*curl, request).perform();
   }
 
   void send(HttpRequest request, std::function<void(HttpResponse)> done) override {

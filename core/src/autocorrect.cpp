@@ -223,7 +223,11 @@ std::shared_ptr<const Table> build_builtin() {
   return std::make_shared<const Table>(Table::new_(std::move(entries)));
 }
 
-resources::Lazy<Table> builtin_table;
+// Never destroyed: a build still running on another thread as the process ends writes into it.
+resources::Lazy<Table>& builtin_table() {
+  static auto* table = new resources::Lazy<Table>;
+  return *table;
+}
 
 }  // namespace
 
@@ -633,7 +637,7 @@ bool Table::correct_hangul(std::u32string_view run,
 }
 
 const std::shared_ptr<const Table>& builtin() {
-  return builtin_table.get(build_builtin);
+  return builtin_table().get(build_builtin);
 }
 
 Correction correct(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <type_traits>
 
@@ -141,10 +142,12 @@ std::optional<std::uint32_t> Node::child(char16_t unit) const {
   return std::nullopt;
 }
 
-void Trie::add(std::u16string_view keys, std::string_view word, std::int32_t cost) {
+template <class Unit>
+void Trie::add_units(std::basic_string_view<Unit> keys, std::string_view word, std::int32_t cost) {
   identity_ = memo::Identity();
   std::uint32_t at = 0;
-  for (char16_t unit : keys) {
+  for (Unit each : keys) {
+    auto unit = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(each));
     auto next = nodes_[at].child(unit);
     if (!next) {
       next = static_cast<std::uint32_t>(nodes_.size());
@@ -160,8 +163,16 @@ void Trie::add(std::u16string_view keys, std::string_view word, std::int32_t cos
   node.cost = cost;
 }
 
+void Trie::add(std::u16string_view keys, std::string_view word, std::int32_t cost) {
+  add_units(keys, word, cost);
+}
+
 void Trie::add(std::string_view keys, std::string_view word, std::int32_t cost) {
-  add(std::u16string_view(unicode::to_utf16(keys)), word, cost);
+  // Keys are nearly always ASCII, whose UTF-16 units are its bytes.
+  if (std::all_of(keys.begin(), keys.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    add_units(keys, word, cost);
+  else
+    add_units(std::u16string_view(unicode::to_utf16(keys)), word, cost);
 }
 
 std::size_t Trie::matches(std::u16string_view keys,
@@ -228,6 +239,28 @@ Shared Shared::build_from(std::string_view core_english,
     if (s.english_keys.insert(unicode::fold_key(word)).second)
       s.english.emplace_back(word);
 
+  // The English trie, the largest part of the build, on a thread of its own beside the rest; it reads
+  // only the English words, which stay as they are from here on.
+  std::future<std::shared_ptr<Trie>> english_trie = std::async(std::launch::async, [&english = s.english] {
+    auto trie = std::make_shared<Trie>();
+    for (const std::string& word : english) {
+      std::string w = unicode::lower_str(word);
+      trie->add(w, w, kCoreCost);
+      std::size_t n = char_count(w);
+      if (n <= 2)
+        continue;
+      for (std::string_view suffix : vocabulary::english_suffixes) {
+        std::string inflected = w + std::string(suffix);
+        trie->add(inflected, inflected, kCoreCost);
+        if (n > 3 && w.back() == 'e') {
+          std::string dropped = w.substr(0, w.size() - 1) + std::string(suffix);
+          trie->add(dropped, dropped, kCoreCost);
+        }
+      }
+    }
+    return trie;
+  });
+
   for (std::string_view word : vocab::core_korean)
     s.korean.add(word);
 
@@ -249,33 +282,21 @@ Shared Shared::build_from(std::string_view core_english,
     for (std::string_view ending : vocab::hada_endings)
       s.morphology.add(std::string(noun) + std::string(ending));
 
-  auto korean_trie = std::make_shared<Trie>();
-  for (const std::string& word : s.korean.words())
-    if (char_count(word) > 1)
-      korean_trie->add(hangul::to_keys(word), word, kCoreCost);
-  for (const std::string& form : s.morphology.words())
-    korean_trie->add(hangul::to_keys(form), form, kMorphologyCost);
+  // The Korean trie on a thread of its own too, over the core words and forms that stay as they are.
+  std::future<std::shared_ptr<Trie>> korean_trie =
+      std::async(std::launch::async, [&korean = s.korean, &morphology = s.morphology] {
+        auto trie = std::make_shared<Trie>();
+        for (const std::string& word : korean.words())
+          if (char_count(word) > 1)
+            trie->add(hangul::to_keys(word), word, kCoreCost);
+        for (const std::string& form : morphology.words())
+          trie->add(hangul::to_keys(form), form, kMorphologyCost);
+        return trie;
+      });
 
   auto particle_trie = std::make_shared<Trie>();
   for (const auto& [keys, particle] : s.particles)
     particle_trie->add(keys, particle, kParticleCost);
-
-  auto english_trie = std::make_shared<Trie>();
-  for (const std::string& word : s.english) {
-    std::string w = unicode::lower_str(word);
-    english_trie->add(w, w, kCoreCost);
-    std::size_t n = char_count(w);
-    if (n <= 2)
-      continue;
-    for (std::string_view suffix : vocab::english_suffixes) {
-      std::string inflected = w + std::string(suffix);
-      english_trie->add(inflected, inflected, kCoreCost);
-      if (n > 3 && w.back() == 'e') {
-        std::string dropped = w.substr(0, w.size() - 1) + std::string(suffix);
-        english_trie->add(dropped, dropped, kCoreCost);
-      }
-    }
-  }
 
   for (const auto& [keys, particle] : s.particles)
     s.endings[keys] = particle;
@@ -308,8 +329,8 @@ Shared Shared::build_from(std::string_view core_english,
   insert_all(s.letter_nouns, vocab::letter_nouns);
   insert_all(s.tail_heads, vocab::tail_heads);
 
-  s.english_trie = std::move(english_trie);
-  s.korean_trie = std::move(korean_trie);
+  s.english_trie = english_trie.get();
+  s.korean_trie = korean_trie.get();
   s.particle_trie = std::move(particle_trie);
 
   s.technical_english = s.tail_heads;

@@ -74,6 +74,9 @@ class Trie {
   std::uint64_t identity() const { return identity_.value(); }
 
  private:
+  template <class Unit>
+  void add_units(std::basic_string_view<Unit> keys, std::string_view word, std::int32_t cost);
+
   std::vector<Node> nodes_;
   memo::Identity identity_;
 };

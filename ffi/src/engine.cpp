@@ -1,8 +1,12 @@
 // The engine object: construction, saving and reloading the learning file, and the per-application bias.
 #include "engine.h"
 
+#include <future>
+
 #include "detector.h"
+#include "digest.h"
 #include "exceptions.h"
+#include "scorer.h"
 
 namespace gareum::engine {
 namespace {
@@ -32,8 +36,7 @@ Engine::Engine(std::string_view home, const std::filesystem::path& store_path, a
       adaptive_error_(adaptation.error.value_or("")),
       store_(store::Store::open(store_path, *prefs_)),
       learning_error_(store_.error()),
-      session_(new_session(home, prefs_)),
-      table_(autocorrect::Table::shared_with_user({}, {})) {}
+      session_(new_session(home, prefs_)) {}
 
 std::string Engine::save() {
   std::string failure;
@@ -134,6 +137,16 @@ void Engine::record_correction(session::Session& session) {
     bias = adaptation_.bias(app, day);
   }
   session.detector().scorer().set_bias(bias);
+}
+
+void prepare_tables() {
+  // The lexicon here; beside it the autocorrect table and the digest, each on a thread of its own.
+  std::future<void> correcting = std::async(std::launch::async, [] { autocorrect::builtin(); });
+  std::future<void> digesting = std::async(std::launch::async, [] { digest::prepare(); });
+  detector::Shared::get();
+  scorer::LanguageModel::shared();
+  digesting.get();
+  correcting.get();
 }
 
 }  // namespace gareum::engine

@@ -212,7 +212,9 @@ class Engine {
   std::string sensitivity_ = "balanced";
 
   mutable std::mutex table_mutex_;
-  std::shared_ptr<const autocorrect::Table> table_;
+  // The autocorrect table in force; none stands for the built-in table, taken at the first correction
+  // so that making an engine does not wait for it.
+  mutable std::shared_ptr<const autocorrect::Table> table_;
 
   mutable std::mutex groups_mutex_;
   autocorrect::Groups groups_;
@@ -229,5 +231,10 @@ KeyResult to_key_result(session::Response response);
 
 // The label of each printable ASCII key from U+0020 to U+007E composed alone on the layout.
 std::vector<std::string> keyboard_preview_labels(KeyboardKind keyboard);
+
+// Builds the process-wide tables every engine uses (the lexicon, the scorer's model, the built-in
+// autocorrect table, the digest) side by side, so that a start can build them beside other work; an
+// engine made meanwhile waits for what is still being built.
+void prepare_tables();
 
 }  // namespace gareum::engine

@@ -27,8 +27,10 @@ std::vector<std::string> Engine::convert_list() const {
 
 DictionaryInfo Engine::load_user_dictionary(std::string_view body) {
   user_dictionary::UserDictionary dictionary = user_dictionary::parse(body);
-  std::shared_ptr<const autocorrect::Table> table =
-      autocorrect::Table::shared_with_user(dictionary.fixes, dictionary.nofix);
+  // Nothing of the user's: the built-in table, taken at the first correction.
+  std::shared_ptr<const autocorrect::Table> table;
+  if (!dictionary.fixes.empty() || !dictionary.nofix.empty())
+    table = autocorrect::Table::shared_with_user(dictionary.fixes, dictionary.nofix);
   {
     // A correction already running keeps the table it took; the old one goes with its last reader.
     std::lock_guard lock(table_mutex_);

@@ -77,6 +77,8 @@ std::pair<std::shared_ptr<const autocorrect::Table>, autocorrect::Groups> Engine
   std::shared_ptr<const autocorrect::Table> table;
   {
     std::lock_guard lock(table_mutex_);
+    if (!table_)
+      table_ = autocorrect::builtin();
     table = table_;
   }
   std::lock_guard lock(groups_mutex_);

@@ -65,8 +65,9 @@
 #define GAREUM_ENGINE_CONSTRUCTOR(C) C(new, (Text, home), (Text, store_path))
 
 /* F(name, frontName, Result, (Type, argument), ...): functions that take no engine handle. */
-#define GAREUM_ENGINE_FUNCTIONS(F) \
-  F(keyboard_preview_labels, keyboardPreviewLabels, TextList, (KeyboardKind, keyboard))
+#define GAREUM_ENGINE_FUNCTIONS(F)                                                     \
+  F(keyboard_preview_labels, keyboardPreviewLabels, TextList, (KeyboardKind, keyboard)) \
+  F(prepare_tables, prepareTables, Nothing)
 
 /*
  * O(name, frontName, Result, (Type, argument), ...): the engine object's operations in the byte order of

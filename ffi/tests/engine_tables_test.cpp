@@ -1,0 +1,71 @@
+// The process-wide tables built ahead on other threads: an engine made and used meanwhile decides as
+// one made after the build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine_driver.h"
+
+namespace gareum::engine::test {
+namespace {
+
+constexpr std::string_view kTyped = "dkssudgktpdy gksrmf to be dkssud ";
+constexpr std::string_view kMisspelt = "웬지 곰곰히 aaccess";
+constexpr std::string_view kCorrected = "왠지 곰곰이 access";
+
+// What an engine in `folder` commits for kTyped and makes of kMisspelt.
+std::string answers(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::shared_ptr<Engine> engine = Engine::new_(folder.string(), (folder / "words.json").string());
+  return committed(*engine, kTyped) + "|" + engine->autocorrect(kMisspelt);
+}
+
+// Each check runs in a child process of its own (the test program started again for this test alone),
+// where no table is built before the statement. The folder is made by the test process and reaches the
+// child through the environment, so that nothing the child makes outlives the test.
+class EngineTables : public ::testing::Test {
+ protected:
+  static constexpr const char* kHomeVariable = "GAREUM_TABLES_TEST_HOME";
+
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* inherited = std::getenv(kHomeVariable)) {
+      home_ = inherited;
+      return;
+    }
+    folder_.emplace("gareum-tables");
+    home_ = folder_->path();
+    ::setenv(kHomeVariable, home_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (folder_)
+      ::unsetenv(kHomeVariable);
+  }
+
+  std::optional<TempFolder> folder_;
+  std::filesystem::path home_;
+};
+
+TEST_F(EngineTables, AnEngineUsedWhileTheTablesBuildDecidesAsOneMadeAfterwards) {
+  const std::filesystem::path home = home_;
+  EXPECT_EXIT(
+      {
+        std::thread preparing(prepare_tables);
+        std::string during = answers(home / "during");
+        preparing.join();
+        std::string after = answers(home / "after");
+        bool corrected = during.ends_with("|" + std::string(kCorrected));
+        if (during != after || !corrected)
+          std::cerr << "during: " << during << "\nafter: " << after << "\n";
+        std::exit(during == after && corrected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace gareum::engine::test
