@@ -170,11 +170,17 @@ class FileDefaults final : public Defaults {
   void setVolatileArguments(PropertyDictionary arguments) override {
     std::lock_guard lock(mutex_);
     arguments_ = std::move(arguments);
+    renew();
   }
 
   void observeChanges(std::function<void()> observer) override {
     std::lock_guard lock(mutex_);
     observers_.push_back(std::move(observer));
+  }
+
+  std::uint64_t generation() const override {
+    refreshIfChanged();
+    return generation_.load(std::memory_order_acquire);
   }
 
  private:
@@ -239,6 +245,7 @@ class FileDefaults final : public Defaults {
     report(failed);
     std::lock_guard lock(mutex_);
     stored_ = std::move(domain);
+    renew();
   }
 
   void applyPending(PropertyDictionary& domain) const {
@@ -279,7 +286,11 @@ class FileDefaults final : public Defaults {
     applyPending(domain);
     std::lock_guard lock(mutex_);
     stored_ = std::move(domain);
+    renew();
   }
+
+  // What the reads give has changed; called with mutex_ held, after the change.
+  void renew() const { generation_.store(freshGeneration(), std::memory_order_release); }
 
   // Watches the Preferences folder once it exists (a write creates it); safe while the watcher waits.
   void watchFolder() {
@@ -334,6 +345,7 @@ class FileDefaults final : public Defaults {
   std::vector<std::function<void()>> observers_;
 
   mutable std::atomic<bool> changed_{false};
+  mutable std::atomic<std::uint64_t> generation_{freshGeneration()};
   std::atomic<bool> watching_{false};
   UniqueFd inotify_;
   UniqueFd wake_;
