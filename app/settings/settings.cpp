@@ -92,6 +92,14 @@ std::shared_ptr<platform::Defaults> Settings::defaults() {
   return store;
 }
 
+std::uint64_t Settings::storeGeneration() {
+  std::lock_guard lock(storeMutex());
+  std::shared_ptr<platform::Defaults>& store = storeSlot();
+  if (!store)
+    store = platform::standardDefaults(GAREUM_BUNDLE_ID);
+  return store->generation();
+}
+
 std::shared_ptr<platform::Defaults> Settings::replaceDefaults(std::shared_ptr<platform::Defaults> store) {
   std::lock_guard lock(storeMutex());
   return std::exchange(storeSlot(), std::move(store));

@@ -24,7 +24,7 @@ class Cached {
   // Calls `use` with the value, without copying it; `use` must not read settings.
   template <class Read, class Use>
   void with(Read&& read, Use&& use) {
-    const std::uint64_t generation = defaults()->generation();
+    const std::uint64_t generation = storeGeneration();
     if (generation == 0) {
       use(static_cast<const T&>(read()));
       return;
