@@ -374,8 +374,28 @@ void controllerCounters(benchmark::State& state, const std::filesystem::path& ho
   state.counters["controller_max_us"] = most * 1000;
 }
 
-// Keys 30 ms apart through the serving program, from the key byte to the line drawn again; with 1,000
-// keys or more (GAREUM_SERVING_ROUNDS=4) also the controller's own share from its log.
+// The same keys through the raw echo program, right after: the terminal's own share at this moment,
+// set beside the program's as p50 and p99 of each and the program's excess over the echo.
+void echoCounters(benchmark::State& state,
+                  const std::vector<std::string>& keys,
+                  const std::vector<double>& own) {
+  Terminal terminal = echoing();
+  if (!terminal.started() || !terminal.readUntil(kDrawn, 0))
+    return;
+  bool failed = false;
+  std::vector<double> echo = typeAtPace(terminal, keys, failed);
+  terminal.send("\x03");
+  if (failed || echo.empty())
+    return;
+  state.counters["echo_p50_us"] = percentile(echo, 0.50);
+  state.counters["echo_p99_us"] = percentile(echo, 0.99);
+  state.counters["over_echo_p50_us"] = percentile(own, 0.50) - percentile(echo, 0.50);
+  state.counters["over_echo_p99_us"] = percentile(own, 0.99) - percentile(echo, 0.99);
+}
+
+// Keys 30 ms apart through the serving program, from the key byte to the line drawn again, and the same
+// keys through the raw echo program; with 1,000 keys or more (GAREUM_SERVING_ROUNDS=4) also the
+// controller's own share from its log.
 void BM_KeysAtHumanPace(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
@@ -386,8 +406,8 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     }
     double atPrompt = terminal.memory("VmHWM");
     bool failed = false;
-    std::vector<double> times =
-        typeAtPace(terminal, keysOf(sentences(), environmentCount("GAREUM_SERVING_ROUNDS", 2)), failed);
+    const std::vector<std::string> keys = keysOf(sentences(), environmentCount("GAREUM_SERVING_ROUNDS", 2));
+    std::vector<double> times = typeAtPace(terminal, keys, failed);
     if (failed || times.empty()) {
       state.SkipWithError("a key was not drawn");
       return;
@@ -404,6 +424,7 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     if (!terminal.quit())
       state.SkipWithError("the program did not end cleanly");
     controllerCounters(state, home.path());
+    echoCounters(state, keys, times);
   }
 }
 BENCHMARK(BM_KeysAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);

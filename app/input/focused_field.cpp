@@ -216,6 +216,10 @@ void report(const std::string& event, const std::string& app) {
 }
 
 void checkNext();
+void answer(std::optional<std::int32_t> pid,
+            FieldKind kind,
+            FieldInspector::Reply reply,
+            std::uint64_t generation);
 
 void probe(std::optional<std::int32_t> pid, FieldInspector::Reply reply, std::uint64_t generation) {
   FieldInspector::Attributes attributes = FieldInspector::focusedAttributes(pid);
@@ -225,7 +229,13 @@ void probe(std::optional<std::int32_t> pid, FieldInspector::Reply reply, std::ui
     platform::mainQueue().sleepUntil(platform::uptime() + kSecondLook);
     attributes = FieldInspector::focusedAttributes(pid);
   }
-  FieldKind kind = FieldInspector::kind(attributes);
+  answer(pid, FieldInspector::kind(attributes), std::move(reply), generation);
+}
+
+void answer(std::optional<std::int32_t> pid,
+            FieldKind kind,
+            FieldInspector::Reply reply,
+            std::uint64_t generation) {
   platform::mainQueue().async([pid, kind, reply = std::move(reply), generation] {
     State& s = state();
     if (s.generation != generation)
@@ -255,6 +265,16 @@ void checkNext() {
     if (app)
       pid = app->processIdentifier;
     FieldInspector::prepare(app);
+    // A field of this process is read at once; its answer still comes on a later task, as the
+    // probe's would.
+    if (pid && platform::accessibility().answersAtOnce(*pid)) {
+      FieldInspector::Attributes attributes = FieldInspector::focusedAttributes(pid);
+      auto role = attributes.find(attribute::role);
+      if (FieldInspector::isTextRole(role == attributes.end() ? "" : role->second)) {
+        answer(pid, FieldInspector::kind(attributes), std::move(reply), s.generation);
+        return;
+      }
+    }
     queue().async([pid, reply = std::move(reply), generation = s.generation]() mutable {
       probe(pid, std::move(reply), generation);
     });

@@ -172,6 +172,12 @@ class Accessibility {
   virtual AXElementRef systemWideElement() = 0;
   // Asks screen readers to speak `text`.
   virtual void announce(const std::string& text, int priority) = 0;
+  // Whether the elements of the application with this process id answer without waiting on it (they
+  // live in this process), so that they can be read on the main queue.
+  virtual bool answersAtOnce(std::int32_t pid) {
+    (void)pid;
+    return false;
+  }
 };
 
 Accessibility& accessibility();

@@ -41,6 +41,16 @@ void FakeAccessibility::announce(const std::string& text, int priority) {
   record(announcements_, Announcement{text, priority});
 }
 
+bool FakeAccessibility::answersAtOnce(std::int32_t pid) {
+  std::lock_guard lock(mutex_);
+  return at_once_.count(pid) > 0;
+}
+
+void FakeAccessibility::setAnswersAtOnce(std::int32_t pid) {
+  std::lock_guard lock(mutex_);
+  at_once_.insert(pid);
+}
+
 void FakeAccessibility::setTrusted(bool trusted) {
   std::lock_guard lock(mutex_);
   trusted_ = trusted;

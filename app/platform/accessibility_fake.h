@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/accessibility.h"
@@ -20,8 +21,11 @@ class FakeAccessibility final : public Accessibility {
   AXElementRef applicationElement(std::int32_t pid) override;
   AXElementRef systemWideElement() override;
   void announce(const std::string& text, int priority) override;
+  bool answersAtOnce(std::int32_t pid) override;
 
   void setTrusted(bool trusted);
+  // Makes the elements of application `pid` answer at once, as a host in this process does.
+  void setAnswersAtOnce(std::int32_t pid);
   // The element of the application `pid`, made on first use.
   std::shared_ptr<HostElement> application(std::int32_t pid);
   std::shared_ptr<HostElement> systemWide() const { return system_wide_; }
@@ -46,6 +50,7 @@ class FakeAccessibility final : public Accessibility {
   Accessibility* replaced_;
   mutable std::mutex mutex_;
   bool trusted_ = true;
+  std::set<std::int32_t> at_once_;
   std::map<std::int32_t, std::shared_ptr<HostElement>> applications_;
   std::shared_ptr<HostElement> system_wide_;
   std::vector<Announcement> announcements_;

@@ -36,6 +36,12 @@ class MachineAccessibility final : public Accessibility {
 
   AXElementRef systemWideElement() override { return system_wide_; }
 
+  // The only applications with elements are hosts of this process.
+  bool answersAtOnce(std::int32_t pid) override {
+    std::lock_guard lock(mutex_);
+    return hosts_.count(pid) > 0;
+  }
+
   void announce(const std::string& text, int priority) override {
     Logger("org.gareum.platform", "accessibility")
         .info("announcement (priority " + std::to_string(priority) + "): " + text);

@@ -1,6 +1,7 @@
 // The typed readers that every defaults domain shares.
 #include "platform/defaults.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,11 @@ std::string decimalText(double value) {
 }
 
 }  // namespace
+
+std::uint64_t Defaults::freshGeneration() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::optional<PropertyValue> Defaults::layered(const PropertyDictionary& arguments,
                                                const PropertyDictionary& stored,

@@ -41,6 +41,12 @@ class Defaults {
   // writes), on the thread that made it. Observers stay for the life of the object.
   virtual void observeChanges(std::function<void()> observer) = 0;
 
+  // A number that changes whenever what the reads give may have changed: a change through this object,
+  // another process's write once it is seen, a new argument layer. No two domain objects ever give the
+  // same number, so a value read under one number stays right while the number stays. 0: this object
+  // cannot tell, and every read has to go to it.
+  virtual std::uint64_t generation() const { return 0; }
+
   // Typed readers over object(), as the platform offers them.
   // A stored text, or the decimal text of a stored number.
   std::optional<std::string> string(std::string_view key) const;
@@ -58,6 +64,8 @@ class Defaults {
   static std::optional<PropertyValue> layered(const PropertyDictionary& arguments,
                                               const PropertyDictionary& stored,
                                               std::string_view key);
+  // A number no domain object has given before.
+  static std::uint64_t freshGeneration();
 };
 
 // Another application's persistent domain, read-only; none when it does not exist.

@@ -19,6 +19,7 @@ void FakeDefaults::set(std::string_view key, PropertyValue value) {
     std::lock_guard lock(mutex_);
     stored_.insert_or_assign(std::string(key), std::move(value));
     ++own_writes_;
+    generation_ = freshGeneration();
   }
   notify();
 }
@@ -29,6 +30,7 @@ void FakeDefaults::remove(std::string_view key) {
     if (auto found = stored_.find(key); found != stored_.end())
       stored_.erase(found);
     ++own_writes_;
+    generation_ = freshGeneration();
   }
   notify();
 }
@@ -46,6 +48,7 @@ PropertyDictionary FakeDefaults::volatileArguments() const {
 void FakeDefaults::setVolatileArguments(PropertyDictionary arguments) {
   std::lock_guard lock(mutex_);
   arguments_ = std::move(arguments);
+  generation_ = freshGeneration();
 }
 
 void FakeDefaults::observeChanges(std::function<void()> observer) {
@@ -56,12 +59,18 @@ void FakeDefaults::observeChanges(std::function<void()> observer) {
 void FakeDefaults::externalSet(std::string_view key, PropertyValue value) {
   std::lock_guard lock(mutex_);
   stored_.insert_or_assign(std::string(key), std::move(value));
+  generation_ = freshGeneration();
 }
 
 void FakeDefaults::externalRemove(std::string_view key) {
   std::lock_guard lock(mutex_);
   if (auto found = stored_.find(key); found != stored_.end())
     stored_.erase(found);
+  generation_ = freshGeneration();
+}
+
+std::uint64_t FakeDefaults::generation() const {
+  return generation_.load();
 }
 
 int FakeDefaults::ownWrites() const {

@@ -1,6 +1,7 @@
 // An in-memory defaults domain for tests, with writes "from another process" that no observer sees.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,7 @@ class FakeDefaults final : public Defaults {
   PropertyDictionary volatileArguments() const override;
   void setVolatileArguments(PropertyDictionary arguments) override;
   void observeChanges(std::function<void()> observer) override;
+  std::uint64_t generation() const override;
 
   // A write or removal made by another process: stored, but no observer is told.
   void externalSet(std::string_view key, PropertyValue value);
@@ -36,6 +38,7 @@ class FakeDefaults final : public Defaults {
   PropertyDictionary arguments_;
   std::vector<std::function<void()>> observers_;
   int own_writes_ = 0;
+  std::atomic<std::uint64_t> generation_{freshGeneration()};
 };
 
 }  // namespace gareum::platform

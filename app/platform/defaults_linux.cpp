@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "io.h"
@@ -170,11 +171,17 @@ class FileDefaults final : public Defaults {
   void setVolatileArguments(PropertyDictionary arguments) override {
     std::lock_guard lock(mutex_);
     arguments_ = std::move(arguments);
+    renew();
   }
 
   void observeChanges(std::function<void()> observer) override {
     std::lock_guard lock(mutex_);
     observers_.push_back(std::move(observer));
+  }
+
+  std::uint64_t generation() const override {
+    refreshIfChanged();
+    return generation_.load(std::memory_order_acquire);
   }
 
  private:
@@ -239,6 +246,7 @@ class FileDefaults final : public Defaults {
     report(failed);
     std::lock_guard lock(mutex_);
     stored_ = std::move(domain);
+    renew();
   }
 
   void applyPending(PropertyDictionary& domain) const {
@@ -279,7 +287,11 @@ class FileDefaults final : public Defaults {
     applyPending(domain);
     std::lock_guard lock(mutex_);
     stored_ = std::move(domain);
+    renew();
   }
+
+  // What the reads give has changed; called with mutex_ held, after the change.
+  void renew() const { generation_.store(freshGeneration(), std::memory_order_release); }
 
   // Watches the Preferences folder once it exists (a write creates it); safe while the watcher waits.
   void watchFolder() {
@@ -334,10 +346,87 @@ class FileDefaults final : public Defaults {
   std::vector<std::function<void()>> observers_;
 
   mutable std::atomic<bool> changed_{false};
+  mutable std::atomic<std::uint64_t> generation_{freshGeneration()};
   std::atomic<bool> watching_{false};
   UniqueFd inotify_;
   UniqueFd wake_;
   std::thread watcher_;
+};
+
+// The folders of the domains served from memory, each followed through inotify without a thread of its
+// own: every check takes the events queued since the last one without waiting. A file in a watched
+// folder is read again only after an event names it; an event about the folder itself (or lost
+// events) drops the folder's watch, and its files are read again. Under the caller's lock.
+class DomainFolders {
+ public:
+  // Watches `folder` unless it is watched already; false when it cannot be watched.
+  bool watch(const std::string& folder) {
+    if (!inotify_.valid())
+      inotify_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!inotify_.valid())
+      return false;
+    take();
+    for (const auto& [descriptor, watched] : folders_)
+      if (watched.path == folder)
+        return true;
+    constexpr std::uint32_t events = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM |
+                                     IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    int descriptor = ::inotify_add_watch(inotify_.get(), folder.c_str(), events);
+    if (descriptor < 0)
+      return false;
+    folders_[descriptor].path = folder;
+    return true;
+  }
+
+  // Whether `name` in `folder` may have changed since it was read, or the folder is no longer watched;
+  // false from then on until the next change.
+  bool changed(const std::string& folder, const std::string& name) {
+    take();
+    for (auto& [descriptor, watched] : folders_)
+      if (watched.path == folder)
+        return watched.changed.erase(name) > 0;
+    return true;
+  }
+
+ private:
+  struct Watched {
+    std::string path;
+    std::set<std::string, std::less<>> changed;
+  };
+
+  void take() {
+    alignas(inotify_event) char buffer[8192];
+    ssize_t count;
+    while ((count = ::read(inotify_.get(), buffer, sizeof buffer)) > 0) {
+      for (ssize_t offset = 0; offset < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if ((event->mask & IN_Q_OVERFLOW) != 0) {
+          forgetAll();
+          continue;
+        }
+        auto found = folders_.find(event->wd);
+        if (found == folders_.end())
+          continue;
+        if (event->len == 0) {
+          // The folder itself moved, went or changed: its files are read again under a new watch.
+          ::inotify_rm_watch(inotify_.get(), event->wd);
+          folders_.erase(found);
+          continue;
+        }
+        found->second.changed.insert(event->name);
+      }
+    }
+  }
+
+  void forgetAll() {
+    for (const auto& [descriptor, watched] : folders_)
+      ::inotify_rm_watch(inotify_.get(), descriptor);
+    folders_.clear();
+  }
+
+  UniqueFd inotify_;
+  std::map<int, Watched> folders_;
 };
 
 }  // namespace
@@ -350,28 +439,48 @@ std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_vie
   if (!namesFile(domain))
     return nullptr;
   // Foreign domains are read on typing paths (the text-replacement switch at every committed word): a
-  // file unchanged since its last read is served from memory, and a file read again with the same bytes
-  // (a recent one) is not parsed again.
+  // file its folder's watch saw no change of since its last read is served from memory with no look
+  // at the file; without a watch, a file unchanged since its last read is, and a file read again with
+  // the same bytes (a recent one) is not parsed again.
   struct Read {
     Stamp stamp;
     std::string bytes;
     std::shared_ptr<const PropertyDictionary> domain;  // none: unusable
+    bool watched = false;
   };
   static std::mutex mutex;
   static std::map<std::string, Read, std::less<>> read;
+  static DomainFolders watch;
   // Built as text: this runs for every committed word.
-  std::string path = processInfo().homeFolder();
-  path.append("/Library/Preferences/").append(domain).append(".plist");
-  std::optional<Stamp> stamp = stampOf(path.c_str());
-  if (!stamp)
-    return nullptr;
+  std::string folder = processInfo().homeFolder();
+  folder.append("/Library/Preferences");
+  std::string name(domain);
+  name.append(".plist");
+  std::string path = folder + "/" + name;
   std::lock_guard lock(mutex);
   auto found = read.find(path);
-  if (found != read.end() && found->second.stamp == *stamp && !stamp->recent())
+  if (found != read.end() && found->second.watched && !watch.changed(folder, name))
     return found->second.domain;
-  FileContents contents = readFile(path, kReadLimit);
-  if (contents.status != ReadStatus::ok)
+  // Watched before the file is read: a change after the read is not missed.
+  const bool watched = watch.watch(folder);
+  if (watched)
+    watch.changed(folder, name);
+  std::optional<Stamp> stamp = stampOf(path.c_str());
+  if (!stamp) {
+    if (found != read.end())
+      read.erase(found);
     return nullptr;
+  }
+  if (found != read.end() && found->second.stamp == *stamp && !stamp->recent()) {
+    found->second.watched = watched;
+    return found->second.domain;
+  }
+  FileContents contents = readFile(path, kReadLimit);
+  if (contents.status != ReadStatus::ok) {
+    if (found != read.end())
+      read.erase(found);
+    return nullptr;
+  }
   if (found == read.end() || found->second.bytes != contents.bytes) {
     std::optional<PropertyDictionary> parsed = parseDomain(contents.bytes);
     std::shared_ptr<const PropertyDictionary> shared =
@@ -380,6 +489,7 @@ std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_vie
                 .first;
   }
   found->second.stamp = *stamp;
+  found->second.watched = watched;
   return found->second.domain;
 }
 

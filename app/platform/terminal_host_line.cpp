@@ -41,7 +41,7 @@ void appendShown(std::string& out, std::u16string_view text, std::size_t at, std
   else if (first < 0x20 || first == 0x7F)
     out += '?';
   else
-    out += toUTF8(text.substr(at, end - at));
+    appendUTF8(out, text.substr(at, end - at));
 }
 
 enum Style : unsigned { plain = 0, underlined = 1, faint = 2, reversed = 4 };

@@ -1,7 +1,9 @@
 // The terminal host: raw terminal input decoded into key events, the line editor as the client
 // document, its drawing with the status line, the overlays in front of it, and its Accessibility
 // elements.
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +60,48 @@ TerminalSize sizeOf(int descriptor) {
     return {size.ws_col, size.ws_row};
   return {};
 }
+
+// Set when the terminal's size may have changed since it was last read.
+std::atomic<bool> resized{true};
+
+void onResize(int) {
+  resized.store(true, std::memory_order_relaxed);
+}
+
+// While it lives, the terminal's size is read again only after SIGWINCH (or SIGCONT, back in front
+// after a stop) says it may have changed. The kernel sends the signal to the foreground of a
+// controlling terminal only: any other descriptor is asked at every drawing.
+class ResizeWatch {
+ public:
+  explicit ResizeWatch(int descriptor)
+      : follows_(::isatty(descriptor) == 1 && ::tcgetpgrp(descriptor) == ::getpgrp()) {
+    resized.store(true);
+    if (!follows_)
+      return;
+    struct sigaction action {};
+    action.sa_handler = onResize;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGWINCH, &action, &previous_winch_);
+    ::sigaction(SIGCONT, &action, &previous_cont_);
+  }
+  ~ResizeWatch() {
+    if (!follows_)
+      return;
+    ::sigaction(SIGWINCH, &previous_winch_, nullptr);
+    ::sigaction(SIGCONT, &previous_cont_, nullptr);
+  }
+  ResizeWatch(const ResizeWatch&) = delete;
+  ResizeWatch& operator=(const ResizeWatch&) = delete;
+
+  // Whether the size has to be read now.
+  bool due() const { return !follows_ || resized.exchange(false, std::memory_order_relaxed); }
+
+ private:
+  const bool follows_;
+  struct sigaction previous_winch_ {};
+  struct sigaction previous_cont_ {};
+};
 
 bool isHigh(char16_t unit) {
   return unit >= 0xD800 && unit < 0xDC00;
@@ -315,6 +359,7 @@ class TerminalHost {
 
   int run() {
     raw_.emplace(options_.input);
+    resize_.emplace(options_.output);
     // From the moment the terminal is raw, a signal ends the host as Ctrl+C does.
     std::optional<TerminalSignals> signals;
     signals.emplace([this] { finish(); });
@@ -338,6 +383,7 @@ class TerminalHost {
     overlays_.clear();
     panels().onChange(nullptr);
     withdrawFromTheSystem();
+    resize_.reset();
     raw_.reset();
     return 0;
   }
@@ -417,6 +463,8 @@ class TerminalHost {
   }
 
   void updateScreen() {
+    if (screen_set_ && resize_ && !resize_->due())
+      return;
     TerminalSize size = sizeOf(options_.output);
     if (size.columns == size_.columns && size.rows == size_.rows && screen_set_)
       return;
@@ -693,11 +741,21 @@ class TerminalHost {
     });
     document_->setShownFrom(current.from);
     out += "\r\x1b[K" + options_.prompt + current.bytes;
-    out += "\r\n\x1b[K" + statusBytes(statusRuns(), size_.columns - 1) + "\x1b[A\r";
+    out += "\r\n\x1b[K" + statusLine(statusRuns(), size_.columns - 1) + "\x1b[A\r";
     int at = prompt_columns_ + current.caretColumn;
     if (at > 0)
       out += "\x1b[" + std::to_string(at) + "C";
     return out;
+  }
+
+  // The status line's bytes, made again only when its runs or its width changed.
+  const std::string& statusLine(std::vector<PanelRun> runs, int columns) {
+    if (runs != status_runs_ || columns != status_columns_ || status_bytes_.empty()) {
+      status_bytes_ = statusBytes(runs, columns);
+      status_runs_ = std::move(runs);
+      status_columns_ = columns;
+    }
+    return status_bytes_;
   }
 
   TerminalHostOptions options_;
@@ -709,6 +767,10 @@ class TerminalHost {
   TerminalSize size_;
   bool screen_set_ = false;
   std::optional<RawTerminalMode> raw_;
+  std::optional<ResizeWatch> resize_;
+  std::vector<PanelRun> status_runs_;
+  int status_columns_ = 0;
+  std::string status_bytes_;
   std::string pending_;
   WorkItem escape_timer_;
   std::int64_t drawn_line_ = 0;

@@ -73,6 +73,11 @@ std::u16string toUTF16(std::string_view utf8) {
 std::string toUTF8(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size() * 3);
+  appendUTF8(out, utf16);
+  return out;
+}
+
+void appendUTF8(std::string& out, std::u16string_view utf16) {
   for (std::size_t index = 0; index < utf16.size(); ++index) {
     char32_t unit = utf16[index];
     if (unit >= 0xD800 && unit < 0xDC00 && index + 1 < utf16.size() && utf16[index + 1] >= 0xDC00 &&
@@ -85,7 +90,6 @@ std::string toUTF8(std::u16string_view utf16) {
       appendUTF8(out, unit);
     }
   }
-  return out;
 }
 
 }  // namespace gareum::platform

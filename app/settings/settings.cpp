@@ -8,6 +8,7 @@
 
 #include "platform/process_info.h"
 #include "settings/setting_values.h"
+#include "settings/settings_cache.h"
 
 namespace gareum::app {
 
@@ -91,34 +92,47 @@ std::shared_ptr<platform::Defaults> Settings::defaults() {
   return store;
 }
 
+std::uint64_t Settings::storeGeneration() {
+  std::lock_guard lock(storeMutex());
+  std::shared_ptr<platform::Defaults>& store = storeSlot();
+  if (!store)
+    store = platform::standardDefaults(GAREUM_BUNDLE_ID);
+  return store->generation();
+}
+
 std::shared_ptr<platform::Defaults> Settings::replaceDefaults(std::shared_ptr<platform::Defaults> store) {
   std::lock_guard lock(storeMutex());
   return std::exchange(storeSlot(), std::move(store));
 }
 
-#define GAREUM_SETTINGS_DEFINE_BOOLEAN(name, Name, fallback) \
-  bool Settings::name() {                                    \
-    return storedBool(#name, fallback);                      \
-  }                                                          \
-  void Settings::set##Name(bool value) {                     \
-    defaults()->set(#name, PropertyValue(value));            \
+#define GAREUM_SETTINGS_DEFINE_BOOLEAN(name, Name, fallback)      \
+  bool Settings::name() {                                         \
+    static Cached<bool> cache;                                    \
+    return cache.get([] { return storedBool(#name, fallback); }); \
+  }                                                               \
+  void Settings::set##Name(bool value) {                          \
+    defaults()->set(#name, PropertyValue(value));                 \
   }
 GAREUM_SETTINGS_BOOLEANS(GAREUM_SETTINGS_DEFINE_BOOLEAN)
 #undef GAREUM_SETTINGS_DEFINE_BOOLEAN
 
-#define GAREUM_SETTINGS_DEFINE_TEXT(name, Name, fallback) \
-  std::string Settings::name() {                          \
-    return textOr(#name, fallback);                       \
-  }                                                       \
-  void Settings::set##Name(std::string_view value) {      \
-    storeText(#name, value);                              \
+#define GAREUM_SETTINGS_DEFINE_TEXT(name, Name, fallback)     \
+  std::string Settings::name() {                              \
+    static Cached<std::string> cache;                         \
+    return cache.get([] { return textOr(#name, fallback); }); \
+  }                                                           \
+  void Settings::set##Name(std::string_view value) {          \
+    storeText(#name, value);                                  \
   }
 GAREUM_SETTINGS_TEXTS(GAREUM_SETTINGS_DEFINE_TEXT)
 #undef GAREUM_SETTINGS_DEFINE_TEXT
 
 InputMode Settings::mode() {
-  std::optional<std::string> text = defaults()->string("mode");
-  return text ? AppProfile::modeNamed(*text).value_or(InputMode::auto_) : InputMode::auto_;
+  static Cached<InputMode> cache;
+  return cache.get([] {
+    std::optional<std::string> text = defaults()->string("mode");
+    return text ? AppProfile::modeNamed(*text).value_or(InputMode::auto_) : InputMode::auto_;
+  });
 }
 
 void Settings::setMode(InputMode value) {
@@ -126,7 +140,10 @@ void Settings::setMode(InputMode value) {
 }
 
 SwitchKind Settings::switchKind() {
-  return defaults()->string("switchKind") == "toggle" ? SwitchKind::toggle : SwitchKind::singleShot;
+  static Cached<SwitchKind> cache;
+  return cache.get([] {
+    return defaults()->string("switchKind") == "toggle" ? SwitchKind::toggle : SwitchKind::singleShot;
+  });
 }
 
 void Settings::setSwitchKind(SwitchKind value) {
@@ -134,12 +151,15 @@ void Settings::setSwitchKind(SwitchKind value) {
 }
 
 KeyboardKind Settings::keyboard() {
-  std::optional<std::string> text = defaults()->string("keyboard");
-  if (text == "390")
-    return KeyboardKind::sebeolsik390;
-  if (text == "final")
-    return KeyboardKind::sebeolsikFinal;
-  return KeyboardKind::dubeolsik;
+  static Cached<KeyboardKind> cache;
+  return cache.get([] {
+    std::optional<std::string> text = defaults()->string("keyboard");
+    if (text == "390")
+      return KeyboardKind::sebeolsik390;
+    if (text == "final")
+      return KeyboardKind::sebeolsikFinal;
+    return KeyboardKind::dubeolsik;
+  });
 }
 
 void Settings::setKeyboard(KeyboardKind value) {
@@ -154,8 +174,11 @@ void Settings::setKeyboard(KeyboardKind value) {
 }
 
 KeyMap::OptionKey Settings::optionKey() {
-  std::optional<std::string> text = defaults()->string("optionKey");
-  std::optional<KeyMap::OptionKey> key = text ? KeyMap::OptionKey::fromRawValue(*text) : std::nullopt;
+  static Cached<std::optional<KeyMap::OptionKey>> cache;
+  std::optional<KeyMap::OptionKey> key = cache.get([] {
+    std::optional<std::string> text = defaults()->string("optionKey");
+    return text ? KeyMap::OptionKey::fromRawValue(*text) : std::nullopt;
+  });
   return key.value_or(KeyMap::OptionKey::special);
 }
 
@@ -172,10 +195,13 @@ void Settings::setLearning(bool) {
 }
 
 std::string Settings::candidateWindow() {
-  std::optional<std::string> text = defaults()->string("candidateWindow");
-  if (text == "always" || text == "uncertain" || text == "never")
-    return *text;
-  return storedBool("candidateAlways", false) ? "always" : "uncertain";
+  static Cached<std::string> cache;
+  return cache.get([] {
+    std::optional<std::string> text = defaults()->string("candidateWindow");
+    if (text == "always" || text == "uncertain" || text == "never")
+      return *text;
+    return std::string(storedBool("candidateAlways", false) ? "always" : "uncertain");
+  });
 }
 
 void Settings::setCandidateWindow(std::string_view value) {
@@ -191,12 +217,15 @@ void Settings::setCandidateAlways(bool value) {
 }
 
 std::string Settings::inlineComposition() {
-  std::optional<std::string> text = defaults()->string("inlineComposition");
-  if (text == "all" || text == "search" || text == "off")
-    return *text;
-  std::optional<PropertyValue> older = defaults()->object("searchInline");
-  const bool* flag = older ? older->get<bool>() : nullptr;
-  return flag && !*flag ? "off" : "search";
+  static Cached<std::string> cache;
+  return cache.get([] {
+    std::optional<std::string> text = defaults()->string("inlineComposition");
+    if (text == "all" || text == "search" || text == "off")
+      return *text;
+    std::optional<PropertyValue> older = defaults()->object("searchInline");
+    const bool* flag = older ? older->get<bool>() : nullptr;
+    return std::string(flag && !*flag ? "off" : "search");
+  });
 }
 
 void Settings::setInlineComposition(std::string_view value) {
@@ -204,9 +233,12 @@ void Settings::setInlineComposition(std::string_view value) {
 }
 
 int Settings::keepAwakeInterval() {
-  std::optional<PropertyValue> value = defaults()->object("keepAwakeInterval");
-  std::optional<std::int64_t> seconds = value ? values::exactInteger(*value) : std::nullopt;
-  return static_cast<int>(std::clamp<std::int64_t>(seconds.value_or(60), kKeepAwakeLeast, kKeepAwakeMost));
+  static Cached<int> cache;
+  return cache.get([] {
+    std::optional<PropertyValue> value = defaults()->object("keepAwakeInterval");
+    std::optional<std::int64_t> seconds = value ? values::exactInteger(*value) : std::nullopt;
+    return static_cast<int>(std::clamp<std::int64_t>(seconds.value_or(60), kKeepAwakeLeast, kKeepAwakeMost));
+  });
 }
 
 void Settings::setKeepAwakeInterval(int value) {

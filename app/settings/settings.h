@@ -90,9 +90,10 @@
 
 namespace gareum::app {
 
-// Every read goes to the store afresh and every write goes through at once. A key that is absent or
-// holds a value of the wrong kind reads as the property's default, which is never written back (the
-// device id excepted). Safe from any thread as far as the store is; compound steps are not atomic.
+// Every read sees the store as it is now (its converted value is kept until the store tells of a
+// change) and every write goes through at once. A key that is absent or holds a value of the wrong kind
+// reads as the property's default, which is never written back (the device id excepted). Safe from any
+// thread as far as the store is; compound steps are not atomic.
 namespace Settings {
 
 #define GAREUM_SETTINGS_DECLARE_BOOLEAN(name, Name, fallback) \

@@ -1,6 +1,7 @@
 // The store every setting lives in: the application's own defaults domain, or one put in its place.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/defaults.h"
@@ -9,6 +10,8 @@ namespace gareum::app::Settings {
 
 // The store: the application's own defaults domain, made on first use.
 std::shared_ptr<platform::Defaults> defaults();
+// The store's generation (platform::Defaults::generation), without taking a share of the store.
+std::uint64_t storeGeneration();
 // Puts `store` in its place (nullptr: the application's own domain again, made on next use) and returns
 // the one it replaces.
 std::shared_ptr<platform::Defaults> replaceDefaults(std::shared_ptr<platform::Defaults> store);

@@ -4,6 +4,7 @@
 
 #include "settings/setting_values.h"
 #include "settings/settings.h"
+#include "settings/settings_cache.h"
 
 namespace gareum::app {
 
@@ -52,30 +53,34 @@ void storeTextList(std::string_view key, const Settings::TextList& list) {
     set##Name(value);                                                     \
   }
 
-#define GAREUM_SETTINGS_DEFINE_TEXT_LIST(name, Name, fallback) \
-  Settings::TextList Settings::name() {                        \
-    return textList(#name, fallback);                          \
-  }                                                            \
-  void Settings::set##Name(const TextList& value) {            \
-    storeTextList(#name, value);                               \
-  }                                                            \
+#define GAREUM_SETTINGS_DEFINE_TEXT_LIST(name, Name, fallback)  \
+  Settings::TextList Settings::name() {                         \
+    static Cached<TextList> cache;                              \
+    return cache.get([] { return textList(#name, fallback); }); \
+  }                                                             \
+  void Settings::set##Name(const TextList& value) {             \
+    storeTextList(#name, value);                                \
+  }                                                             \
   GAREUM_SETTINGS_DEFINE_MODIFY(TextList, name, Name)
 GAREUM_SETTINGS_TEXT_LISTS(GAREUM_SETTINGS_DEFINE_TEXT_LIST)
 #undef GAREUM_SETTINGS_DEFINE_TEXT_LIST
 
-#define GAREUM_SETTINGS_DEFINE_TEXT_MAP(name, Name) \
-  Settings::TextMap Settings::name() {              \
-    return textMap(#name).value_or(TextMap());      \
-  }                                                 \
-  void Settings::set##Name(const TextMap& value) {  \
-    storeTextMap(#name, value);                     \
-  }                                                 \
+#define GAREUM_SETTINGS_DEFINE_TEXT_MAP(name, Name)                      \
+  Settings::TextMap Settings::name() {                                   \
+    static Cached<TextMap> cache;                                        \
+    return cache.get([] { return textMap(#name).value_or(TextMap()); }); \
+  }                                                                      \
+  void Settings::set##Name(const TextMap& value) {                       \
+    storeTextMap(#name, value);                                          \
+  }                                                                      \
   GAREUM_SETTINGS_DEFINE_MODIFY(TextMap, name, Name)
 GAREUM_SETTINGS_TEXT_MAPS(GAREUM_SETTINGS_DEFINE_TEXT_MAP)
 #undef GAREUM_SETTINGS_DEFINE_TEXT_MAP
 
-std::set<std::uint16_t> Settings::extraTaps() {
-  std::optional<PropertyValue> stored = defaults()->object("extraTaps");
+namespace {
+
+std::set<std::uint16_t> storedTaps() {
+  std::optional<PropertyValue> stored = Settings::defaults()->object("extraTaps");
   const auto* array = stored ? stored->get<PropertyArray>() : nullptr;
   if (!array)
     return {};
@@ -91,6 +96,39 @@ std::set<std::uint16_t> Settings::extraTaps() {
   return taps;
 }
 
+Settings::Bindings storedBindings() {
+  Settings::Bindings bindings;
+  for (const auto& [name, text] : textMap("bindings").value_or(Settings::TextMap())) {
+    if (std::optional<Command> command = Command::fromRawValue(name))
+      bindings.emplace(*command, KeyBinding::fromStored(text));
+  }
+  return bindings;
+}
+
+AppProfiles storedProfiles() {
+  std::optional<platform::Data> data = Settings::defaults()->data("profiles");
+  std::optional<nlohmann::json> parsed = data ? values::parseJson(data->bytes) : std::nullopt;
+  std::optional<AppProfiles> profiles = parsed ? profilesFromJson(*parsed) : std::nullopt;
+  return profiles.value_or(AppProfiles());
+}
+
+Settings::Cached<Settings::Bindings>& bindingsCache() {
+  static Settings::Cached<Settings::Bindings> cache;
+  return cache;
+}
+
+Settings::Cached<AppProfiles>& profilesCache() {
+  static Settings::Cached<AppProfiles> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::set<std::uint16_t> Settings::extraTaps() {
+  static Cached<std::set<std::uint16_t>> cache;
+  return cache.get(storedTaps);
+}
+
 void Settings::setExtraTaps(const std::set<std::uint16_t>& value) {
   PropertyArray array;
   for (std::uint16_t code : value)  // a set walks in ascending order
@@ -101,12 +139,7 @@ void Settings::setExtraTaps(const std::set<std::uint16_t>& value) {
 GAREUM_SETTINGS_DEFINE_MODIFY(std::set<std::uint16_t>, extraTaps, ExtraTaps)
 
 Settings::Bindings Settings::bindings() {
-  Bindings bindings;
-  for (const auto& [name, text] : textMap("bindings").value_or(TextMap())) {
-    if (std::optional<Command> command = Command::fromRawValue(name))
-      bindings.emplace(*command, KeyBinding::fromStored(text));
-  }
-  return bindings;
+  return bindingsCache().get(storedBindings);
 }
 
 void Settings::setBindings(const Bindings& value) {
@@ -119,17 +152,16 @@ void Settings::setBindings(const Bindings& value) {
 GAREUM_SETTINGS_DEFINE_MODIFY(Settings::Bindings, bindings, Bindings)
 
 std::optional<KeyBinding> Settings::binding(Command command) {
-  Bindings overrides = bindings();
-  if (auto found = overrides.find(command); found != overrides.end())
-    return found->second;
-  return command.defaultBinding();
+  std::optional<std::optional<KeyBinding>> overridden;
+  bindingsCache().with(storedBindings, [&](const Bindings& overrides) {
+    if (auto found = overrides.find(command); found != overrides.end())
+      overridden = found->second;
+  });
+  return overridden ? *overridden : command.defaultBinding();
 }
 
 AppProfiles Settings::profiles() {
-  std::optional<platform::Data> data = defaults()->data("profiles");
-  std::optional<nlohmann::json> parsed = data ? values::parseJson(data->bytes) : std::nullopt;
-  std::optional<AppProfiles> profiles = parsed ? profilesFromJson(*parsed) : std::nullopt;
-  return profiles.value_or(AppProfiles());
+  return profilesCache().get(storedProfiles);
 }
 
 void Settings::setProfiles(const AppProfiles& value) {
@@ -141,9 +173,13 @@ GAREUM_SETTINGS_DEFINE_MODIFY(AppProfiles, profiles, Profiles)
 #undef GAREUM_SETTINGS_DEFINE_MODIFY
 
 std::optional<AppProfile> Settings::profile(std::string_view bundle) {
-  AppProfiles user = profiles();
-  if (auto found = user.find(bundle); found != user.end())
-    return found->second;
+  std::optional<AppProfile> own;
+  profilesCache().with(storedProfiles, [&](const AppProfiles& user) {
+    if (auto found = user.find(bundle); found != user.end())
+      own = found->second;
+  });
+  if (own)
+    return own;
   if (!builtInProfiles())
     return std::nullopt;
   const AppProfiles& builtIn = AppProfile::builtIn();

@@ -6,7 +6,9 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace gareum::ui::text {
 
@@ -106,6 +108,56 @@ PangoAttrList* attributes(const Spec& spec) {
   return list;
 }
 
+// What decides the size of a piece of text: everything of its spec but the colours.
+template <class T>
+void append(std::string& key, const T& value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  key.append(bytes, sizeof(T));
+}
+
+void appendFont(std::string& key, const Font& font) {
+  append(key, font.size);
+  append(key, font.weight);
+  append(key, font.design);
+}
+
+std::string sizeKey(const Spec& spec) {
+  std::string key;
+  key.reserve(spec.text.size() + 64);
+  appendFont(key, spec.font);
+  append(key, spec.wraps);
+  append(key, spec.maxLines);
+  append(key, spec.truncation);
+  append(key, spec.alignment);
+  append(key, spec.width);
+  append(key, spec.underline);
+  if (spec.spans != nullptr)
+    for (const Span& span : *spec.spans) {
+      if (!span.font && !span.underline)
+        continue;
+      append(key, span.begin);
+      append(key, span.end);
+      append(key, span.underline);
+      if (span.font)
+        appendFont(key, *span.font);
+      else
+        key.push_back('-');
+    }
+  key.push_back('|');
+  key.append(spec.text);
+  return key;
+}
+
+// Texts measured on this thread: the same text in the same font is set by pango once. Emptied when
+// full; a panel shows few distinct texts.
+constexpr std::size_t kMeasuredKept = 512;
+
+std::unordered_map<std::string, Size>& measured() {
+  thread_local std::unordered_map<std::string, Size> sizes;
+  return sizes;
+}
+
 }  // namespace
 
 void LayoutDeleter::operator()(PangoLayout* layout) const {
@@ -170,11 +222,19 @@ LayoutPtr layout(PangoContext* context, const Spec& spec) {
 }
 
 Size measure(const Spec& spec) {
+  std::string key = sizeKey(spec);
+  std::unordered_map<std::string, Size>& sizes = measured();
+  if (auto found = sizes.find(key); found != sizes.end())
+    return found->second;
   LayoutPtr made = layout(measuringContext(), spec);
   PangoRectangle logical;
   pango_layout_get_extents(made.get(), nullptr, &logical);
-  return {std::ceil(static_cast<double>(logical.width) / PANGO_SCALE),
-          std::ceil(static_cast<double>(logical.height) / PANGO_SCALE)};
+  Size size{std::ceil(static_cast<double>(logical.width) / PANGO_SCALE),
+            std::ceil(static_cast<double>(logical.height) / PANGO_SCALE)};
+  if (sizes.size() >= kMeasuredKept)
+    sizes.clear();
+  sizes.emplace(std::move(key), size);
+  return size;
 }
 
 Size measure(std::string_view text, const Font& font) {

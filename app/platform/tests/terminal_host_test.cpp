@@ -169,6 +169,38 @@ TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
   ::close(slave);
 }
 
+// The terminal made narrower while the host runs: the next drawing fits the new width, the line shown
+// from as far back as 13 columns reach (20, less the prompt and the cursor's column).
+TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
+  int master = -1, slave = -1;
+  winsize size{24, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::_exit(runDemo(1));
+  }
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
+  send(master, "abcdefghij ");
+  EXPECT_TRUE(readUntil(master, screen, "가름> ABCDEFGHIJ ")) << screen;
+  winsize narrow{24, 20, 0, 0};
+  ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &narrow), 0);
+  send(master, "klmnopqrst ");
+  EXPECT_TRUE(readUntil(master, screen, "가름> J KLMNOPQRST \r")) << screen;
+  send(master, "\x03");
+  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
+  EXPECT_EQ(waitFor(child), 0);
+  ::close(master);
+  ::close(slave);
+}
+
 TEST(TerminalHost, EndOfInputCommitsAndEndsCleanly) {
   int input[2], output[2];
   ASSERT_EQ(::pipe(input), 0);
