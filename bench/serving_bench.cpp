@@ -1,7 +1,8 @@
 // The serving program as a person types into it: Gareum started without options on a pseudo-terminal,
 // with a returning user's settings and 300 system text replacements, keys 30 ms apart, each timed from
-// the key byte written to the redrawn line read back; beside it the same round trip through a raw echo
-// program, the cold start from exec to the first key on the screen, and the memory the program holds.
+// the key byte written to the redrawn line read back, also at the end of a line of 2,000 characters;
+// beside it the same round trip through a raw echo program, the cold start from exec to the first key
+// on the screen, and the memory the program holds.
 //
 // GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
@@ -293,6 +294,16 @@ std::vector<std::string> keysOf(const std::vector<std::string>& texts, int round
   return keys;
 }
 
+// How many keys, their p50, p99 and longest time, and how many took over 1 ms.
+void keyCounters(benchmark::State& state, const std::vector<double>& times) {
+  state.counters["keys"] = static_cast<double>(times.size());
+  state.counters["key_p50_us"] = percentile(times, 0.50);
+  state.counters["key_p99_us"] = percentile(times, 0.99);
+  state.counters["key_max_us"] = percentile(times, 1.0);
+  state.counters["keys_over_1ms"] =
+      static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000; }));
+}
+
 // The pseudo-terminal's own share of a key: a raw echo program typed into at the same pace.
 void BM_EchoAtHumanPace(benchmark::State& state) {
   for (auto _ : state) {
@@ -308,10 +319,7 @@ void BM_EchoAtHumanPace(benchmark::State& state) {
       return;
     }
     terminal.send("\x03");
-    state.counters["keys"] = static_cast<double>(times.size());
-    state.counters["key_p50_us"] = percentile(times, 0.50);
-    state.counters["key_p99_us"] = percentile(times, 0.99);
-    state.counters["key_max_us"] = percentile(times, 1.0);
+    keyCounters(state, times);
   }
 }
 BENCHMARK(BM_EchoAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -414,12 +422,7 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     }
     state.counters["first_key_us"] = times.front();
     times.erase(times.begin());
-    state.counters["keys"] = static_cast<double>(times.size());
-    state.counters["key_p50_us"] = percentile(times, 0.50);
-    state.counters["key_p99_us"] = percentile(times, 0.99);
-    state.counters["key_max_us"] = percentile(times, 1.0);
-    state.counters["keys_over_1ms"] =
-        static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000; }));
+    keyCounters(state, times);
     state.counters["peak_at_prompt_mb"] = atPrompt;
     if (!terminal.quit())
       state.SkipWithError("the program did not end cleanly");
@@ -428,6 +431,40 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeysAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same keys 30 ms apart at the end of a line of 2,000 characters (English words, typed back to back
+// first, each waited for), every Return typed as a space so that the line only grows.
+void BM_KeysOnALongLine(benchmark::State& state) {
+  Home home;
+  for (auto _ : state) {
+    Terminal terminal = serving(home.path());
+    if (!terminal.started() || !terminal.readUntil("가름>", 0) || !terminal.readUntil(kDrawn, 0)) {
+      state.SkipWithError("the program did not show its prompt");
+      return;
+    }
+    const std::string_view filler = "the quick brown fox jumps over the lazy dog ";
+    for (std::size_t count = 0; count < 2000; ++count) {
+      std::size_t from = terminal.size();
+      terminal.send(std::string(1, filler[count % filler.size()]));
+      if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5))) {
+        state.SkipWithError("a key of the long line was not drawn");
+        return;
+      }
+    }
+    std::vector<std::string> keys = keysOf(sentences(), 1);
+    std::replace(keys.begin(), keys.end(), std::string("\r"), std::string(" "));
+    bool failed = false;
+    std::vector<double> times = typeAtPace(terminal, keys, failed);
+    if (failed || times.empty()) {
+      state.SkipWithError("a key was not drawn");
+      return;
+    }
+    keyCounters(state, times);
+    if (!terminal.quit())
+      state.SkipWithError("the program did not end cleanly");
+  }
+}
+BENCHMARK(BM_KeysOnALongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The memory the program holds after 3,000 words, typed as fast as it draws them.
 void BM_MemoryAfter3000Words(benchmark::State& state) {
