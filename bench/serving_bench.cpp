@@ -265,6 +265,22 @@ std::string keyBytes(char typed) {
   return typed == '\n' ? std::string("\r") : std::string(1, typed);
 }
 
+// Whether the serving program started and drew its prompt.
+bool showsItsPrompt(Terminal& terminal) {
+  return terminal.started() && terminal.readUntil("가름>", 0) && terminal.readUntil(kDrawn, 0);
+}
+
+// Types `keys` one after the other, each as soon as the one before is drawn; false when one is not.
+bool typeBackToBack(Terminal& terminal, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    std::size_t from = terminal.size();
+    terminal.send(key);
+    if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5)))
+      return false;
+  }
+  return true;
+}
+
 // Types `keys` at a human pace: one key every 30 ms, each timed until the line is drawn again.
 std::vector<double> typeAtPace(Terminal& terminal, const std::vector<std::string>& keys, bool& failed) {
   std::vector<double> times;
@@ -408,7 +424,7 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!terminal.started() || !terminal.readUntil("가름>", 0) || !terminal.readUntil(kDrawn, 0)) {
+    if (!showsItsPrompt(terminal)) {
       state.SkipWithError("the program did not show its prompt");
       return;
     }
@@ -438,18 +454,17 @@ void BM_KeysOnALongLine(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!terminal.started() || !terminal.readUntil("가름>", 0) || !terminal.readUntil(kDrawn, 0)) {
+    if (!showsItsPrompt(terminal)) {
       state.SkipWithError("the program did not show its prompt");
       return;
     }
     const std::string_view filler = "the quick brown fox jumps over the lazy dog ";
-    for (std::size_t count = 0; count < 2000; ++count) {
-      std::size_t from = terminal.size();
-      terminal.send(std::string(1, filler[count % filler.size()]));
-      if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5))) {
-        state.SkipWithError("a key of the long line was not drawn");
-        return;
-      }
+    std::vector<std::string> line;
+    for (std::size_t count = 0; count < 2000; ++count)
+      line.emplace_back(1, filler[count % filler.size()]);
+    if (!typeBackToBack(terminal, line)) {
+      state.SkipWithError("a key of the long line was not drawn");
+      return;
     }
     std::vector<std::string> keys = keysOf(sentences(), 1);
     std::replace(keys.begin(), keys.end(), std::string("\r"), std::string(" "));
@@ -477,17 +492,13 @@ void BM_MemoryAfter3000Words(benchmark::State& state) {
   int rounds = static_cast<int>((3000 + words - 1) / words);
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!terminal.started() || !terminal.readUntil("가름>", 0) || !terminal.readUntil(kDrawn, 0)) {
+    if (!showsItsPrompt(terminal)) {
       state.SkipWithError("the program did not show its prompt");
       return;
     }
-    for (const std::string& key : keysOf(texts, rounds)) {
-      std::size_t from = terminal.size();
-      terminal.send(key);
-      if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5))) {
-        state.SkipWithError("a key was not drawn");
-        return;
-      }
+    if (!typeBackToBack(terminal, keysOf(texts, rounds))) {
+      state.SkipWithError("a key was not drawn");
+      return;
     }
     state.counters["words"] = static_cast<double>(words * static_cast<std::size_t>(rounds));
     state.counters["resident_mb"] = terminal.memory("VmRSS");

@@ -44,6 +44,19 @@ namespace file = store::file;
 // No preferences file comes near this; a larger one is not read.
 constexpr std::size_t kReadLimit = std::size_t{64} << 20;
 
+// Calls `each` with every event queued on the inotify descriptor `watch`, until none is left.
+template <class Each>
+void takeEvents(int watch, Each&& each) {
+  alignas(inotify_event) char buffer[8192];
+  ssize_t count;
+  while ((count = ::read(watch, buffer, sizeof buffer)) > 0)
+    for (ssize_t offset = 0; offset < count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      each(*event);
+    }
+}
+
 // A domain names a file in the Preferences folder, and nothing outside it.
 bool namesFile(std::string_view domain) {
   return !domain.empty() && domain != "." && domain != ".." && domain.find('/') == std::string_view::npos &&
@@ -314,19 +327,13 @@ class FileDefaults final : public Defaults {
       }
       if (descriptors[1].revents != 0 || (descriptors[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
         return;
-      alignas(inotify_event) char buffer[8192];
-      ssize_t count;
-      while ((count = ::read(inotify_.get(), buffer, sizeof buffer)) > 0) {
-        for (ssize_t offset = 0; offset < count;) {
-          const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-          offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-          // Events without a name concern the folder itself, or lost events.
-          if (event->len == 0 || name == event->name)
-            changed_.store(true, std::memory_order_release);
-          if ((event->mask & IN_IGNORED) != 0)
-            watching_.store(false);
-        }
-      }
+      takeEvents(inotify_.get(), [&](const inotify_event& event) {
+        // Events without a name concern the folder itself, or lost events.
+        if (event.len == 0 || name == event.name)
+          changed_.store(true, std::memory_order_release);
+        if ((event.mask & IN_IGNORED) != 0)
+          watching_.store(false);
+      });
     }
   }
 
@@ -395,28 +402,22 @@ class DomainFolders {
   };
 
   void take() {
-    alignas(inotify_event) char buffer[8192];
-    ssize_t count;
-    while ((count = ::read(inotify_.get(), buffer, sizeof buffer)) > 0) {
-      for (ssize_t offset = 0; offset < count;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if ((event->mask & IN_Q_OVERFLOW) != 0) {
-          forgetAll();
-          continue;
-        }
-        auto found = folders_.find(event->wd);
-        if (found == folders_.end())
-          continue;
-        if (event->len == 0) {
-          // The folder itself moved, went or changed: its files are read again under a new watch.
-          ::inotify_rm_watch(inotify_.get(), event->wd);
-          folders_.erase(found);
-          continue;
-        }
-        found->second.changed.insert(event->name);
+    takeEvents(inotify_.get(), [&](const inotify_event& event) {
+      if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        forgetAll();
+        return;
       }
-    }
+      auto found = folders_.find(event.wd);
+      if (found == folders_.end())
+        return;
+      if (event.len == 0) {
+        // The folder itself moved, went or changed: its files are read again under a new watch.
+        ::inotify_rm_watch(inotify_.get(), event.wd);
+        folders_.erase(found);
+        return;
+      }
+      found->second.changed.insert(event.name);
+    });
   }
 
   void forgetAll() {

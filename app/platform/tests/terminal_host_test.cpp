@@ -120,6 +120,22 @@ int waitFor(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The demonstration host started in a child whose controlling terminal is the pseudo-terminal `slave`;
+// the child's process id, or -1.
+pid_t startOnTerminal(int master, int slave) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::_exit(runDemo(1));
+  }
+  return child;
+}
+
 void send(int descriptor, std::string_view bytes) {
   ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
@@ -130,17 +146,8 @@ TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios before{};
   ASSERT_EQ(::tcgetattr(slave, &before), 0);
-  pid_t child = ::fork();
+  pid_t child = startOnTerminal(master, slave);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(master);
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    ::_exit(runDemo(1));
-  }
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
   termios raw{};
@@ -175,17 +182,8 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   int master = -1, slave = -1;
   winsize size{24, 80, 0, 0};
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  pid_t child = ::fork();
+  pid_t child = startOnTerminal(master, slave);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(master);
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    ::_exit(runDemo(1));
-  }
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
   send(master, "abcdefghij ");
