@@ -240,6 +240,12 @@ void CandidatePanel::show(const Drawing& drawing,
   detail_->text = drawing.detail.value_or("");
   detail_->hidden = !drawing.detail.has_value();
 
+  if (!platform::panels().drawsFrames()) {
+    // Only the text is shown: no text is measured, so a new word costs no shaping.
+    platform::panels().show(*panel_, {caret->minX(), caret->maxY() + kCaretGap, 0, 0});
+    scheduleFade(seconds);
+    return;
+  }
   ui::Size size = panel_->children.empty() ? ui::Size{} : ui::fittingSize(*panel_->children.front());
   Area area = screenArea(*caret);
   double y = caret->minY() - size.height - kCaretGap;
@@ -250,13 +256,16 @@ void CandidatePanel::show(const Drawing& drawing,
 
   platform::panels().show(*panel_, {x, y, size.width, size.height});
   ui::layout(*panel_);
+  scheduleFade(seconds);
+}
 
-  if (seconds) {
-    fade_ = platform::mainQueue().after(*seconds, [weak = weak_from_this()] {
-      if (std::shared_ptr<CandidatePanel> self = weak.lock())
-        self->hide();
-    });
-  }
+void CandidatePanel::scheduleFade(std::optional<double> seconds) {
+  if (!seconds)
+    return;
+  fade_ = platform::mainQueue().after(*seconds, [weak = weak_from_this()] {
+    if (std::shared_ptr<CandidatePanel> self = weak.lock())
+      self->hide();
+  });
 }
 
 }  // namespace gareum::app

@@ -58,6 +58,8 @@ class CandidatePanel final : public Feedback, public std::enable_shared_from_thi
   // Runs `job` on the next turn of the main queue, in place of a job not yet run.
   void later(std::function<void(CandidatePanel&)> job);
   void show(const Drawing& drawing, std::optional<platform::ScreenRect> caret, std::optional<double> seconds);
+  // Hides the panel after `seconds`, when given.
+  void scheduleFade(std::optional<double> seconds);
   bool visible() const;
 
   std::unique_ptr<ui::Node> panel_;

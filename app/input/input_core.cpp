@@ -489,7 +489,12 @@ void InputCore::toggleExclusion(const Client& client) {
 }
 
 void InputCore::syncShortcuts() {
-  std::vector<std::string> list = Settings::textReplacement() ? shortcuts() : std::vector<std::string>();
+  std::shared_ptr<const std::vector<std::string>> shared =
+      Settings::textReplacement() ? shortcuts() : std::shared_ptr<const std::vector<std::string>>();
+  if (shared && shared == syncedShortcuts)
+    return;
+  syncedShortcuts = shared;
+  std::vector<std::string> list = shared ? *shared : std::vector<std::string>();
   if (list != engineShortcuts) {
     engineShortcuts = list;
     engine.setReplacementShortcuts(list);

@@ -154,8 +154,12 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   Diagnostics diagnostics;
   std::function<std::vector<ReplacementMatch>(const std::u16string&)> replacements =
       [](const std::u16string&) { return std::vector<ReplacementMatch>(); };
-  std::function<std::vector<std::string>()> shortcuts = [] { return std::vector<std::string>(); };
+  // One shared list while it stays the same (none: no shortcuts), so a word's first key compares a pointer.
+  std::function<std::shared_ptr<const std::vector<std::string>>()> shortcuts = [] {
+    return std::shared_ptr<const std::vector<std::string>>();
+  };
   std::vector<std::string> engineShortcuts;
+  std::shared_ptr<const std::vector<std::string>> syncedShortcuts;
   std::function<void(double, std::function<void()>)> later = [](double seconds, std::function<void()> work) {
     platform::mainQueue().after(seconds, std::move(work));
   };

@@ -468,7 +468,10 @@ std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_vie
     watch.changed(folder, name);
   std::optional<Stamp> stamp = stampOf(path.c_str());
   if (!stamp) {
-    if (found != read.end())
+    // A missing file is remembered while the watch can tell when it comes.
+    if (watched)
+      read.insert_or_assign(std::move(path), Read{Stamp{}, std::string(), nullptr, true});
+    else if (found != read.end())
       read.erase(found);
     return nullptr;
   }

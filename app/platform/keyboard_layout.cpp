@@ -145,7 +145,19 @@ std::optional<char16_t> eventControlCharacter(std::uint16_t keyCode) {
 }  // namespace
 
 KeyboardLayout::KeyboardLayout(std::string identifier, std::map<std::uint16_t, KeyOutput> keys)
-    : identifier_(std::move(identifier)), keys_(std::move(keys)) {}
+    : identifier_(std::move(identifier)), keys_(std::move(keys)) {
+  // Unshifted first, so that a character on two keys takes the main one; the keypad's digits and
+  // point stay with the main keys.
+  for (bool shift : {false, true})
+    for (const auto& [code, output] : keys_) {
+      const std::u16string& text = shift ? output.shift : output.plain;
+      bool keypad = code >= key::keypadDecimal && code <= key::keypad9;
+      if (!keypad && text.size() == 1 && text[0] >= 0x20 && text[0] != 0x7F)
+        strokes_.push_back({text[0], Stroke{code, shift}});
+    }
+  std::stable_sort(strokes_.begin(), strokes_.end(),
+                   [](const auto& one, const auto& other) { return one.first < other.first; });
+}
 
 std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
                                                         bool shift,
@@ -162,15 +174,11 @@ std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
 }
 
 std::optional<KeyboardLayout::Stroke> KeyboardLayout::strokeFor(char16_t character) const {
-  // Unshifted first, so that a character on two keys (a digit of the keypad) takes the main one.
-  for (bool shift : {false, true})
-    for (const auto& [code, output] : keys_) {
-      const std::u16string& text = shift ? output.shift : output.plain;
-      bool keypad = code >= key::keypadDecimal && code <= key::keypad9;
-      if (!keypad && text.size() == 1 && text[0] == character && character >= 0x20 && character != 0x7F)
-        return Stroke{code, shift};
-    }
-  return std::nullopt;
+  auto found = std::lower_bound(strokes_.begin(), strokes_.end(), character,
+                                [](const auto& entry, char16_t wanted) { return entry.first < wanted; });
+  if (found == strokes_.end() || found->first != character)
+    return std::nullopt;
+  return found->second;  // the first of its character: the order the table was walked in
 }
 
 const KeyboardLayout& KeyboardLayout::usANSI() {

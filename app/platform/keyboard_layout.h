@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/events.h"
 
@@ -46,6 +48,7 @@ class KeyboardLayout {
  private:
   std::string identifier_;
   std::map<std::uint16_t, KeyOutput> keys_;
+  std::vector<std::pair<char16_t, Stroke>> strokes_;  // by character: every typed key asks
 };
 
 // The current keyboard layout as the system reports it: the US ANSI layout on this machine. Tests set

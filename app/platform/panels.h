@@ -34,7 +34,13 @@ class Panels {
   // Called after every show or hide.
   void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
+  // Whether panels are drawn at their frames; a terminal host shows only their text, so a panel's
+  // size need not be measured there.
+  bool drawsFrames() const { return draws_frames_; }
+  void setDrawsFrames(bool draws) { draws_frames_ = draws; }
+
  private:
+  bool draws_frames_ = true;
   std::vector<Shown> shown_;
   std::function<void()> changed_;
 };

@@ -367,6 +367,8 @@ class TerminalHost {
         std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
     offerToTheSystem();
     panels().onChange([this] { scheduleDraw(); });
+    const bool drewFrames = panels().drawsFrames();
+    panels().setDrawsFrames(false);  // the status line shows a panel's text
     running_host = this;
 
     server_.focus(document_);
@@ -382,6 +384,7 @@ class TerminalHost {
     overlay_timer_.cancel();
     overlays_.clear();
     panels().onChange(nullptr);
+    panels().setDrawsFrames(drewFrames);
     withdrawFromTheSystem();
     resize_.reset();
     raw_.reset();

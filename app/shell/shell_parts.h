@@ -74,7 +74,8 @@ class TextReplacementService {
   virtual std::vector<ReplacementMatch> matches(const std::u16string&) { return {}; }
   // At least the matches that may end the text: what the key-handling core takes of a committed word.
   virtual std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) { return matches(text); }
-  virtual std::vector<std::string> shortcuts() { return {}; }
+  // The shortcuts as one shared list, the same object while the table stands; none when off.
+  virtual std::shared_ptr<const std::vector<std::string>> shortcuts() { return nullptr; }
 };
 
 // Opening the windows that other parts of the application build.

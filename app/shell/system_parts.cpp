@@ -85,7 +85,9 @@ class SystemTextReplacement final : public TextReplacementService {
   std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) override {
     return replacements_.matchesAtEnd(text);
   }
-  std::vector<std::string> shortcuts() override { return replacements_.shortcuts(); }
+  std::shared_ptr<const std::vector<std::string>> shortcuts() override {
+    return replacements_.sharedShortcuts();
+  }
 
  private:
   TextReplacement replacements_{TextReplacement::buildTable};

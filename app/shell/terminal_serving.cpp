@@ -2,6 +2,7 @@
 #include "shell/terminal_serving.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "clients/learning_panel.h"
@@ -135,8 +136,18 @@ void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions
   // The hint of how to switch stays until the first switch of this run.
   std::shared_ptr<InputCore> core = controllers.core;
   const std::uint64_t before = core->diagnostics.corrections("switch");
-  options.idleStatus = [core, before] {
-    return terminalIdleStatus(core->diagnostics.corrections("switch") != before);
+  // Made again only when the settings or the switch changed: the host asks at every drawing.
+  struct Made {
+    std::optional<std::uint64_t> generation;
+    bool switched = false;
+    std::string text;
+  };
+  options.idleStatus = [core, before, made = std::make_shared<Made>()] {
+    const bool switched = core->diagnostics.corrections("switch") != before;
+    const std::uint64_t generation = Settings::storeGeneration();
+    if (made->generation != generation || made->switched != switched)
+      *made = Made{generation, switched, terminalIdleStatus(switched)};
+    return made->text;
   };
 }
 

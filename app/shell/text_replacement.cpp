@@ -20,7 +20,7 @@ class TableLookup final : public ReplacementLookup {
   std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) const override {
     return table_.matchesAtEnd(text);
   }
-  std::vector<std::string> shortcuts() const override { return table_.shortcuts(); }
+  const std::vector<std::string>& shortcuts() const override { return table_.shortcuts(); }
 
  private:
   ReplacementTable table_;
@@ -62,9 +62,15 @@ std::vector<ReplacementMatch> TextReplacement::matchesAtEnd(const std::u16string
 }
 
 std::vector<std::string> TextReplacement::shortcuts() {
+  std::shared_ptr<const std::vector<std::string>> list = sharedShortcuts();
+  return list ? *list : std::vector<std::string>();
+}
+
+std::shared_ptr<const std::vector<std::string>> TextReplacement::sharedShortcuts() {
   if (!Settings::textReplacement() || !systemEnabled())
-    return {};
-  return table()->shortcuts();
+    return nullptr;
+  std::shared_ptr<const ReplacementLookup> lookup = table();
+  return {lookup, &lookup->shortcuts()};  // lives as long as the table
 }
 
 std::string TextReplacement::status() {

@@ -24,7 +24,7 @@ class ReplacementLookup {
   virtual std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text) const {
     return matches(text);
   }
-  virtual std::vector<std::string> shortcuts() const = 0;
+  virtual const std::vector<std::string>& shortcuts() const = 0;
 };
 
 class TextReplacement {
@@ -45,6 +45,8 @@ class TextReplacement {
   // What the key-handling core needs of them for a committed word: the matches that may end it.
   std::vector<ReplacementMatch> matchesAtEnd(const std::u16string& text);
   std::vector<std::string> shortcuts();
+  // The same list, one object for as long as the table stands; none while replacements are off.
+  std::shared_ptr<const std::vector<std::string>> sharedShortcuts();
   // The correction settings' line about the system list.
   static std::string status();
   static void openSystemSettings();

@@ -225,6 +225,20 @@ TEST_F(CandidatePanelTest, ANewMessageCancelsThePreviousFade) {
   EXPECT_EQ(feedback_->title().text, "안녕");
 }
 
+// A host that shows only the panel's text (a terminal) gets it at the caret, unmeasured, and fading
+// as anywhere.
+TEST_F(CandidatePanelTest, WhereOnlyTheTextIsShownThePanelIsNotMeasuredAndStillFades) {
+  panels_.setDrawsFrames(false);
+  feedback_->showNotice("잠깐만요", at(kCaret), false);
+  std::optional<ScreenRect> frame = drawn();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 0);
+  EXPECT_EQ(frame->height, 0);
+  EXPECT_EQ(panels_.history().back().text, "잠깐만요");
+  queue_.advance(10);
+  EXPECT_FALSE(drawn());
+}
+
 TEST_F(CandidatePanelTest, StatusLinesAtTheMouseFadeAfterTheirSeconds) {
   workspace_.setMouseLocation({100, 800});
   workspace_.setVoiceOver(true);

@@ -24,7 +24,9 @@ class InputSpacing : public testing::InputFixture {
     Settings::setTextReplacement(true);
     ReplacementTable table(pairs);
     core->replacements = [table](const std::u16string& text) { return table.matches(text); };
-    core->shortcuts = [table] { return table.shortcuts(); };
+    core->shortcuts = [list = std::make_shared<const std::vector<std::string>>(table.shortcuts())] {
+      return list;
+    };
   }
 };
 

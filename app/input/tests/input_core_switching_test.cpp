@@ -252,7 +252,9 @@ TEST_F(InputSwitching, TheCandidateKeyRestoresAReplacementAndLeavesTheWordAlone)
   Settings::setTextReplacement(true);
   ReplacementTable table(ReplacementTable::Pairs{{u"omw", u"on my way"}});
   core->replacements = [table](const std::u16string& text) { return table.matches(text); };
-  core->shortcuts = [table] { return table.shortcuts(); };
+  core->shortcuts = [list = std::make_shared<const std::vector<std::string>>(table.shortcuts())] {
+    return list;
+  };
   typing->type("omw ");
   ASSERT_EQ(document->textUTF8(), "on my way ");
   ASSERT_TRUE(core->spacedCommit);

@@ -18,7 +18,10 @@ namespace {
 // A table that matches a shortcut at the very end of the text.
 class EndTable final : public ReplacementLookup {
  public:
-  explicit EndTable(TextReplacement::Source source) : source_(std::move(source)) {}
+  explicit EndTable(TextReplacement::Source source) : source_(std::move(source)) {
+    for (const auto& entry : source_)
+      keys_.push_back(entry.first);
+  }
   std::vector<ReplacementMatch> matches(const std::u16string& text) const override {
     std::vector<ReplacementMatch> found;
     for (const auto& [shortcut, with] : source_) {
@@ -30,15 +33,11 @@ class EndTable final : public ReplacementLookup {
     }
     return found;
   }
-  std::vector<std::string> shortcuts() const override {
-    std::vector<std::string> keys;
-    for (const auto& entry : source_)
-      keys.push_back(entry.first);
-    return keys;
-  }
+  const std::vector<std::string>& shortcuts() const override { return keys_; }
 
  private:
   TextReplacement::Source source_;
+  std::vector<std::string> keys_;
 };
 
 class Replacements : public ::testing::Test {
@@ -102,6 +101,26 @@ TEST_F(Replacements, ListIsReadAtMostOnceASecondAndRebuiltOnlyWhenChanged) {
   replacements_.table();
   EXPECT_EQ(spell_.reads(), reads + 1);
   EXPECT_EQ(builds_, 2);
+}
+
+// The core compares the shortcut list it last gave the engine by object: one object while the table
+// stands, a new one for a changed list, none while the setting is off.
+TEST_F(Replacements, TheSharedShortcutsStayOneObjectUntilTheListChanges) {
+  std::shared_ptr<const std::vector<std::string>> first = replacements_.sharedShortcuts();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, std::vector<std::string>{"omw"});
+  queue_.advance(1.5);
+  EXPECT_EQ(replacements_.sharedShortcuts(), first);  // read again, the same list
+
+  spell_.setList({{"omw", "on my way"}, {"brb", "be right back"}});
+  queue_.advance(1.5);
+  std::shared_ptr<const std::vector<std::string>> second = replacements_.sharedShortcuts();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->size(), 2u);
+
+  Settings::setTextReplacement(false);
+  EXPECT_EQ(replacements_.sharedShortcuts(), nullptr);
 }
 
 TEST_F(Replacements, OpensTheKeyboardPane) {
