@@ -6,7 +6,8 @@
 //
 // GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
-// sets how often the sentences are typed at a human pace (default 2).
+// sets how often the sentences are typed at a human pace (default 2); GAREUM_SERVING_SLOW_KEYS=1 lists the
+// keys over 1 ms on standard error with the text typed up to them.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -310,6 +311,18 @@ std::vector<std::string> keysOf(const std::vector<std::string>& texts, int round
   return keys;
 }
 
+// Each key over 1 ms: its number, the last keys up to it (Return as ⏎) and its time.
+void listSlowKeys(const std::vector<std::string>& keys, const std::vector<double>& times) {
+  for (std::size_t index = 0; index < times.size() && index < keys.size(); ++index) {
+    if (times[index] <= 1000)
+      continue;
+    std::string before;
+    for (std::size_t at = index >= 12 ? index - 12 : 0; at <= index; ++at)
+      before += keys[at] == "\r" ? std::string("⏎") : keys[at];
+    std::fprintf(stderr, "key %zu [%s] %.0f us\n", index, before.c_str(), times[index]);
+  }
+}
+
 // How many keys, their p50, p99 and longest time, and how many took over 1 ms.
 void keyCounters(benchmark::State& state, const std::vector<double>& times) {
   state.counters["keys"] = static_cast<double>(times.size());
@@ -436,6 +449,8 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
       state.SkipWithError("a key was not drawn");
       return;
     }
+    if (std::getenv("GAREUM_SERVING_SLOW_KEYS") != nullptr)
+      listSlowKeys(keys, times);
     state.counters["first_key_us"] = times.front();
     times.erase(times.begin());
     keyCounters(state, times);
