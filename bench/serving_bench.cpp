@@ -323,14 +323,17 @@ void listSlowKeys(const std::vector<std::string>& keys, const std::vector<double
   }
 }
 
+double overOneMillisecond(const std::vector<double>& times) {
+  return static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000; }));
+}
+
 // How many keys, their p50, p99 and longest time, and how many took over 1 ms.
 void keyCounters(benchmark::State& state, const std::vector<double>& times) {
   state.counters["keys"] = static_cast<double>(times.size());
   state.counters["key_p50_us"] = percentile(times, 0.50);
   state.counters["key_p99_us"] = percentile(times, 0.99);
   state.counters["key_max_us"] = percentile(times, 1.0);
-  state.counters["keys_over_1ms"] =
-      static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000; }));
+  state.counters["keys_over_1ms"] = overOneMillisecond(times);
 }
 
 // The pseudo-terminal's own share of a key: a raw echo program typed into at the same pace.
@@ -426,6 +429,7 @@ void echoCounters(benchmark::State& state,
     return;
   state.counters["echo_p50_us"] = percentile(echo, 0.50);
   state.counters["echo_p99_us"] = percentile(echo, 0.99);
+  state.counters["echo_keys_over_1ms"] = overOneMillisecond(echo);
   state.counters["over_echo_p50_us"] = percentile(own, 0.50) - percentile(echo, 0.50);
   state.counters["over_echo_p99_us"] = percentile(own, 0.99) - percentile(echo, 0.99);
 }
