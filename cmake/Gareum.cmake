@@ -57,6 +57,11 @@ function(gareum_tests program dir)
     target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR}/core/tests/support)
     # Test code is glue around what it tests: optimising it for speed costs more compile than it saves.
     target_compile_options(${target}_objects PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+    # Most of a test file's compile is the headers and the inline code they bring, the same in every file:
+    # eight files compiled as one pay it once. So a name at file scope (an anonymous namespace's) must not
+    # repeat another test file's of the folder; a file whose helpers would, keeps them in a namespace
+    # named after the file.
+    set_target_properties(${target}_objects PROPERTIES UNITY_BUILD ${GAREUM_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
     add_executable(${target})
     target_link_libraries(${target} PRIVATE ${target}_objects ${tests_LIBRARIES})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
