@@ -28,8 +28,11 @@ endfunction()
 # gareum_tests(<program> <dir> [SEPARATE <test>...] LIBRARIES <libraries>...): one GoogleTest program
 # <program> of every <dir>/*_test.cpp, so that a folder's tests cost one link; a file named under
 # SEPARATE (without .cpp) becomes a program of its own, for link options that must not reach the others.
-# The tests are listed when ctest runs, not after each link. GAREUM_TEST_PROGRAMS names every program
-# made, for the caller's own definitions and dependencies.
+# A program's sources are compiled in the object library <program>_objects, which waits for nothing but
+# what its headers need: what a program needs only to run (the bundle, a tool) is a dependency of the
+# program, so that its link waits for it and its compiles do not. Compile definitions and libraries whose
+# headers the tests include go on <program>_objects. The tests are listed when ctest runs, not after each
+# link. GAREUM_TEST_PROGRAMS names every program made, for the caller's own definitions and dependencies.
 function(gareum_tests program dir)
   cmake_parse_arguments(PARSE_ARGV 2 tests "" "" "SEPARATE;LIBRARIES")
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
@@ -38,21 +41,29 @@ function(gareum_tests program dir)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
     if(name IN_LIST tests_SEPARATE)
-      add_executable(${name} ${source})
+      set(${name}_sources ${source})
       list(APPEND programs ${name})
     else()
       list(APPEND shared ${source})
     endif()
   endforeach()
   if(shared)
-    add_executable(${program} ${shared})
+    set(${program}_sources ${shared})
     list(APPEND programs ${program})
   endif()
   foreach(target ${programs})
-    target_link_libraries(${target} PRIVATE ${tests_LIBRARIES} GTest::gmock GTest::gtest_main)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
+    add_library(${target}_objects OBJECT ${${target}_sources})
+    target_link_libraries(${target}_objects PUBLIC ${tests_LIBRARIES} GTest::gmock GTest::gtest_main)
+    target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR}/core/tests/support)
     # Test code is glue around what it tests: optimising it for speed costs more compile than it saves.
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+    target_compile_options(${target}_objects PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+    # Most of a test file's compile is the headers and the inline code they bring, the same in every file:
+    # eight files compiled as one pay it once. So a name at file scope (an anonymous namespace's) must not
+    # repeat another test file's of the folder; a file whose helpers would, keeps them in a namespace
+    # named after the file.
+    set_target_properties(${target}_objects PROPERTIES UNITY_BUILD ${GAREUM_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+    add_executable(${target})
+    target_link_libraries(${target} PRIVATE ${target}_objects ${tests_LIBRARIES})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endforeach()
   set(GAREUM_TEST_PROGRAMS ${programs} PARENT_SCOPE)
@@ -75,7 +86,7 @@ function(gareum_tool name source_dir program)
   gareum_tests(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests LIBRARIES gareum_${name})
   string(TOUPPER ${name} upper)
   foreach(test ${GAREUM_TEST_PROGRAMS})
-    target_compile_definitions(${test} PRIVATE GAREUM_${upper}_BINARY="$<TARGET_FILE:${program}>")
+    target_compile_definitions(${test}_objects PRIVATE GAREUM_${upper}_BINARY="$<TARGET_FILE:${program}>")
     add_dependencies(${test} ${program})
   endforeach()
 endfunction()

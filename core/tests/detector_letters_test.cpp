@@ -5,7 +5,7 @@
 #include "detector_fixture.h"
 #include "hangul.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_letters_test {
 namespace {
 
 using fixture::Expect;
@@ -170,4 +170,4 @@ TEST(DetectorLetters, EnglishListWhenUndecided) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_letters_test

@@ -5,7 +5,7 @@
 #include "detector_fixture.h"
 #include "hangul.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_piece_test {
 namespace {
 
 using fixture::Expect;
@@ -177,4 +177,4 @@ TEST(DetectorPiece, PiecesJoinTheirRuns) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_piece_test

@@ -5,7 +5,7 @@
 #include "detector_fixture.h"
 #include "hangul.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_refine_test {
 namespace {
 
 using fixture::Expect;
@@ -125,4 +125,4 @@ TEST(DetectorRefine, Preconditions) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_refine_test

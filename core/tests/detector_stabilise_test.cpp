@@ -5,7 +5,7 @@
 #include "detector_fixture.h"
 #include "hangul.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_stabilise_test {
 namespace {
 
 constexpr auto U = Confidence::Uncertain;
@@ -141,4 +141,4 @@ TEST(DetectorStabilise, TwoCloseSwapsLeaveTheWord) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_stabilise_test

@@ -5,7 +5,7 @@
 #include "detector_fixture.h"
 #include "hangul.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_stream_test {
 namespace {
 
 constexpr auto P = Confidence::Pattern;
@@ -100,4 +100,4 @@ TEST(DetectorStream, EnglishWordsKeepTheirLettersWhileTyped) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_stream_test

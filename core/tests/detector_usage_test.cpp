@@ -5,7 +5,7 @@
 #include "detector_fixture.h"
 #include "hangul.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_usage_test {
 namespace {
 
 using fixture::Expect;
@@ -210,4 +210,4 @@ TEST(DetectorUsage, Preconditions) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_usage_test

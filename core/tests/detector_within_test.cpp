@@ -6,7 +6,7 @@
 #include "hangul.h"
 #include "unicode.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_within_test {
 namespace {
 
 using fixture::Expect;
@@ -143,4 +143,4 @@ TEST(DetectorWithin, ListedWords) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_within_test

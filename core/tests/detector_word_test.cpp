@@ -6,7 +6,7 @@
 #include "hangul.h"
 #include "prefs.h"
 
-namespace gareum::detector {
+namespace gareum::detector::detector_word_test {
 namespace {
 
 using fixture::Expect;
@@ -129,4 +129,4 @@ TEST(DetectorWord, UrlsAreOnePiece) {
 }
 
 }  // namespace
-}  // namespace gareum::detector
+}  // namespace gareum::detector::detector_word_test

@@ -13,7 +13,7 @@
 #include "learning.h"
 #include "test_support.h"
 
-namespace gareum::learning {
+namespace gareum::learning::learning_request_test {
 namespace {
 
 using gareum::test::TempFolder;
@@ -305,4 +305,4 @@ TEST(LearningRequest, PruningRefusesCrowdedFolders) {
 }
 
 }  // namespace
-}  // namespace gareum::learning
+}  // namespace gareum::learning::learning_request_test

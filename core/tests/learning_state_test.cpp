@@ -14,7 +14,7 @@
 #include "learning.h"
 #include "test_support.h"
 
-namespace gareum::learning {
+namespace gareum::learning::learning_state_test {
 namespace {
 
 using gareum::test::TempFolder;
@@ -394,4 +394,4 @@ TEST(LearningState, TextsShowNoWords) {
 }
 
 }  // namespace
-}  // namespace gareum::learning
+}  // namespace gareum::learning::learning_state_test

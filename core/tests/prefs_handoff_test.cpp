@@ -20,6 +20,7 @@ struct WordPreferencesProbe {
   static void doubt(WordPreferences& preferences) { preferences.in_doubt_ = true; }
 };
 
+namespace prefs_handoff_test {
 namespace {
 
 using gareum::test::word_for;
@@ -291,4 +292,5 @@ TEST(PrefsHandoff, InstallRefusals) {
 }
 
 }  // namespace
+}  // namespace prefs_handoff_test
 }  // namespace gareum::prefs

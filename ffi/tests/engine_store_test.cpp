@@ -7,7 +7,7 @@
 #include "engine_driver.h"
 #include "store.h"
 
-namespace gareum::engine {
+namespace gareum::engine::engine_store_test {
 namespace {
 
 using test::EngineHome;
@@ -210,4 +210,4 @@ TEST(EngineStore, ReloadOfADamagedFileChangesNothing) {
 }
 
 }  // namespace
-}  // namespace gareum::engine
+}  // namespace gareum::engine::engine_store_test

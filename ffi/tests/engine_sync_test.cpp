@@ -7,7 +7,7 @@
 
 #include "engine_driver.h"
 
-namespace gareum::engine {
+namespace gareum::engine::engine_sync_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,4 +291,4 @@ TEST(EngineBundle, ARefusedImportChangesNothing) {
 }
 
 }  // namespace
-}  // namespace gareum::engine
+}  // namespace gareum::engine::engine_sync_test

@@ -7,7 +7,7 @@
 #include "ui/controls.h"
 #include "ui/text.h"
 
-namespace gareum::app {
+namespace gareum::app::framework_recorder_test {
 namespace {
 
 constexpr std::uint64_t kShift = OlgaeKeyCombo::shift, kControl = OlgaeKeyCombo::control,
@@ -179,4 +179,4 @@ TEST_F(Recorder, LosingTheFocusOrACancelEndsTheRecording) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::framework_recorder_test

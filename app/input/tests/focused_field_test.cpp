@@ -13,7 +13,7 @@
 #include "platform/workspace_fake.h"
 #include "settings/app_profile.h"
 
-namespace gareum::app {
+namespace gareum::app::focused_field_test {
 namespace {
 
 using platform::AXElementRef;
@@ -342,4 +342,4 @@ TEST_F(SelectionWriterTest, WritesOnlyTheSameFieldAndVerifies) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::focused_field_test

@@ -9,7 +9,7 @@
 #include "platform/key_codes.h"
 #include "platform/utf16.h"
 
-namespace gareum::app {
+namespace gareum::app::inline_completion_test {
 namespace {
 
 namespace key = platform::key;
@@ -303,4 +303,4 @@ TEST_F(Completion, TheSearchOfTheExpressionsPanelIsTheLastWord) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::inline_completion_test

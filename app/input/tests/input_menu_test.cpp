@@ -10,7 +10,7 @@
 #include "platform/pasteboard_fake.h"
 #include "platform/utf16.h"
 
-namespace gareum::app {
+namespace gareum::app::input_menu_test {
 namespace {
 
 constexpr const char* kApp = "com.example.editor";
@@ -248,4 +248,4 @@ TEST_F(InputMenuBuild, NoTargetWhereTheFieldMayNotBeRead) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::input_menu_test

@@ -13,7 +13,7 @@
 #include "platform/key_codes.h"
 #include "platform/main_queue_fake.h"
 
-namespace gareum::platform {
+namespace gareum::platform::event_tap_test {
 namespace {
 
 constexpr std::uint64_t kKeys = (1u << tap_event::keyDown) | (1u << tap_event::flagsChanged);
@@ -97,4 +97,4 @@ TEST(EventTap, RefusedCreationMakesNoTap) {
 }
 
 }  // namespace
-}  // namespace gareum::platform
+}  // namespace gareum::platform::event_tap_test

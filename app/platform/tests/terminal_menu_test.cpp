@@ -10,7 +10,7 @@
 
 #include "platform/key_codes.h"
 
-namespace gareum::platform {
+namespace gareum::platform::terminal_menu_test {
 namespace {
 
 using Kind = TerminalInput::Kind;
@@ -112,4 +112,4 @@ TEST_F(TerminalMenuTest, AMenuTallerThanTheTerminalShowsTheRowsAroundTheSelected
 }
 
 }  // namespace
-}  // namespace gareum::platform
+}  // namespace gareum::platform::terminal_menu_test

@@ -146,7 +146,7 @@ class FakeLists : public ExceptionLists {
   bool save(const std::vector<std::string>& keep,
             const std::vector<std::string>& convert,
             EngineProtocol&) override {
-    log_.push_back("lists.save " + testing::PrintToString(keep) + " " + testing::PrintToString(convert));
+    log_.push_back("lists.save " + ::testing::PrintToString(keep) + " " + ::testing::PrintToString(convert));
     if (!saveOK)
       return false;
     keepList = keep;
@@ -285,7 +285,7 @@ class FakeNeighbours : public ShellServices,
     return backupOutcome;
   }
   Outcome reset(const std::set<std::string, std::less<>>& parts) override {
-    log("files.reset " + testing::PrintToString(parts));
+    log("files.reset " + ::testing::PrintToString(parts));
     return resetOutcome;
   }
   Outcome restore(const std::filesystem::path& file) override {

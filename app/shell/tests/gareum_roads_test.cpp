@@ -12,7 +12,7 @@
 #include "digest.h"
 #include "test_support.h"
 
-namespace gareum::app {
+namespace gareum::app::gareum_roads_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,4 +95,4 @@ TEST_F(GareumRoads, RoadsThatOnlyReadLeaveNoPreferencesInAFreshHome) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::gareum_roads_test

@@ -8,7 +8,7 @@
 
 #include "gareum_session.h"
 
-namespace gareum::app {
+namespace gareum::app::gareum_terminal_test {
 namespace {
 
 using testing::finish;
@@ -76,4 +76,4 @@ TEST(GareumTerminal, OnlyTheServingCopyCountsAsRunning) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::gareum_terminal_test

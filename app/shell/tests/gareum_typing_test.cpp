@@ -8,7 +8,7 @@
 
 #include "gareum_session.h"
 
-namespace gareum::app {
+namespace gareum::app::gareum_typing_test {
 namespace {
 
 using namespace testing;
@@ -86,4 +86,4 @@ TEST(GareumTyping, TheStatusLineNamesTheSwitchKeyUntilTheFirstSwitch) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::gareum_typing_test

@@ -21,7 +21,7 @@
 #include "unicode.h"
 #include "writing/tests/proofreading_tools.h"
 
-namespace gareum::app {
+namespace gareum::app::proofreading_panel_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -425,4 +425,4 @@ TEST_F(ProofreadingPanelTest, OnATerminalTheEditorTakesTypingAndTheMenuKeys) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::proofreading_panel_test

@@ -15,7 +15,7 @@
 #include "writing/proofreading_panel.h"
 #include "writing/tests/proofreading_tools.h"
 
-namespace gareum::app {
+namespace gareum::app::proofreading_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -344,4 +344,4 @@ TEST_F(ProofreadingWorkerTest, RealToolAnswersAndARestartDropsTheEarlierRun) {
 }
 
 }  // namespace
-}  // namespace gareum::app
+}  // namespace gareum::app::proofreading_test

@@ -4,7 +4,7 @@
 #include "ai_fake_http.h"
 #include "ai_harness.h"
 
-namespace gareum_ai::testing {
+namespace gareum_ai::testing::ai_http_test {
 namespace {
 
 using json = nlohmann::json;
@@ -319,4 +319,4 @@ TEST(Http, HeaderInjectionThroughTheKeyIsRefused) {
 }
 
 }  // namespace
-}  // namespace gareum_ai::testing
+}  // namespace gareum_ai::testing::ai_http_test

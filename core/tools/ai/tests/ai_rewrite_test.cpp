@@ -4,7 +4,7 @@
 #include "ai_fake_http.h"
 #include "ai_harness.h"
 
-namespace gareum_ai::testing {
+namespace gareum_ai::testing::ai_rewrite_test {
 namespace {
 
 using json = nlohmann::json;
@@ -350,4 +350,4 @@ TEST(Verify, InputLimits) {
 }
 
 }  // namespace
-}  // namespace gareum_ai::testing
+}  // namespace gareum_ai::testing::ai_rewrite_test

@@ -5,7 +5,7 @@
 
 #include "text.h"
 
-namespace gareum_assist {
+namespace gareum_assist::assist_complete_test {
 namespace {
 
 Entry entry(std::string text, std::uint32_t copies = 0, std::uint64_t day = 0) {
@@ -98,4 +98,4 @@ TEST(AssistComplete, RanksByLengthScoreRecencyAndText) {
 }
 
 }  // namespace
-}  // namespace gareum_assist
+}  // namespace gareum_assist::assist_complete_test

@@ -8,7 +8,7 @@
 #include "ops.h"
 #include "state.h"
 
-namespace gareum_learn::ops {
+namespace gareum_learn::ops::learn_ops_labels_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,4 +254,4 @@ TEST_F(LabelCommands, ForgettingNothingStillWritesTheFilesButNoSeal) {
 }
 
 }  // namespace
-}  // namespace gareum_learn::ops
+}  // namespace gareum_learn::ops::learn_ops_labels_test

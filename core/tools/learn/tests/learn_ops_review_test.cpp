@@ -8,7 +8,7 @@
 #include "ops.h"
 #include "state.h"
 
-namespace gareum_learn::ops {
+namespace gareum_learn::ops::learn_ops_review_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -202,4 +202,4 @@ TEST_F(Review, AStopOrAChangedMemoryLeavesTheSetToBeJudgedAgain) {
 }
 
 }  // namespace
-}  // namespace gareum_learn::ops
+}  // namespace gareum_learn::ops::learn_ops_review_test

@@ -9,7 +9,7 @@
 #include "ops.h"
 #include "state.h"
 
-namespace gareum_learn::ops {
+namespace gareum_learn::ops::learn_ops_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,4 +326,4 @@ TEST_F(Runs, ALabelNamedLikeATrainingDocumentStopsTheRun) {
 }
 
 }  // namespace
-}  // namespace gareum_learn::ops
+}  // namespace gareum_learn::ops::learn_ops_run_test

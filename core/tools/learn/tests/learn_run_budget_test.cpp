@@ -22,7 +22,7 @@
 #include "state.h"
 #include "test_support.h"
 
-namespace gareum_learn::ops {
+namespace gareum_learn::ops::learn_run_budget_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,4 +232,4 @@ TEST(RunResume, DecisionsLeftByAStoppedRunServeOnlyAnEngineOfTheSameMemory) {
 }
 
 }  // namespace
-}  // namespace gareum_learn::ops
+}  // namespace gareum_learn::ops::learn_run_budget_test
