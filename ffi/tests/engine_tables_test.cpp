@@ -26,33 +26,16 @@ std::string answers(const std::filesystem::path& folder) {
 }
 
 // Each check runs in a child process of its own (the test program started again for this test alone),
-// where no table is built before the statement. The folder is made by the test process and reaches the
-// child through the environment, so that nothing the child makes outlives the test.
+// where no table is built before the statement, in the folder the test process made.
 class EngineTables : public ::testing::Test {
  protected:
-  static constexpr const char* kHomeVariable = "GAREUM_TABLES_TEST_HOME";
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (const char* inherited = std::getenv(kHomeVariable)) {
-      home_ = inherited;
-      return;
-    }
-    folder_.emplace("gareum-tables");
-    home_ = folder_->path();
-    ::setenv(kHomeVariable, home_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (folder_)
-      ::unsetenv(kHomeVariable);
-  }
-
-  std::optional<TempFolder> folder_;
-  std::filesystem::path home_;
+  gareum::test::InheritedFolder home_{"GAREUM_TABLES_TEST_HOME", "gareum-tables"};
 };
 
 TEST_F(EngineTables, AnEngineUsedWhileTheTablesBuildDecidesAsOneMadeAfterwards) {
-  const std::filesystem::path home = home_;
+  const std::filesystem::path home = home_.path();
   EXPECT_EXIT(
       {
         std::thread preparing(prepare_tables);

@@ -62,37 +62,19 @@ const char* const kVersionMismatch =
 const char* const kChecksumMismatch =
     "Fatal error: Engine interface checksum mismatch for gareum_engine_handle; clean and rebuild the project";
 
-// The home folder is made by the test process alone and reaches each death test's child through the
-// environment: a child runs the test again up to its statement and dies there, so a folder it made
-// would never be removed.
+// Each death test's child works in the home folder the test process made.
 class EngineCompatibility : public ::testing::Test {
  protected:
-  static constexpr const char* kHomeVariable = "GAREUM_COMPATIBILITY_TEST_HOME";
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (const char* inherited = std::getenv(kHomeVariable)) {
-      home_ = inherited;
-      return;
-    }
-    folder_.emplace("gareum-compatibility");
-    home_ = folder_->path();
-    ::setenv(kHomeVariable, home_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (folder_)
-      ::unsetenv(kHomeVariable);
-  }
+  std::string storePath() const { return (home_.path() / "Gareum" / "words.json").string(); }
 
-  std::string storePath() const { return (home_ / "Gareum" / "words.json").string(); }
-
-  std::optional<gareum::test::TempFolder> folder_;
-  std::filesystem::path home_;
+  gareum::test::InheritedFolder home_{"GAREUM_COMPATIBILITY_TEST_HOME", "gareum-compatibility"};
 };
 
 TEST_F(EngineCompatibility, AnotherContractVersionStopsTheFirstCallBeforeAnyOperationRuns) {
   answered_version = 29;
-  EXPECT_DEATH(Engine(home_.string(), storePath()),
+  EXPECT_DEATH(Engine(home_.path().string(), storePath()),
                AllOf(HasSubstr(kVersionMismatch), Not(HasSubstr("the engine object was created"))));
   EXPECT_DEATH(keyboardPreviewLabels(KeyboardKind::dubeolsik), HasSubstr(kVersionMismatch));
   // Clone and free are engine calls too.
@@ -103,7 +85,7 @@ TEST_F(EngineCompatibility, AnotherContractVersionStopsTheFirstCallBeforeAnyOper
 TEST_F(EngineCompatibility, AnotherChecksumStopsTheFirstCall) {
   answered_handle_checksum = static_cast<std::uint16_t>(__real_gareum_engine_checksum_handle() ^ 1);
   EXPECT_DEATH(keyboardPreviewLabels(KeyboardKind::dubeolsik), HasSubstr(kChecksumMismatch));
-  EXPECT_DEATH(Engine(home_.string(), storePath()),
+  EXPECT_DEATH(Engine(home_.path().string(), storePath()),
                AllOf(HasSubstr(kChecksumMismatch), Not(HasSubstr("the engine object was created"))));
 }
 

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -48,6 +49,35 @@ class TempFolder {
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
  private:
+  std::filesystem::path path_;
+};
+
+// A folder for a test whose death-test children run the test program again up to their statement: the
+// test process makes it and hands it to each child through the environment variable `variable`, so that
+// no child makes a folder it would never remove.
+class InheritedFolder {
+ public:
+  InheritedFolder(const char* variable, std::string_view prefix) : variable_(variable) {
+    if (const char* inherited = std::getenv(variable)) {
+      path_ = inherited;
+      return;
+    }
+    folder_.emplace(prefix);
+    path_ = folder_->path();
+    ::setenv(variable, path_.c_str(), 1);
+  }
+  ~InheritedFolder() {
+    if (folder_)
+      ::unsetenv(variable_);
+  }
+  InheritedFolder(const InheritedFolder&) = delete;
+  InheritedFolder& operator=(const InheritedFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  const char* variable_;
+  std::optional<TempFolder> folder_;
   std::filesystem::path path_;
 };
 
