@@ -6,8 +6,9 @@
 //
 // GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
-// sets how often the sentences are typed at a human pace (default 2); GAREUM_SERVING_SLOW_KEYS=1 lists the
-// keys over 1 ms on standard error with the text typed up to them.
+// sets how often the sentences are typed at a human pace (default 2), GAREUM_SERVING_PACE_MS the time from
+// one key to the next (default 30); GAREUM_SERVING_SLOW_KEYS=1 lists the keys over 1 ms on standard error
+// with the text typed up to them.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -39,7 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace platform = gareum::platform;
 
-constexpr auto kPace = std::chrono::milliseconds(30);
 // Every drawing of the line editor ends by moving up from the status line to the editing row.
 constexpr std::string_view kDrawn = "\x1b[A\r";
 
@@ -57,6 +57,11 @@ double percentile(std::vector<double> values, double fraction) {
 int environmentCount(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+// A person's pace, or another one to compare: how long a machine idle between keys keeps its caches.
+std::chrono::milliseconds pace() {
+  return std::chrono::milliseconds(environmentCount("GAREUM_SERVING_PACE_MS", 30));
 }
 
 // The sentences, and one that a text replacement rewrites ("omw," becomes "On my way!,").
@@ -282,10 +287,12 @@ bool typeBackToBack(Terminal& terminal, const std::vector<std::string>& keys) {
   return true;
 }
 
-// Types `keys` at a human pace: one key every 30 ms, each timed until the line is drawn again.
+// Types `keys` at a human pace, one key every 30 ms (or GAREUM_SERVING_PACE_MS), each timed until the line
+// is drawn again.
 std::vector<double> typeAtPace(Terminal& terminal, const std::vector<std::string>& keys, bool& failed) {
   std::vector<double> times;
-  Clock::time_point next = Clock::now() + kPace;
+  const std::chrono::milliseconds between = pace();
+  Clock::time_point next = Clock::now() + between;
   for (const std::string& key : keys) {
     terminal.drain(next);
     std::size_t from = terminal.size();
@@ -297,7 +304,7 @@ std::vector<double> typeAtPace(Terminal& terminal, const std::vector<std::string
       return times;
     }
     times.push_back(microseconds(*drawn - start));
-    next = start + kPace;
+    next = start + between;
   }
   return times;
 }

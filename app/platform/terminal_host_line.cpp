@@ -33,15 +33,29 @@ char32_t scalarBefore(std::u16string_view text, std::size_t& index) {
   return unit;
 }
 
-// What the terminal shows for the character at text[at, end).
-void appendShown(std::string& out, std::u16string_view text, std::size_t at, std::size_t end) {
-  char16_t first = text[at];
-  if (first == u'\t')
+// What the terminal shows for `scalar`, the character at text[at, end).
+void appendShown(std::string& out,
+                 char32_t scalar,
+                 std::u16string_view text,
+                 std::size_t at,
+                 std::size_t end) {
+  if (scalar == u'\t')
     out += "    ";
-  else if (first < 0x20 || first == 0x7F)
+  else if (scalar < 0x20 || scalar == 0x7F)
     out += '?';
+  else if (scalar < 0xD800 || scalar >= 0xE000)
+    appendUTF8(out, scalar);
   else
-    appendUTF8(out, text.substr(at, end - at));
+    appendUTF8(out, text.substr(at, end - at));  // a lone surrogate
+}
+
+// scalarColumns with the common cases, Latin letters and Hangul syllables, decided at once.
+int columnsOf(char32_t scalar) {
+  if (scalar < 0x0300)
+    return scalar == u'\t' ? 4 : 1;
+  if (scalar >= 0xAC00 && scalar <= 0xD7A3)
+    return 2;
+  return scalarColumns(scalar);
 }
 
 enum Style : unsigned { plain = 0, underlined = 1, faint = 2, reversed = 4 };
@@ -80,7 +94,7 @@ int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to,
   const auto end =
       static_cast<std::size_t>(std::clamp<std::int64_t>(to, 0, static_cast<std::int64_t>(text.size())));
   while (index < end && columns <= limit)
-    columns += scalarColumns(scalarAt(text, index));
+    columns += columnsOf(scalarAt(text, index));
   return std::min(columns, limit + 1);
 }
 
@@ -90,6 +104,7 @@ namespace {
 DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std::int64_t> caret, int room) {
   std::u16string_view text(state.text());
   DrawnLine line;
+  line.bytes.reserve(static_cast<std::size_t>(room) * 2 + 32);  // Hangul: 3 bytes in 2 columns
   line.from = static_cast<std::int64_t>(from);
   const std::optional<Range> marked = state.marked();
   const bool dotted = state.markedUnderline() && (*state.markedUnderline() & underline::patternDot) != 0;
@@ -103,7 +118,8 @@ DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std:
     if (caret && position == *caret)
       line.caretColumn = columns;
     std::size_t at = index;
-    int width = scalarColumns(scalarAt(text, index));
+    const char32_t scalar = scalarAt(text, index);
+    int width = columnsOf(scalar);
     if (columns + width > room) {
       index = at;
       break;
@@ -117,7 +133,7 @@ DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std:
       appendStyle(line.bytes, current, style);
       current = style;
     }
-    appendShown(line.bytes, text, at, index);
+    appendShown(line.bytes, scalar, text, at, index);
     columns += width;
   }
   if (caret && *caret >= static_cast<std::int64_t>(index))
@@ -141,7 +157,7 @@ DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
   bool cut = false;
   while (back > 0 && text[back - 1] != u'\n') {
     std::size_t before = back;
-    int width = scalarColumns(scalarBefore(text, before));
+    int width = columnsOf(scalarBefore(text, before));
     if (columns + width > room) {
       cut = true;
       break;
@@ -150,7 +166,7 @@ DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
     back = before;
   }
   if (cut)
-    for (std::size_t index = back; index < at && scalarColumns(scalarAt(text, index)) == 0;)
+    for (std::size_t index = back; index < at && columnsOf(scalarAt(text, index)) == 0;)
       back = index;
   return drawFrom(state, back, static_cast<std::int64_t>(at), room);
 }

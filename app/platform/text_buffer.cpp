@@ -147,6 +147,8 @@ bool TextBuffer::applyKey(const Event& event) {
 
 void TextBuffer::setText(std::u16string text, std::optional<Range> selection) {
   text_ = std::move(text);
+  counted_index_ = 0;
+  counted_lines_ = 0;
   unmark();
   selection_ = selection ? clamp(*selection) : Range{static_cast<std::int64_t>(text_.size()), 0};
 }
@@ -193,11 +195,22 @@ std::int64_t TextBuffer::lineEnd(std::int64_t index) const {
 
 std::int64_t TextBuffer::lineOf(std::int64_t index) const {
   index = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(text_.size()));
-  return std::count(text_.begin(), text_.begin() + index, u'\n');
+  // From the last index counted, so that a key near it costs as much in a long document as in a short one.
+  if (index >= counted_index_)
+    counted_lines_ += std::count(text_.begin() + counted_index_, text_.begin() + index, u'\n');
+  else
+    counted_lines_ -= std::count(text_.begin() + index, text_.begin() + counted_index_, u'\n');
+  counted_index_ = index;
+  return counted_lines_;
 }
 
 void TextBuffer::replace(Range range, const std::u16string& text) {
   range = clamp(range);
+  if (range.location < counted_index_) {
+    // The lines counted before the change stay counted.
+    counted_lines_ -= std::count(text_.begin() + range.location, text_.begin() + counted_index_, u'\n');
+    counted_index_ = range.location;
+  }
   text_.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length), text);
   selection_ = {range.location + static_cast<std::int64_t>(text.size()), 0};
 }

@@ -48,7 +48,10 @@ class TextBuffer {
   // The line (from 0) and the column of `index`.
   std::int64_t lineOf(std::int64_t index) const;
 
-  bool operator==(const TextBuffer&) const = default;
+  bool operator==(const TextBuffer& other) const {
+    return text_ == other.text_ && selection_ == other.selection_ && marked_ == other.marked_ &&
+           marked_underline_ == other.marked_underline_;
+  }
 
  private:
   void replace(Range range, const std::u16string& text);
@@ -58,6 +61,10 @@ class TextBuffer {
   Range selection_{0, 0};
   std::optional<Range> marked_;
   std::optional<std::int64_t> marked_underline_;
+  // How many line breaks come before counted_index_: where lineOf counted to last. Kept by reads, so
+  // a buffer is read from one thread at a time (its document's lock).
+  mutable std::int64_t counted_index_ = 0;
+  mutable std::int64_t counted_lines_ = 0;
 };
 
 }  // namespace gareum::platform

@@ -1,10 +1,11 @@
 // The terminal host's drawing of a line: the part before the caret that fits, wide and combining
-// characters at the cut, the line from its start without a caret, and the styles of marked text and
-// of the selection.
+// characters at the cut, the line from its start without a caret, the styles of marked text and of
+// the selection, and the line an index is on through edits.
 #include "platform/terminal_host_line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/input_method.h"
@@ -33,6 +34,9 @@ TEST(TerminalHostLine, TheTextBeforeTheCaretIsShownAsFarAsItFits) {
       {u"abe\u0301cd", 2, "cd", 2},
       {u"abe\u0301cd", 3, "e\u0301cd", 3},
       {u"short", 20, "short", 5},
+      // Characters of every UTF-8 length; a lone surrogate shows as U+FFFD.
+      {u"é가😀", 10, "é가😀", 5},
+      {u"a\xD800" u"b", 10, "a\uFFFDb", 3},
   };
   for (const Case& c : cases) {
     TextBuffer state = line(c.text);
@@ -62,6 +66,30 @@ TEST(TerminalHostLine, MarkedTextIsUnderlinedAndTheSelectionReversed) {
   EXPECT_EQ(drawCaretLine(marked, 4, 40).bytes, "ab\x1b[4;2mcd\x1b[0m");
   TextBuffer selected = line(u"abcdef", Range{2, 3});
   EXPECT_EQ(drawCaretLine(selected, 5, 40).bytes, "ab\x1b[7mcde\x1b[0mf");
+}
+
+TEST(TerminalHostLine, TheLineOfAnIndexStaysRightThroughEdits) {
+  TextBuffer buffer = line(u"one\ntwo\nthree");
+  auto expectLines = [&](const char* after) {
+    const std::u16string& text = buffer.text();
+    for (std::int64_t index = static_cast<std::int64_t>(text.size()); index >= 0; index -= 3)
+      EXPECT_EQ(buffer.lineOf(index), std::count(text.begin(), text.begin() + index, u'\n'))
+          << after << " at " << index;
+  };
+  expectLines("the text set");
+  // Edits before, at and after the index counted last.
+  EXPECT_EQ(buffer.lineOf(13), 2);
+  buffer.insert(u"\n\n", Range{0, 0});
+  expectLines("line breaks put in front");
+  EXPECT_EQ(buffer.lineOf(9), 3);
+  buffer.insert(u"", Range{2, 6});
+  expectLines("line breaks taken out across the index counted");
+  buffer.setMarked({u"x\ny", underline::single}, {3, 0},
+                   Range{static_cast<std::int64_t>(buffer.text().size()), 0});
+  expectLines("marked text with a line break at the end");
+  buffer.setText(u"a\nb");
+  EXPECT_EQ(buffer.lineOf(3), 1);
+  EXPECT_EQ(buffer.lineOf(100), 1);
 }
 
 }  // namespace
