@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/events.h"
-#include "platform/utf16.h"
+#include "unicode.h"
 
 namespace gareum::platform {
 namespace {
@@ -33,20 +33,14 @@ char32_t scalarBefore(std::u16string_view text, std::size_t& index) {
   return unit;
 }
 
-// What the terminal shows for `scalar`, the character at text[at, end).
-void appendShown(std::string& out,
-                 char32_t scalar,
-                 std::u16string_view text,
-                 std::size_t at,
-                 std::size_t end) {
+// What the terminal shows for `scalar`: a lone surrogate as U+FFFD.
+void appendShown(std::string& out, char32_t scalar) {
   if (scalar == u'\t')
     out += "    ";
   else if (scalar < 0x20 || scalar == 0x7F)
     out += '?';
-  else if (scalar < 0xD800 || scalar >= 0xE000)
-    appendUTF8(out, scalar);
   else
-    appendUTF8(out, text.substr(at, end - at));  // a lone surrogate
+    unicode::append(out, scalar);
 }
 
 // scalarColumns with the common cases, Latin letters and Hangul syllables, decided at once.
@@ -133,7 +127,7 @@ DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std:
       appendStyle(line.bytes, current, style);
       current = style;
     }
-    appendShown(line.bytes, scalar, text, at, index);
+    appendShown(line.bytes, scalar);
     columns += width;
   }
   if (caret && *caret >= static_cast<std::int64_t>(index))

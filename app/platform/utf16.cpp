@@ -1,6 +1,8 @@
 // UTF-8 to UTF-16 and back.
 #include "platform/utf16.h"
 
+#include "unicode.h"
+
 namespace gareum::platform {
 namespace {
 
@@ -59,35 +61,15 @@ std::string toUTF8(std::u16string_view utf16) {
   return out;
 }
 
-void appendUTF8(std::string& out, char32_t scalar) {
-  if (scalar < 0x80) {
-    out.push_back(static_cast<char>(scalar));
-  } else if (scalar < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (scalar >> 6)));
-    out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-  } else if (scalar < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (scalar >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (scalar >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-  }
-}
-
 void appendUTF8(std::string& out, std::u16string_view utf16) {
   for (std::size_t index = 0; index < utf16.size(); ++index) {
     char32_t unit = utf16[index];
     if (unit >= 0xD800 && unit < 0xDC00 && index + 1 < utf16.size() && utf16[index + 1] >= 0xDC00 &&
         utf16[index + 1] < 0xE000) {
-      appendUTF8(out, 0x10000 + ((unit - 0xD800) << 10) + (utf16[index + 1] - 0xDC00));
+      unicode::append(out, 0x10000 + ((unit - 0xD800) << 10) + (utf16[index + 1] - 0xDC00));
       ++index;
-    } else if (unit >= 0xD800 && unit < 0xE000) {
-      appendUTF8(out, kReplacement);
     } else {
-      appendUTF8(out, unit);
+      unicode::append(out, unit);  // a lone surrogate becomes U+FFFD
     }
   }
 }

@@ -11,7 +11,5 @@ std::u16string toUTF16(std::string_view utf8);
 std::string toUTF8(std::u16string_view utf16);
 // Appends the UTF-8 of `utf16` to `out`.
 void appendUTF8(std::string& out, std::u16string_view utf16);
-// Appends the UTF-8 of one Unicode scalar (not a surrogate) to `out`.
-void appendUTF8(std::string& out, char32_t scalar);
 
 }  // namespace gareum::platform
