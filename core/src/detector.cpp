@@ -50,16 +50,20 @@ Decision::Decision(std::string text,
       confidence(confidence) {}
 
 bool is_edge_punctuation(char32_t c) {
-  return c < 0x80 && in_ascii_set(".,!?;:()[]{}\"'", static_cast<char>(c));
+  static constexpr AsciiSet set(".,!?;:()[]{}\"'");
+  return set.contains(c);
 }
 bool is_piece_separator(char32_t c) {
-  return c < 0x80 && in_ascii_set("()[]{}\"'`", static_cast<char>(c));
+  static constexpr AsciiSet set("()[]{}\"'`");
+  return set.contains(c);
 }
 bool is_path_character(char32_t c) {
-  return c < 0x80 && in_ascii_set("/@\\_", static_cast<char>(c));
+  static constexpr AsciiSet set("/@\\_");
+  return set.contains(c);
 }
 bool is_shifted_jamo_key(char32_t c) {
-  return c < 0x80 && in_ascii_set("EOPQRTW", static_cast<char>(c));
+  static constexpr AsciiSet set("EOPQRTW");
+  return set.contains(c);
 }
 bool is_lone_jamo(char32_t c) {
   return c >= 0x3131 && c <= 0x3163;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,14 +26,19 @@ constexpr bool ascii_letter(char32_t c) {
 constexpr bool ascii_digit(char32_t c) {
   return c >= '0' && c <= '9';
 }
-// Whether `c` is one of the characters of `set`, a short ASCII list.
-template <std::size_t N>
-constexpr bool in_ascii_set(const char (&set)[N], char c) {
-  for (std::size_t i = 0; i + 1 < N; ++i)
-    if (set[i] == c)
-      return true;
-  return false;
-}
+// The characters of a short ASCII list, tested with one bit look-up.
+class AsciiSet {
+ public:
+  template <std::size_t N>
+  consteval explicit AsciiSet(const char (&set)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      bits_[static_cast<unsigned char>(set[i]) >> 6] |= std::uint64_t{1} << (set[i] & 63);
+  }
+  constexpr bool contains(char32_t c) const { return c < 0x80 && (bits_[c >> 6] >> (c & 63) & 1) != 0; }
+
+ private:
+  std::uint64_t bits_[2] = {};
+};
 
 // An ASCII capital that is not one of the seven shifted jamo keys.
 constexpr bool real_capital(char32_t c) {

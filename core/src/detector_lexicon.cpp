@@ -571,7 +571,8 @@ std::optional<std::u16string> released_caps(std::u16string_view typed, std::u16s
 }
 
 bool is_bracket(char16_t unit) {
-  return unit < 0x80 && internal::in_ascii_set(R"("()<>[]`{})", static_cast<char>(unit));
+  static constexpr internal::AsciiSet brackets(R"("()<>[]`{})");
+  return brackets.contains(unit);
 }
 
 std::vector<std::string> lexicon_report(const Shared& shared, std::string_view word, std::string_view keys) {

@@ -41,16 +41,15 @@ Decision Detector::decide_streaming(std::string_view raw,
                                     Hint last_reading) const {
   if (unicode::utf16_length(raw) != unicode::utf16_length(keys))
     keys = raw;
-  Decision base = decide_default(raw, keys, hint, true);
+  Decision current = decide_default(raw, keys, hint, true);
 
-  Decision current = base;
   if (raw == keys && any_of(raw, is_piece_separator) && !any_of(raw, is_path_character) &&
       !undecided(*this, raw, raw, context)) {
     Cut typed = cut(raw);
-    Cut shown = cut(base.text);
+    Cut shown = cut(current.text);
     if (typed.pieces.size() == shown.pieces.size() && typed.separators == shown.separators) {
       Hint running = hint;
-      Confidence confidence = base.confidence;
+      Confidence confidence = current.confidence;
       bool changed = false;
       std::string output;
       for (std::size_t i = 0; i < typed.pieces.size(); ++i) {
