@@ -156,10 +156,26 @@ std::span<const std::string_view> open_syllables();
 std::span<const std::string_view> closed_syllables();
 bool in_list(std::span<const std::string_view> list, std::string_view word);
 
+// A text and its UTF-16 units, converted once by the caller.
+struct Units {
+  std::string_view text;
+  std::u16string_view units;
+};
+// `Detector::decide_piece` on texts the caller already converted.
+Decision decide_piece(const Detector& detector,
+                      Units raw,
+                      Units keys,
+                      Hint hint,
+                      std::optional<char16_t> previous_bracket,
+                      bool letter_before,
+                      bool streaming);
+
 // The inputs of the letter-run decision.
 struct Run {
-  std::u16string_view raw;   // the run as typed
-  std::u16string_view keys;  // the same units of the piece's keys
+  std::u16string_view raw;     // the run as typed
+  std::u16string_view keys;    // the same units of the piece's keys
+  std::string_view raw_text;   // `raw` in UTF-8
+  std::string_view keys_text;  // `keys` in UTF-8
   Hint hint;
   bool context;
 };

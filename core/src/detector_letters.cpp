@@ -49,10 +49,10 @@ class LetterRules {
       : d_(detector),
         s_(detector.shared()),
         run_(run),
-        raw_(str(run.raw)),
-        keys_(str(run.keys)),
+        raw_(run.raw_text),
+        keys_(run.keys_text),
         hangul_(composed(keys_)),
-        hangul16_(u16(hangul_)),
+        hangul_units_(unicode::utf16_length(hangul_)),
         same_(run.raw == run.keys),
         plain_(!has_real_capital(raw_)) {}
 
@@ -78,17 +78,17 @@ class LetterRules {
     if (auto repaired = shift_early())
       return korean_text(std::move(*repaired), kShiftEarly);
     if (auto split = d_.capital_split(run_.raw, run_.keys))
-      return *split;
-    if (hangul16_.size() >= 2 && s_.korean.contains(hangul_) && (!same_ || plain_))
+      return std::move(*split);
+    if (hangul_units_ >= 2 && s_.korean.contains(hangul_) && (!same_ || plain_))
       return korean(kCommonKorean, Confidence::Known);
     if (s_.morphology.contains(hangul_) && (!same_ || plain_))
       return korean(kInflected, Confidence::Known);
     if (auto mixed_reading = d_.mixed_word(run_.raw, run_.keys))
-      return *mixed_reading;
+      return std::move(*mixed_reading);
     if (auto with_ending = d_.english_with_ending(run_.raw, run_.keys))
-      return *with_ending;
+      return std::move(*with_ending);
     if (auto then_english = d_.korean_then_english(run_.raw, run_.keys))
-      return *then_english;
+      return std::move(*then_english);
     if (d_.is_korean_chat(hangul_, raw_, keys_))
       return korean(kChat, Confidence::Known);
     return statistics();
@@ -96,13 +96,13 @@ class LetterRules {
 
  private:
   Decision korean(std::string_view reason, Confidence confidence) const {
-    return Decision(hangul_, raw_, true, reason, confidence);
+    return Decision(hangul_, std::string(raw_), true, reason, confidence);
   }
   Decision korean_text(std::string text, std::string_view reason) const {
-    return Decision(std::move(text), raw_, true, reason, Confidence::Pattern);
+    return Decision(std::move(text), std::string(raw_), true, reason, Confidence::Pattern);
   }
   Decision english(std::string_view reason, Confidence confidence) const {
-    return Decision(raw_, hangul_, false, reason, confidence);
+    return Decision(std::string(raw_), hangul_, false, reason, confidence);
   }
 
   bool particle_keys() const {
@@ -244,8 +244,8 @@ class LetterRules {
       return english(kEnglishStatistics[which], Confidence::Known);
     std::string lower = unicode::lower_str(raw_);
     bool english_listed = s_.english_words.contains(lower);
-    bool syllables_only = all_syllables(std::u16string_view(hangul16_));
-    if (hangul16_.size() >= 2 && syllables_only && s.margin >= 1.0 && s_.korean_words.contains(hangul_) &&
+    bool syllables_only = all_syllables(hangul_);
+    if (hangul_units_ >= 2 && syllables_only && s.margin >= 1.0 && s_.korean_words.contains(hangul_) &&
         !english_listed)
       return korean(kListedStatistics, Confidence::Pattern);
     if (run_.context && run_.hint == Hint::korean && same_ && plain_ && syllables_only && !english_listed)
@@ -260,10 +260,10 @@ class LetterRules {
   const Detector& d_;
   const Shared& s_;
   const Run& run_;
-  std::string raw_;
-  std::string keys_;
+  std::string_view raw_;
+  std::string_view keys_;
   std::string hangul_;
-  std::u16string hangul16_;
+  std::size_t hangul_units_;  // the length of `hangul_` in UTF-16 units
   bool same_;
   bool plain_;  // no real capital
 };

@@ -63,18 +63,18 @@ bool after_mark(char16_t unit) {
 class PieceRules {
  public:
   PieceRules(const Detector& detector,
-             std::string_view raw_text,
-             std::string_view keys_text,
+             Units raw,
+             Units keys,
              Hint hint,
              std::optional<char16_t> previous_bracket,
              bool letter_before,
              bool streaming)
       : d_(detector),
         s_(detector.shared()),
-        raw_text_(raw_text),
-        keys_text_(keys_text),
-        raw_(u16(raw_text)),
-        keys_(u16(keys_text)),
+        raw_text_(raw.text),
+        keys_text_(keys.text),
+        raw_(raw.units),
+        keys_(keys.units),
         hint_(hint),
         previous_bracket_(previous_bracket),
         letter_before_(letter_before),
@@ -87,23 +87,28 @@ class PieceRules {
   }
 
   Decision decide() {
-    std::u16string core = u16(trim_edges(raw_text_));
+    // Edge punctuation is ASCII: one unit in either form.
+    std::u16string_view core = raw_;
+    while (!core.empty() && is_edge_punctuation(core.front()))
+      core.remove_prefix(1);
+    while (!core.empty() && is_edge_punctuation(core.back()))
+      core.remove_suffix(1);
     if (address_like(core))
       return address();
     if (developer(s_, str(core)))
       return Decision(std::string(raw_text_), composed(keys_text_), false, kDeveloper, Confidence::Known);
     if (streaming_)
       if (auto joined = joined_by_symbols())
-        return *joined;
+        return std::move(*joined);
     return run_loop();
   }
 
  private:
   std::u16string_view raw(std::size_t start, std::size_t end) const {
-    return std::u16string_view(raw_).substr(start, end - start);
+    return raw_.substr(start, end - start);
   }
   std::u16string_view keys(std::size_t start, std::size_t end) const {
-    return std::u16string_view(keys_).substr(start, end - start);
+    return keys_.substr(start, end - start);
   }
   bool same(std::size_t start, std::size_t end) const { return raw(start, end) == keys(start, end); }
 
@@ -115,7 +120,7 @@ class PieceRules {
     bool url = raw_text_.find("://") != std::string_view::npos;
     if (!url) {
       if (auto with_particle = address_with_particle())
-        return *with_particle;
+        return std::move(*with_particle);
     }
     if (raw_ != keys_ || url)
       return kept_address();
@@ -265,7 +270,9 @@ class PieceRules {
           }
         }
       }
-      Decision run = decide_run(d_, Run{part, keys(start, end), hint, context || runs.size() == 1});
+      std::string keys_text = str(keys(start, end));
+      Decision run = decide_run(
+          d_, Run{part, keys(start, end), part_text, keys_text, hint, context || runs.size() == 1});
       text += run.text;
       alternative += run.alternative;
       reason = run.reason;
@@ -283,8 +290,8 @@ class PieceRules {
   const Shared& s_;
   std::string_view raw_text_;
   std::string_view keys_text_;
-  std::u16string raw_;
-  std::u16string keys_;
+  std::u16string_view raw_;
+  std::u16string_view keys_;
   Hint hint_;
   std::optional<char16_t> previous_bracket_;
   bool letter_before_;
@@ -299,7 +306,19 @@ Decision Detector::decide_piece(std::string_view raw,
                                 std::optional<char16_t> previous_bracket,
                                 bool letter_before,
                                 bool streaming) const {
-  return PieceRules(*this, raw, keys, hint, previous_bracket, letter_before, streaming).decide();
+  std::u16string raw_units = u16(raw), keys_units = u16(keys);
+  return internal::decide_piece(*this, {raw, raw_units}, {keys, keys_units}, hint, previous_bracket,
+                                letter_before, streaming);
+}
+
+Decision internal::decide_piece(const Detector& detector,
+                                Units raw,
+                                Units keys,
+                                Hint hint,
+                                std::optional<char16_t> previous_bracket,
+                                bool letter_before,
+                                bool streaming) {
+  return PieceRules(detector, raw, keys, hint, previous_bracket, letter_before, streaming).decide();
 }
 
 }  // namespace gareum::detector

@@ -87,7 +87,8 @@ Decision Detector::decide_default(std::string_view raw_text,
 
   bool has_bracket = any_of(raw, [](char32_t c) { return is_bracket(static_cast<char16_t>(c)); });
   if (raw_text.find("://") != std::string_view::npos || !has_bracket || raw.size() != keys.size())
-    return decide_piece(raw_text, keys_text, hint, std::nullopt, false, streaming);
+    return internal::decide_piece(*this, {raw_text, raw}, {keys_text, keys}, hint, std::nullopt, false,
+                                  streaming);
 
   std::string text, alternative;
   std::string reason(kSymbols);
@@ -120,7 +121,8 @@ Decision Detector::decide_default(std::string_view raw_text,
         (day = syllables(piece_raw)) && weekday(*day))
       piece = Decision(*day, piece_text, true, kWeekday, Confidence::Known);
     else
-      piece = decide_piece(piece_text, str(piece_keys), hint, previous_bracket, letter_seen, streaming);
+      piece = internal::decide_piece(*this, {piece_text, piece_raw}, {str(piece_keys), piece_keys}, hint,
+                                     previous_bracket, letter_seen, streaming);
 
     text += piece.text;
     alternative += piece.alternative;
