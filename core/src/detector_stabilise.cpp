@@ -39,6 +39,13 @@ bool shape_ok(std::u16string_view h) {
   return true;
 }
 
+bool has_lone_vowel(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (is_lone_vowel(unicode::next(text, pos)))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 Decision Detector::refine_partial(std::string_view raw,
@@ -142,8 +149,7 @@ Decision Detector::refine_transposed(std::string_view raw, std::string_view keys
   std::string_view core = edges.core;
   if (core.size() < 4 || !all_of(core, ascii_letter) || has_real_capital(core))
     return current;
-  std::u16string reading = u16(composed(core));
-  if (!any_of(reading, is_lone_vowel))
+  if (!has_lone_vowel(composed(core)))
     return current;
   if (shared_->known_english(core) || developer(*shared_, core))
     return current;

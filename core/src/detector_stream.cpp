@@ -81,9 +81,7 @@ Decision Detector::decide_streaming(std::string_view raw,
   Decision partial =
       refine_partial(raw, keys, context, last_reading, effective == Hint::english, std::move(current));
   Decision refined = refine_commit(raw, keys, context, hint, std::move(partial));
-  if (raw == keys && below_personal(refined.confidence) &&
-      (refined.text == raw || refined.text == composed(keys)))
-    refined = refine_transposed(raw, keys, std::move(refined));
+  refined = refine_transposed(raw, keys, std::move(refined));
   if (raw == keys && all_of(raw, [](char32_t c) { return c < 0x80; }))
     refined = refine_usage(raw, keys, context, hint, line, std::move(refined));
 
