@@ -48,14 +48,6 @@ struct Part {
   std::size_t end;
 };
 
-std::vector<Part> letter_runs(std::u16string_view raw) {
-  std::vector<Part> runs;
-  for (auto [start, end] : token_parts(raw))
-    if (ascii_letter(raw[start]))
-      runs.push_back({start, end});
-  return runs;
-}
-
 bool after_mark(char16_t unit) {
   return std::u16string_view(u"\"%')]`}").find(unit) != std::u16string_view::npos;
 }
@@ -87,6 +79,11 @@ class PieceRules {
   }
 
   Decision decide() {
+    // The piece's letter runs and the parts around them, found once for every rule.
+    parts_ = token_parts(raw_);
+    for (auto [start, end] : parts_)
+      if (ascii_letter(raw_[start]))
+        runs_.push_back({start, end});
     // Edge punctuation is ASCII: one unit in either form.
     std::u16string_view core = raw_;
     while (!core.empty() && is_edge_punctuation(core.front()))
@@ -152,7 +149,7 @@ class PieceRules {
   Decision dotted_korean() const {
     std::string text;
     bool long_run = false;
-    for (auto [start, end] : token_parts(raw_)) {
+    for (auto [start, end] : parts_) {
       std::u16string_view part = raw(start, end);
       if (!ascii_letter(part.front())) {
         text += str(part);
@@ -173,7 +170,7 @@ class PieceRules {
   std::optional<Decision> joined_by_symbols() const {
     if (raw_ != keys_)
       return std::nullopt;
-    std::vector<Part> runs = letter_runs(raw_);
+    const std::vector<Part>& runs = runs_;
     if (runs.size() < 2)
       return std::nullopt;
     for (std::size_t i = 1; i < runs.size(); ++i) {
@@ -221,9 +218,7 @@ class PieceRules {
     bool korean = false;
     Hint hint = hint_;
     bool context = letter_before_;
-    std::vector<Part> runs = letter_runs(raw_);
-
-    for (auto [start, end] : token_parts(raw_)) {
+    for (auto [start, end] : parts_) {
       std::u16string_view part = raw(start, end);
       std::string part_text = str(part);
       if (!ascii_letter(part.front())) {
@@ -272,7 +267,7 @@ class PieceRules {
       }
       std::string keys_text = str(keys(start, end));
       Decision run = decide_run(
-          d_, Run{part, keys(start, end), part_text, keys_text, hint, context || runs.size() == 1});
+          d_, Run{part, keys(start, end), part_text, keys_text, hint, context || runs_.size() == 1});
       text += run.text;
       alternative += run.alternative;
       reason = run.reason;
@@ -296,6 +291,8 @@ class PieceRules {
   std::optional<char16_t> previous_bracket_;
   bool letter_before_;
   bool streaming_;
+  std::vector<std::pair<std::size_t, std::size_t>> parts_;  // `token_parts` of the piece
+  std::vector<Part> runs_;                                  // its parts of ASCII letters
 };
 
 }  // namespace
