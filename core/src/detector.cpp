@@ -301,7 +301,11 @@ bool developer(const Shared& shared, std::string_view word) {
   if (word.size() > shared.longest_head &&
       std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return false;
-  return shared.developer.contains(unicode::fold_key(word));
+  // Asked about the same word by several rules of one key.
+  thread_local memo::Recent<bool, 4> recent;
+  if (const bool* known = recent.find(shared.identity.value(), word))
+    return *known;
+  return recent.keep(shared.identity.value(), word, shared.developer.contains(unicode::fold_key(word)));
 }
 
 bool core_listed(const Shared& shared, std::string_view word) {

@@ -370,13 +370,14 @@ bool long_ascii(std::string_view word, std::size_t bound) {
 
 }  // namespace
 
-bool Shared::is_english(std::string_view word) const {
-  if (long_ascii(word, longest_head))
-    return false;
+namespace {
+
+// `Shared::is_english` without its memory.
+bool english_keys_hold(const Shared& s, std::string_view word) {
   // ASCII, the usual case, folds byte by byte: the same keys without the conversions.
   if (auto folded = ascii_word(word, true)) {
     AsciiWord& key = *folded;
-    if (english_keys.contains(key.view()))
+    if (s.english_keys.contains(key.view()))
       return true;
     for (std::string_view suffix : vocabulary::english_suffixes) {
       if (key.size <= suffix.size() + 2)
@@ -386,17 +387,17 @@ bool Shared::is_english(std::string_view word) const {
                       [](char a, char b) { return a == b - 'a' + 'A'; }))
         continue;
       std::size_t stem = key.size - suffix.size();
-      if (english_keys.contains(key.view().substr(0, stem)))
+      if (s.english_keys.contains(key.view().substr(0, stem)))
         return true;
       AsciiWord with_e = key;
       with_e.text[stem] = 'E';
       with_e.size = stem + 1;
-      if (english_keys.contains(with_e.view()))
+      if (s.english_keys.contains(with_e.view()))
         return true;
     }
     return false;
   }
-  if (english_keys.contains(unicode::fold_key(word)))
+  if (s.english_keys.contains(unicode::fold_key(word)))
     return true;
   std::u16string w = unicode::to_utf16(word);
   for (char16_t& unit : w)
@@ -405,30 +406,49 @@ bool Shared::is_english(std::string_view word) const {
     if (w.size() <= suffix.size() + 2 || !ends_with(w, suffix))
       continue;
     std::string stem = unicode::string(std::u16string_view(w).substr(0, w.size() - suffix.size()));
-    if (english_keys.contains(unicode::fold_key(stem)) ||
-        english_keys.contains(unicode::fold_key(stem + "e")))
+    if (s.english_keys.contains(unicode::fold_key(stem)) ||
+        s.english_keys.contains(unicode::fold_key(stem + "e")))
       return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool Shared::is_english(std::string_view word) const {
+  if (long_ascii(word, longest_head))
+    return false;
+  // The rules of one key ask about the same word several times.
+  thread_local memo::Recent<bool, 4> recent;
+  if (const bool* known = recent.find(identity.value(), word))
+    return *known;
+  return recent.keep(identity.value(), word, english_keys_hold(*this, word));
 }
 
 bool Shared::known_english(std::string_view word) const {
   // A listed word with the longest suffix is three units longer.
   if (long_ascii(word, longest_head + 3))
     return false;
-  if (is_english(word))
-    return true;
-  std::string lower = unicode::lower_str(word);
-  if (english_words.contains(lower))
-    return true;
-  for (std::string_view suffix : vocabulary::english_suffixes) {
-    if (lower.size() <= suffix.size() + 2 || !lower.ends_with(suffix))
-      continue;
-    std::string stem = lower.substr(0, lower.size() - suffix.size());
-    if (english_words.contains(stem) || english_words.contains(stem + "e"))
+  // The rules of one key ask about the same word several times.
+  thread_local memo::Recent<bool, 4> recent;
+  if (const bool* known = recent.find(identity.value(), word))
+    return *known;
+  auto listed = [&] {
+    if (is_english(word))
       return true;
-  }
-  return false;
+    std::string lower = unicode::lower_str(word);
+    if (english_words.contains(lower))
+      return true;
+    for (std::string_view suffix : vocabulary::english_suffixes) {
+      if (lower.size() <= suffix.size() + 2 || !lower.ends_with(suffix))
+        continue;
+      std::string stem = lower.substr(0, lower.size() - suffix.size());
+      if (english_words.contains(stem) || english_words.contains(stem + "e"))
+        return true;
+    }
+    return false;
+  };
+  return recent.keep(identity.value(), word, listed());
 }
 
 bool Shared::english_head(std::u16string_view head) const {
