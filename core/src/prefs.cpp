@@ -36,10 +36,6 @@ bool trimmed(char16_t unit) {
   return kTrimSet.find(unit) != std::u16string_view::npos;
 }
 
-std::string ascii(std::u16string_view units) {
-  return std::string(units.begin(), units.end());
-}
-
 bool storable_weight(double weight) {
   return std::isfinite(weight) && !(weight < 0.0);
 }
@@ -48,9 +44,12 @@ std::atomic<std::uint64_t> next_identity{1};
 
 }  // namespace
 
-std::optional<Normalized> normalize(std::string_view raw, std::string_view keys) {
-  std::u16string raw_units = unicode::to_utf16(raw);
-  std::u16string key_units = unicode::to_utf16(keys);
+namespace {
+
+// `normalize` on the units of the two texts: their bytes when both are ASCII, else their UTF-16.
+template <class Unit>
+std::optional<Normalized> normalize_units(std::basic_string_view<Unit> raw_units,
+                                          std::basic_string_view<Unit> key_units) {
   if (raw_units.empty() || raw_units.size() != key_units.size())
     return std::nullopt;
 
@@ -66,18 +65,33 @@ std::optional<Normalized> normalize(std::string_view raw, std::string_view keys)
   if (length > kMaxWordUnits)
     return std::nullopt;
 
-  std::u16string_view raw_range = std::u16string_view(raw_units).substr(first, length);
-  std::u16string_view key_range = std::u16string_view(key_units).substr(first, length);
-  auto letters = [](std::u16string_view units) {
+  std::basic_string_view<Unit> raw_range = raw_units.substr(first, length);
+  std::basic_string_view<Unit> key_range = key_units.substr(first, length);
+  auto letters = [](std::basic_string_view<Unit> units) {
     return std::all_of(units.begin(), units.end(), is_ascii_letter);
   };
   if (!letters(raw_range) || !letters(key_range))
     return std::nullopt;
 
-  Normalized result{std::string(), ascii(raw_range), ascii(key_range)};
+  Normalized result{std::string(), std::string(raw_range.begin(), raw_range.end()),
+                    std::string(key_range.begin(), key_range.end())};
   result.word_key.reserve(length * 2 + 1);
   result.word_key.append(result.raw).append(1, '\t').append(result.keys);
   return result;
+}
+
+}  // namespace
+
+std::optional<Normalized> normalize(std::string_view raw, std::string_view keys) {
+  auto ascii_text = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  // An ASCII text has one unit per byte: no conversion needed.
+  if (ascii_text(raw) && ascii_text(keys))
+    return normalize_units(raw, keys);
+  std::u16string raw_units = unicode::to_utf16(raw);
+  std::u16string key_units = unicode::to_utf16(keys);
+  return normalize_units<char16_t>(raw_units, key_units);
 }
 
 std::string context_key(std::string_view word) {
