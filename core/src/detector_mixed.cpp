@@ -202,6 +202,9 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
 std::optional<Decision> Detector::capital_split(std::u16string_view raw, std::u16string_view keys) const {
   if (raw != keys && !released_caps(raw, keys))
     return std::nullopt;
+  // Without a capital the word is one segment: nothing to split.
+  if (std::none_of(raw.begin(), raw.end(), [](char16_t unit) { return unicode::is_upper(unit); }))
+    return std::nullopt;
   std::size_t n = raw.size();
   std::vector<int> flags(n, 0);
   for (std::size_t i = 0; i < n;) {
