@@ -332,7 +332,10 @@ bool vowel_key(char32_t key) {
 bool undecided(const Detector& detector,
                std::string_view raw,
                std::string_view keys,
-               std::string_view context) {
+               std::string_view context,
+               const prefs::Lookup* learned) {
+  if (learned)
+    return learned->undecided;
   return detector.preferences()->try_get(raw, keys, context).undecided;
 }
 

@@ -111,11 +111,13 @@ class Detector {
                        std::string_view context,
                        Hint hint) const;
   Decision decide_default(std::string_view raw, std::string_view keys, Hint hint, bool streaming) const;
+  // `learned`, in this and the refinements below: the word's entry when the caller looked it up already.
   Decision apply_preferences(const prefs::WordPreferences& preferences,
                              std::string_view raw,
                              std::string_view keys,
                              std::string_view context,
-                             Decision decision) const;
+                             Decision decision,
+                             const prefs::Lookup* learned = nullptr) const;
   Decision decide_piece(std::string_view raw,
                         std::string_view keys,
                         Hint hint,
@@ -171,7 +173,8 @@ class Detector {
                         std::string_view context,
                         Hint hint,
                         const LineRecord& line,
-                        Decision current) const;
+                        Decision current,
+                        const prefs::Lookup* learned = nullptr) const;
   bool short_word(std::string_view keys,
                   std::string_view syllable,
                   Hint hint,
@@ -182,13 +185,15 @@ class Detector {
                          std::string_view keys,
                          std::string_view context,
                          Hint hint,
-                         Decision current) const;
+                         Decision current,
+                         const prefs::Lookup* learned = nullptr) const;
   Decision refine_partial(std::string_view raw,
                           std::string_view keys,
                           std::string_view context,
                           Hint last_reading,
                           bool english_flag,
-                          Decision current) const;
+                          Decision current,
+                          const prefs::Lookup* learned = nullptr) const;
   Decision refine_transposed(std::string_view raw, std::string_view keys, Decision current) const;
 
   // Small measures.

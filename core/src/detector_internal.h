@@ -142,11 +142,13 @@ bool listed_korean_word(const Shared& shared, std::string_view word);
 // The keys of a 2-set vowel: a key that composes on its own to a lone vowel.
 bool vowel_key(char32_t key);
 
-// Whether the learned preferences hold an undecided history for the word.
+// Whether the learned preferences hold an undecided history for the word; `learned` is its entry
+// when the caller looked it up already.
 bool undecided(const Detector& detector,
                std::string_view raw,
                std::string_view keys,
-               std::string_view context);
+               std::string_view context,
+               const prefs::Lookup* learned = nullptr);
 
 // The context key model's margin, none outside its alphabet.
 std::optional<double> key_margin(const Detector& detector, std::string_view keys, bool with_end);

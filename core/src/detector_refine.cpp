@@ -193,11 +193,12 @@ Decision Detector::refine_commit(std::string_view raw,
                                  std::string_view keys,
                                  std::string_view context,
                                  Hint hint,
-                                 Decision current) const {
+                                 Decision current,
+                                 const prefs::Lookup* learned) const {
   if (raw != keys || !below_personal(current.confidence) || current.text == current.alternative)
     return current;
   CommitRules rules(*this, raw, keys, hint, current);
-  if (!rules.applies() || undecided(*this, raw, keys, context))
+  if (!rules.applies() || undecided(*this, raw, keys, context, learned))
     return current;
   if (auto refined = rules.decide())
     return std::move(*refined);

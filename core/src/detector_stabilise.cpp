@@ -53,7 +53,8 @@ Decision Detector::refine_partial(std::string_view raw,
                                   std::string_view context,
                                   Hint last_reading,
                                   bool english_flag,
-                                  Decision current) const {
+                                  Decision current,
+                                  const prefs::Lookup* learned) const {
   const Shared& s = *shared_;
   bool settled_class = below_personal(current.confidence);
 
@@ -84,7 +85,7 @@ Decision Detector::refine_partial(std::string_view raw,
     return current;
   if (current.korean && current.confidence == Confidence::Known)
     return current;
-  if (undecided(*this, raw, keys, context))
+  if (undecided(*this, raw, keys, context, learned))
     return current;
   std::string h = composed(keys);
   std::u16string h16 = u16(h);

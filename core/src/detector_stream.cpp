@@ -42,9 +42,11 @@ Decision Detector::decide_streaming(std::string_view raw,
   if (unicode::utf16_length(raw) != unicode::utf16_length(keys))
     keys = raw;
   Decision current = decide_default(raw, keys, hint, true);
+  // The word's learned entry, looked up once for every refinement below.
+  const prefs::Lookup learned = preferences_->try_get(raw, keys, context);
 
   if (raw == keys && any_of(raw, is_piece_separator) && !any_of(raw, is_path_character) &&
-      !undecided(*this, raw, raw, context)) {
+      !learned.undecided) {
     Cut typed = cut(raw);
     Cut shown = cut(current.text);
     if (typed.pieces.size() == shown.pieces.size() && typed.separators == shown.separators) {
@@ -78,23 +80,22 @@ Decision Detector::decide_streaming(std::string_view raw,
   }
 
   Hint effective = hint != Hint::none ? hint : line.language;
-  Decision partial =
-      refine_partial(raw, keys, context, last_reading, effective == Hint::english, std::move(current));
-  Decision refined = refine_commit(raw, keys, context, hint, std::move(partial));
+  Decision partial = refine_partial(raw, keys, context, last_reading, effective == Hint::english,
+                                    std::move(current), &learned);
+  Decision refined = refine_commit(raw, keys, context, hint, std::move(partial), &learned);
   refined = refine_transposed(raw, keys, std::move(refined));
   if (raw == keys && all_of(raw, [](char32_t c) { return c < 0x80; }))
-    refined = refine_usage(raw, keys, context, hint, line, std::move(refined));
+    refined = refine_usage(raw, keys, context, hint, line, std::move(refined), &learned);
 
   if (raw == keys && !raw.empty() && all_of(raw, ascii_letter) && !refined.korean &&
       (shared_->known_english(raw) || developer(*shared_, raw))) {
     std::string reading = composed(keys);
     if (has_lone_jamo(reading)) {
-      prefs::Lookup learned = preferences_->try_get(raw, keys, context);
       if (learned.found && learned.korean && !is_korean_chat(reading, raw, keys))
         return refined;
     }
   }
-  return apply_preferences(*preferences_, raw, keys, context, std::move(refined));
+  return apply_preferences(*preferences_, raw, keys, context, std::move(refined), &learned);
 }
 
 }  // namespace gareum::detector

@@ -520,10 +520,11 @@ Decision Detector::refine_usage(std::string_view raw,
                                 std::string_view context,
                                 Hint hint,
                                 const LineRecord& line,
-                                Decision current) const {
+                                Decision current,
+                                const prefs::Lookup* learned) const {
   if (!below_personal(current.confidence) || current.text == current.alternative)
     return current;
-  if (undecided(*this, raw, keys, context))
+  if (undecided(*this, raw, keys, context, learned))
     return current;
   UsageRules rules(*this, raw, keys, hint, line, current);
   if (!rules.applies())

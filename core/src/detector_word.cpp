@@ -57,8 +57,9 @@ Decision Detector::apply_preferences(const prefs::WordPreferences& preferences,
                                      std::string_view raw,
                                      std::string_view keys,
                                      std::string_view context,
-                                     Decision decision) const {
-  prefs::Lookup learned = preferences.try_get(raw, keys, context);
+                                     Decision decision,
+                                     const prefs::Lookup* known) const {
+  prefs::Lookup learned = known ? *known : preferences.try_get(raw, keys, context);
   if (learned.found && decision.text != decision.alternative) {
     if (learned.korean != decision.korean)
       std::swap(decision.text, decision.alternative);
