@@ -120,12 +120,13 @@ Decision Composition::compute() {
 std::string_view Composition::step_context() {
   if (!context_decoding_ || context_.empty())
     return context_;
-  auto word = prefs::normalize(raw_, keys_);
-  if (!word)
-    return context_;
+  // A word without a storable form has no entry: the look-up tells both.
   const prefs::WordPreferences& preferences = *detector_->preferences();
   prefs::Lookup entry = preferences.try_get(raw_, keys_, context_);
   if (!entry.found || !entry.from_context)
+    return context_;
+  auto word = prefs::normalize(raw_, keys_);
+  if (!word)
     return context_;
   std::string typed = prefs::context_key(word->raw);
   std::string composed = prefs::context_key(hangul::compose(word->keys));
