@@ -19,7 +19,7 @@ namespace {
 using gareum::test::TempFolder;
 
 // Counts the boundary calls of its operations: each one asks for one reference.
-class CountingEngine : public Engine {
+class CallCountingEngine : public Engine {
  public:
   using Engine::Engine;
   std::uint64_t cloneHandle() override {
@@ -30,19 +30,19 @@ class CountingEngine : public Engine {
 };
 
 // The six state queries at one moment.
-struct State {
+struct HeldState {
   bool composing;
   InputMode mode;
   bool paused;
   bool learningPaused;
   std::optional<bool> reserved;
   std::optional<bool> hybrid;
-  bool operator==(const State&) const = default;
+  bool operator==(const HeldState&) const = default;
 };
 
-State stateOf(Engine& engine) {
-  return State{engine.isComposing(),    engine.mode(),     engine.paused(),
-               engine.learningPaused(), engine.reserved(), engine.hybridKorean()};
+HeldState heldStateOf(Engine& engine) {
+  return HeldState{engine.isComposing(),    engine.mode(),     engine.paused(),
+                   engine.learningPaused(), engine.reserved(), engine.hybridKorean()};
 }
 
 class EngineKeyHold : public ::testing::Test {
@@ -56,7 +56,7 @@ class EngineKeyHold : public ::testing::Test {
   TempFolder freshHome_{"gareum-fresh"};
 };
 
-void typeKeys(Engine& engine, std::string_view keys) {
+void typeHeldKeys(Engine& engine, std::string_view keys) {
   for (char c : keys) {
     std::string key(1, c);
     if (c == ' ')
@@ -70,39 +70,39 @@ void typeKeys(Engine& engine, std::string_view keys) {
 
 TEST_F(EngineKeyHold, HeldAnswersMatchAFreshEngineAfterEveryChangeAndCostOneCallEach) {
   std::shared_ptr<Engine> made = open(heldHome_);
-  CountingEngine held(made->cloneHandle());
+  CallCountingEngine held(made->cloneHandle());
   made.reset();
   std::shared_ptr<Engine> fresh = open(freshHome_);
 
   const std::vector<std::pair<std::string, std::function<void(Engine&)>>> steps = {
       {"nothing yet", [](Engine&) {}},
-      {"a letter", [](Engine& e) { typeKeys(e, "r"); }},
-      {"a word", [](Engine& e) { typeKeys(e, "kqhk"); }},
-      {"a space", [](Engine& e) { typeKeys(e, " "); }},
-      {"the switch key", [](Engine& e) { typeKeys(e, "^"); }},
-      {"a word after the switch", [](Engine& e) { typeKeys(e, "dkssud"); }},
+      {"a letter", [](Engine& e) { typeHeldKeys(e, "r"); }},
+      {"a word", [](Engine& e) { typeHeldKeys(e, "kqhk"); }},
+      {"a space", [](Engine& e) { typeHeldKeys(e, " "); }},
+      {"the switch key", [](Engine& e) { typeHeldKeys(e, "^"); }},
+      {"a word after the switch", [](Engine& e) { typeHeldKeys(e, "dkssud"); }},
       {"korean mode", [](Engine& e) { e.setMode(InputMode::korean); }},
-      {"a letter in korean mode", [](Engine& e) { typeKeys(e, "g"); }},
+      {"a letter in korean mode", [](Engine& e) { typeHeldKeys(e, "g"); }},
       {"english mode", [](Engine& e) { e.setMode(InputMode::english); }},
       {"paused", [](Engine& e) { e.setPaused(true); }},
       {"learning paused", [](Engine& e) { e.setLearningPaused(true); }},
       {"resumed", [](Engine& e) { e.setPaused(false); }},
       {"automatic mode", [](Engine& e) { e.setMode(InputMode::auto_); }},
-      {"the switch key twice", [](Engine& e) { typeKeys(e, "^^"); }},
+      {"the switch key twice", [](Engine& e) { typeHeldKeys(e, "^^"); }},
       {"learning on again", [](Engine& e) { e.setLearningPaused(false); }},
   };
   Engine::KeyHold hold(held);
-  std::vector<State> seen;
+  std::vector<HeldState> seen;
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
     step(held);
     step(*fresh);
     int before = held.clones;
-    State answered = stateOf(held);
-    EXPECT_EQ(answered, stateOf(*fresh));
+    HeldState answered = heldStateOf(held);
+    EXPECT_EQ(answered, heldStateOf(*fresh));
     EXPECT_EQ(held.clones, before + 6);
     // Asked again with nothing in between: the same answers, no call.
-    EXPECT_EQ(stateOf(held), answered);
+    EXPECT_EQ(heldStateOf(held), answered);
     EXPECT_EQ(held.clones, before + 6);
     if (std::find(seen.begin(), seen.end(), answered) == seen.end())
       seen.push_back(answered);
@@ -127,22 +127,22 @@ TEST_F(EngineKeyHold, AChangeFromAnotherThreadIsSeenByTheNextQuery) {
 
 TEST_F(EngineKeyHold, WithoutAHoldOrAfterItEveryQueryCalls) {
   std::shared_ptr<Engine> made = open(heldHome_);
-  CountingEngine engine(made->cloneHandle());
+  CallCountingEngine engine(made->cloneHandle());
   made.reset();
-  stateOf(engine);
-  stateOf(engine);
+  heldStateOf(engine);
+  heldStateOf(engine);
   EXPECT_EQ(engine.clones, 12);
   {
     Engine::KeyHold outer(engine);
     Engine::KeyHold inner(engine);  // holds nest
-    stateOf(engine);
+    heldStateOf(engine);
   }
-  stateOf(engine);
+  heldStateOf(engine);
   EXPECT_EQ(engine.clones, 24);
   // Another thread's queries never take this thread's answers.
   Engine::KeyHold hold(engine);
-  stateOf(engine);
-  std::thread other([&] { stateOf(engine); });
+  heldStateOf(engine);
+  std::thread other([&] { heldStateOf(engine); });
   other.join();
   EXPECT_EQ(engine.clones, 36);
 }
