@@ -58,8 +58,8 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
   if (!caret)
     return std::nullopt;
   std::int64_t at = *caret;
-  std::string app = view->bundleIdentifier();
-  bool allowed = !choice && !privateInput() && (app.empty() || !listed(Settings::excludedApps(), app));
+  const std::string& app = view->bundleIdentifier();
+  bool allowed = !choice && !privateInput() && (app.empty() || !Settings::listedInExcludedApps(app));
 
   // A text replacement whose shortcut begins before the word.
   if (path == "space" && committed == utf16(result.commit) && allowed && Settings::textReplacement() &&
@@ -421,9 +421,9 @@ void InputCore::show(const KeyResult& result, const Client& view) {
 }
 
 bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
-  std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   if (!hasMarked || inline_ || !markedText || markedText->empty() || marked.empty() || privateInput() ||
-      (!app.empty() && listed(Settings::excludedApps(), app)) || engine.paused() || !inlineAllowed(view) ||
+      (!app.empty() && Settings::listedInExcludedApps(app)) || engine.paused() || !inlineAllowed(view) ||
       isKeyTerminal(view) || (nativeEditPending && field != FieldKind::search))
     return false;
   std::u16string text = utf16(*markedText);

@@ -240,7 +240,7 @@ void InputCore::observeAfter(const KeyResult& result,
     auto still = [&] {
       return core->keySerial == serial && core->focusEpoch == focus &&
              core->adaptiveGeneration == generation && core->isActive(client) &&
-             core->adaptiveAllowed(client) && !listed(Settings::excludedApps(), client->bundleIdentifier());
+             core->adaptiveAllowed(client) && !Settings::listedInExcludedApps(client->bundleIdentifier());
     };
     if (!still())
       return;

@@ -46,12 +46,14 @@ std::shared_ptr<IMKClient> IMKClient::make(const std::shared_ptr<platform::Sende
 
 IMKClient::IMKClient(std::shared_ptr<platform::TextInputClient> input) : input_(std::move(input)) {}
 
-std::string IMKClient::bundleIdentifier() {
-  if (lastBundle && lastBundle->first == identity())
-    return lastBundle->second;
-  std::optional<std::string> answer = timed([&] { return input_->bundleIdentifier(); });
-  lastBundle.emplace(identity(), answer.value_or(""));
-  return lastBundle->second;
+const std::string& IMKClient::bundleIdentifier() {
+  if (!lastBundle || lastBundle->first != identity()) {
+    std::optional<std::string> answer = timed([&] { return input_->bundleIdentifier(); });
+    lastBundle.emplace(identity(), answer.value_or(""));
+  }
+  if (bundle_ != lastBundle->second)
+    bundle_ = lastBundle->second;
+  return bundle_;
 }
 
 void IMKClient::insert(const std::u16string& text, std::optional<Range> range) {

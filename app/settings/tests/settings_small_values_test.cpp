@@ -1,5 +1,6 @@
-// Settings of small plain values (flags, enumerations, numbers), kept without a lock, follow every
-// change of their store, and reads racing a store's replacement stay safe.
+// Settings of small plain values (flags, enumerations, numbers), kept without a lock, and a list's
+// membership read without a copy follow every change of their store; reads racing a store's
+// replacement stay safe.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,6 +39,12 @@ std::vector<SmallRow> smallRows() {
       {"switchKind", "toggle",
        [] { return std::string(Settings::switchKind() == SwitchKind::toggle ? "toggle" : "single"); },
        "single", "toggle"},
+      {"excludedApps", platform::PropertyArray{"com.example.a", "com.example.b"},
+       [] {
+         return std::string(Settings::listedInExcludedApps("com.example.b") ? "b" : "") +
+                (Settings::listedInExcludedApps("com.example") ? "prefix" : "");
+       },
+       "", "b"},
       {"keepAwakeInterval", std::int64_t{300}, [] { return std::to_string(Settings::keepAwakeInterval()); },
        "60", "300"},
   };
