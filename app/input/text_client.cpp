@@ -10,6 +10,7 @@ namespace gareum::app {
 
 std::uint64_t IMKClient::waited = 0;
 std::optional<std::pair<ClientIdentity, std::string>> IMKClient::lastBundle;
+std::uint64_t IMKClient::bundleReads = 0;
 
 namespace {
 
@@ -50,9 +51,12 @@ const std::string& IMKClient::bundleIdentifier() {
   if (!lastBundle || lastBundle->first != identity()) {
     std::optional<std::string> answer = timed([&] { return input_->bundleIdentifier(); });
     lastBundle.emplace(identity(), answer.value_or(""));
+    ++bundleReads;
   }
-  if (bundle_ != lastBundle->second)
+  if (bundleRead_ != bundleReads) {
     bundle_ = lastBundle->second;
+    bundleRead_ = bundleReads;
+  }
   return bundle_;
 }
 

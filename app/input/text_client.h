@@ -79,11 +79,14 @@ class IMKClient final : public TextClient {
   static std::uint64_t waited;
   // The last bundle identifier read and the sender it came from; cleared by every activation.
   static std::optional<std::pair<ClientIdentity, std::string>> lastBundle;
+  // Counts the reads that set lastBundle.
+  static std::uint64_t bundleReads;
 
  private:
   std::shared_ptr<platform::TextInputClient> input_;
-  // The last identifier this object gave.
+  // The last identifier this object gave, as lastBundle held it after read number `bundleRead_`.
   std::string bundle_;
+  std::uint64_t bundleRead_ = 0;
 };
 
 // A client seen without its document: it types, marks, reports the caret and selects modes through
