@@ -217,9 +217,14 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
       adaptiveCommitAnchor = replacing;
 
       if (!orphaned) {
-        KeyResult inserted = result;
-        inserted.commit = utf8(committed);
-        bool handled = applyInline(inserted, view);
+        // The result as applied carries the commit as corrected; a copy only when the text changed.
+        std::string insertedCommit = utf8(committed);
+        std::optional<KeyResult> changed;
+        if (insertedCommit != result.commit) {
+          changed = result;
+          changed->commit = std::move(insertedCommit);
+        }
+        bool handled = applyInline(changed ? *changed : result, view);
         if (moved())
           return;
         if (!handled) {
