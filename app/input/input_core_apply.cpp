@@ -384,13 +384,13 @@ void InputCore::show(const KeyResult& result, const Client& view) {
   if (!hybrid)
     announcedHybrid.reset();
   CaretPlace near = caretOf(view);
-  std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
 
   if (!result.marked.empty()) {
     std::string preview = result.marked;
     if (!result.failed && Settings::correctionPreview())
       preview = utf8(spacingText(utf16(result.marked), view, false));
     if (preview != result.marked) {
+      std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
       std::string hint = "교정 · ";
       hint += candidateKey ? "Space 확정 후 " + candidateKey->label() + " 원문 복원" : "Space 확정";
       panel->showCandidate(preview, hint, near);
@@ -400,6 +400,7 @@ void InputCore::show(const KeyResult& result, const Client& view) {
     if (!result.alternative.empty() && result.alternative != result.marked &&
         (window == "always" || (window != "never" && result.uncertain))) {
       // The keys that take the alternative: ";" in automatic mode, and the candidate command's binding.
+      std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
       std::string keys;
       if (Settings::semicolon() && engine.mode() == InputMode::auto_)
         keys = ";";
