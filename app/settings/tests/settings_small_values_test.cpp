@@ -102,7 +102,7 @@ TEST_F(SettingsSmallValues, ReadsOnOtherThreadsWhileStoresAreReplacedSeeOnlyStor
       }
     });
   // Each replaced store is dropped at once: a read still inside it would use freed memory.
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     auto fresh = std::make_shared<platform::FakeDefaults>();
     fresh->set("semicolon", round % 2 == 0);
     Settings::replaceDefaults(fresh);
