@@ -2,7 +2,10 @@
 // arguments, calls the export and lifts the result.
 #include "engine/engine.h"
 
+#include <optional>
 #include <source_location>
+#include <thread>
+#include <type_traits>
 
 #include "engine/engine_call.h"
 #include "gareum/engine_abi.h"
@@ -15,17 +18,90 @@ namespace gareum::app {
 #define GAREUM_APP_PASS(argument) GAREUM_APP_PASS_ argument
 #define GAREUM_APP_PASS_(Type, name) lowered_##name,
 
+// The state queries a key hold answers again, numbered from 1; -1 the other reads, which change
+// nothing; every other operation is 0, and counts as a change.
+#define GAREUM_APP_SECOND_(first, second, ...) second
+#define GAREUM_APP_SECOND(...) GAREUM_APP_SECOND_(__VA_ARGS__)
+#define GAREUM_APP_QUERY(name) GAREUM_APP_SECOND(GAREUM_APP_QUERY_##name, 0, ~)
+#define GAREUM_APP_QUERY_is_composing ~, 1
+#define GAREUM_APP_QUERY_mode ~, 2
+#define GAREUM_APP_QUERY_paused ~, 3
+#define GAREUM_APP_QUERY_learning_paused ~, 4
+#define GAREUM_APP_QUERY_reserved ~, 5
+#define GAREUM_APP_QUERY_hybrid_korean ~, 6
+#define GAREUM_APP_QUERY_reconversion ~, -1
+#define GAREUM_APP_QUERY_reopen_ready ~, -1
+#define GAREUM_APP_QUERY_space_undo_ready ~, -1
+#define GAREUM_APP_QUERY_keyboard ~, -1
+#define GAREUM_APP_QUERY_context_decoding ~, -1
+#define GAREUM_APP_QUERY_sensitivity ~, -1
+#define GAREUM_APP_QUERY_switch_kind ~, -1
+#define GAREUM_APP_QUERY_auto_lock ~, -1
+#define GAREUM_APP_QUERY_learning_enabled ~, -1
+#define GAREUM_APP_QUERY_adaptive_enabled ~, -1
+#define GAREUM_APP_QUERY_word_keys ~, -1
+#define GAREUM_APP_QUERY_word_hangul ~, -1
+#define GAREUM_APP_QUERY_usage_fix ~, -1
+#define GAREUM_APP_QUERY_correct_spacing ~, -1
+#define GAREUM_APP_QUERY_autocorrect ~, -1
+#define GAREUM_APP_QUERY_fix_text ~, -1
+
+namespace {
+
+std::uint8_t encodedAnswer(bool value) {
+  return value ? 1 : 0;
+}
+std::uint8_t encodedAnswer(InputMode value) {
+  return static_cast<std::uint8_t>(value);
+}
+std::uint8_t encodedAnswer(std::optional<bool> value) {
+  return value ? 1 + encodedAnswer(*value) : 0;
+}
+
+template <class T>
+T decodedAnswer(std::uint8_t value) {
+  if constexpr (std::is_same_v<T, bool>)
+    return value != 0;
+  else if constexpr (std::is_same_v<T, InputMode>)
+    return static_cast<InputMode>(value);
+  else
+    return value == 0 ? std::nullopt : std::optional<bool>(value == 2);
+}
+
+}  // namespace
+
 // After cloneHandle() nothing touches the object, so that another thread may drop the last reference to
-// it while the call runs.
-#define GAREUM_APP_DEFINE_OPERATION(name, front, Result, ...)                               \
-  types::Result Engine::front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) {       \
-    const std::source_location place = std::source_location::current();                     \
-    call::ensureCompatible(place);                                                          \
-    const std::uint64_t clone = cloneHandle();                                              \
-    GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                              \
-    return call::complete<types::Result>(place, [&](CallStatus* status) {                   \
-      return gareum_engine_##name(clone, GAREUM_EACH(GAREUM_APP_PASS, __VA_ARGS__) status); \
-    });                                                                                     \
+// it while the call runs; a held query keeps its answer only because the hold keeps the object alive.
+#define GAREUM_APP_CALL(name, Result, ...)                                                \
+  call::complete<types::Result>(place, [&](CallStatus* status) {                          \
+    return gareum_engine_##name(clone, GAREUM_EACH(GAREUM_APP_PASS, __VA_ARGS__) status); \
+  })
+// The body is a template so that each operation compiles only its own branch.
+#define GAREUM_APP_DEFINE_OPERATION(name, front, Result, ...)                         \
+  types::Result Engine::front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) { \
+    const std::source_location place = std::source_location::current();               \
+    call::ensureCompatible(place);                                                    \
+    return [&]<int query>() -> types::Result {                                        \
+      if constexpr (query <= 0) {                                                     \
+        if constexpr (query == 0)                                                     \
+          changes_.fetch_add(1);                                                      \
+        const std::uint64_t clone = cloneHandle();                                    \
+        GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                    \
+        return GAREUM_APP_CALL(name, Result, __VA_ARGS__);                            \
+      } else {                                                                        \
+        using Answered = std::conditional_t<(query > 0), types::Result, void>;        \
+        const bool held = holding();                                                  \
+        const std::uint64_t at = changes_.load();                                     \
+        if (held && answers_[query].known && answers_[query].at == at)                \
+          return decodedAnswer<Answered>(answers_[query].value);                      \
+        const std::uint64_t clone = cloneHandle();                                    \
+        GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                    \
+        const Answered answer = GAREUM_APP_CALL(name, Result, __VA_ARGS__);           \
+        if (held)                                                                     \
+          answers_[query] = Answer{at, true, encodedAnswer(answer)};                  \
+        return answer;                                                                \
+      }                                                                               \
+    }.template operator()<GAREUM_APP_QUERY(name)>();                                  \
   }
 GAREUM_ENGINE_OPERATIONS(GAREUM_APP_DEFINE_OPERATION)
 
@@ -61,6 +137,26 @@ std::uint64_t Engine::create(std::string_view home, std::string_view storePath) 
   const EngineBuffer lowered_store_path = call::lower(storePath, place);
   return call::complete<std::uint64_t>(
       place, [&](CallStatus* status) { return gareum_engine_new(lowered_home, lowered_store_path, status); });
+}
+
+Engine::KeyHold::KeyHold(Engine& engine) : engine_(engine), opened_(false) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::thread::id none;
+  if (engine_.holder_.load() == self || engine_.holder_.compare_exchange_strong(none, self)) {
+    ++engine_.holds_;
+    opened_ = true;
+  }
+}
+
+Engine::KeyHold::~KeyHold() {
+  if (!opened_ || --engine_.holds_ > 0)
+    return;
+  engine_.answers_ = {};
+  engine_.holder_.store(std::thread::id());
+}
+
+bool Engine::holding() const {
+  return holder_.load() == std::this_thread::get_id();
 }
 
 std::uint64_t Engine::cloneHandle() {

@@ -2,11 +2,14 @@
 // each a synchronous call through the engine boundary.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/engine_records.h"
@@ -45,13 +48,30 @@ class EngineProtocol {
 #undef GAREUM_APP_REQUIREMENT
 };
 
-// Stands for the one engine object and holds one reference to it; shared by reference. It caches
-// nothing and adds no behaviour: every member is one call of the engine's exported function. A failure
-// of the call mechanism stops the process; failures the engine expects come back as data.
+// Stands for the one engine object and holds one reference to it; shared by reference. It adds no
+// behaviour: every member is one call of the engine's exported function, except that a state query
+// asked again within one key (see KeyHold) may give its last answer. A failure of the call mechanism
+// stops the process; failures the engine expects come back as data.
 class Engine : public EngineProtocol {
  public:
   // The marker of an object that refers to no engine object.
   struct NoHandle {};
+
+  // Open on one thread for the length of a key: there the state queries (isComposing, mode, paused,
+  // learningPaused, reserved, hybridKorean) give their last answer again until any other operation goes
+  // through this object, on any thread; the engine's state changes only through its operations. The
+  // object must outlive the hold. Holds nest; one opened while another thread holds does nothing.
+  class KeyHold {
+   public:
+    explicit KeyHold(Engine& engine);
+    ~KeyHold();
+    KeyHold(const KeyHold&) = delete;
+    KeyHold& operator=(const KeyHold&) = delete;
+
+   private:
+    Engine& engine_;
+    bool opened_;
+  };
 
   // Creates the engine object: `home` is the user's home folder, `storePath` the learning file.
   Engine(std::string_view home, std::string_view storePath);
@@ -78,7 +98,21 @@ class Engine : public EngineProtocol {
  private:
   static std::uint64_t create(std::string_view home, std::string_view storePath);
 
+  // One state query's last answer, encoded as a small number, and the count of changes it was asked at.
+  struct Answer {
+    std::uint64_t at = 0;
+    bool known = false;
+    std::uint8_t value = 0;
+  };
+  // Whether this thread holds the object for a key; only then are answers kept (by query number).
+  bool holding() const;
+
   const std::uint64_t handle_;
+  // Counts the operations begun that may change the engine's state.
+  std::atomic<std::uint64_t> changes_{0};
+  std::atomic<std::thread::id> holder_{};
+  int holds_ = 0;
+  std::array<Answer, 7> answers_{};
 };
 
 // What each printable ASCII key from U+0020 to U+007E produces alone on the layout; needs no Engine.

@@ -53,10 +53,13 @@ const std::string& incompatibility() {
   return found;
 }
 
-void ensureCompatible(const std::source_location& place) {
+std::atomic<bool> compatibleSeen{false};
+
+void ensureCompatibleOnce(const std::source_location& place) {
   const std::string& problem = incompatibility();
   if (!problem.empty())
     platform::fatalError(problem, place);
+  compatibleSeen.store(true, std::memory_order_relaxed);
 }
 
 void checkStatus(CallStatus& status, const std::source_location& place) {

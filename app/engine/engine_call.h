@@ -2,6 +2,7 @@
 // and results cross the boundary. Every failure here stops the process.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <source_location>
@@ -25,8 +26,15 @@ namespace gareum::app::call {
 
 using wire::Lowered;
 
+// Set once the compatibility check passed.
+extern std::atomic<bool> compatibleSeen;
+// The compatibility check's slow path: runs it the first time, stops the process when it failed.
+void ensureCompatibleOnce(const std::source_location& place);
 // Runs the compatibility check the first time and stops the process whenever it failed.
-void ensureCompatible(const std::source_location& place);
+inline void ensureCompatible(const std::source_location& place) {
+  if (!compatibleSeen.load(std::memory_order_relaxed))
+    ensureCompatibleOnce(place);
+}
 // Why the engine library does not match this front end; empty when it does. Computed once per process.
 const std::string& incompatibility();
 

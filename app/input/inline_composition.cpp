@@ -62,7 +62,7 @@ bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
 }
 
 bool InputCore::inlineAllowed(const Client& view) {
-  std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   return InputHostPolicy{app, field, fieldKnown}.inline_(Settings::inlineComposition(),
                                                          inlineRefused.count(app) > 0);
 }

@@ -8,9 +8,9 @@
 
 namespace gareum::app {
 
-// The host and its focused field, as the core knows them.
+// The host and its focused field, as the core knows them; `app` views the caller's text.
 struct InputHostPolicy {
-  std::string app;
+  std::string_view app;
   FieldKind field = FieldKind::unknown;
   bool fieldKnown = false;
 

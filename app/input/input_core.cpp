@@ -68,7 +68,7 @@ void InputCore::discardAdaptiveObservation() {
 InputCore::Client InputCore::textView(const Client& client) const {
   if (!client || client->isRestricted())
     return client;
-  std::string app = client->bundleIdentifier();
+  const std::string& app = client->bundleIdentifier();
   bool readable = !privateInput() && (field == FieldKind::standard || field == FieldKind::search) &&
                   !listed(AppProfile::keyTerminals(), app) &&
                   (!listed(AppProfile::xtermHosts(), app) || fieldKnown);
@@ -468,8 +468,8 @@ void InputCore::reinsertKept(const Client& client) {
 }
 
 bool InputCore::isExcluded(const Client& client) {
-  std::string app = client->bundleIdentifier();
-  return !app.empty() && listed(Settings::excludedApps(), app);
+  const std::string& app = client->bundleIdentifier();
+  return !app.empty() && Settings::listedInExcludedApps(app);
 }
 
 void InputCore::toggleExclusion(const Client& client) {

@@ -58,8 +58,8 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
   if (!caret)
     return std::nullopt;
   std::int64_t at = *caret;
-  std::string app = view->bundleIdentifier();
-  bool allowed = !choice && !privateInput() && (app.empty() || !listed(Settings::excludedApps(), app));
+  const std::string& app = view->bundleIdentifier();
+  bool allowed = !choice && !privateInput() && (app.empty() || !Settings::listedInExcludedApps(app));
 
   // A text replacement whose shortcut begins before the word.
   if (path == "space" && committed == utf16(result.commit) && allowed && Settings::textReplacement() &&
@@ -217,9 +217,14 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
       adaptiveCommitAnchor = replacing;
 
       if (!orphaned) {
-        KeyResult inserted = result;
-        inserted.commit = utf8(committed);
-        bool handled = applyInline(inserted, view);
+        // The result as applied carries the commit as corrected; a copy only when the text changed.
+        std::string insertedCommit = utf8(committed);
+        std::optional<KeyResult> changed;
+        if (insertedCommit != result.commit) {
+          changed = result;
+          changed->commit = std::move(insertedCommit);
+        }
+        bool handled = applyInline(changed ? *changed : result, view);
         if (moved())
           return;
         if (!handled) {
@@ -379,13 +384,13 @@ void InputCore::show(const KeyResult& result, const Client& view) {
   if (!hybrid)
     announcedHybrid.reset();
   CaretPlace near = caretOf(view);
-  std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
 
   if (!result.marked.empty()) {
     std::string preview = result.marked;
     if (!result.failed && Settings::correctionPreview())
       preview = utf8(spacingText(utf16(result.marked), view, false));
     if (preview != result.marked) {
+      std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
       std::string hint = "교정 · ";
       hint += candidateKey ? "Space 확정 후 " + candidateKey->label() + " 원문 복원" : "Space 확정";
       panel->showCandidate(preview, hint, near);
@@ -395,6 +400,7 @@ void InputCore::show(const KeyResult& result, const Client& view) {
     if (!result.alternative.empty() && result.alternative != result.marked &&
         (window == "always" || (window != "never" && result.uncertain))) {
       // The keys that take the alternative: ";" in automatic mode, and the candidate command's binding.
+      std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
       std::string keys;
       if (Settings::semicolon() && engine.mode() == InputMode::auto_)
         keys = ";";
@@ -421,9 +427,9 @@ void InputCore::show(const KeyResult& result, const Client& view) {
 }
 
 bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
-  std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   if (!hasMarked || inline_ || !markedText || markedText->empty() || marked.empty() || privateInput() ||
-      (!app.empty() && listed(Settings::excludedApps(), app)) || engine.paused() || !inlineAllowed(view) ||
+      (!app.empty() && Settings::listedInExcludedApps(app)) || engine.paused() || !inlineAllowed(view) ||
       isKeyTerminal(view) || (nativeEditPending && field != FieldKind::search))
     return false;
   std::u16string text = utf16(*markedText);

@@ -46,8 +46,8 @@ std::u16string InputCore::spacingText(const std::u16string& committed, const Cli
        replacing = Settings::textReplacement();
   if ((!spacing && !autocorrect && !replacing) || privateInput())
     return committed;
-  std::string app = client->bundleIdentifier();
-  if ((!app.empty() && listed(Settings::excludedApps(), app)) || unspacedWords.count(word))
+  const std::string& app = client->bundleIdentifier();
+  if ((!app.empty() && Settings::listedInExcludedApps(app)) || unspacedWords.count(word))
     return committed;
 
   std::string result = utf8(committed);
@@ -135,7 +135,7 @@ void InputCore::lookBack(const std::u16string& old,
                          std::string_view path,
                          int attempt) {
   std::string app = client->bundleIdentifier();
-  if (!Settings::lookback() || privateInput() || listed(Settings::excludedApps(), app)) {
+  if (!Settings::lookback() || privateInput() || Settings::listedInExcludedApps(app)) {
     engine.forgetLookback();
     return;
   }

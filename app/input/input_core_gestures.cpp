@@ -80,7 +80,7 @@ void InputCore::capsReleased(double at, const Client& client) {
 }
 
 bool InputCore::switchKeyFromTap(const std::string& app, const Client& client) {
-  if (!Settings::shiftSpace() || app.empty() || listed(Settings::excludedApps(), app) ||
+  if (!Settings::shiftSpace() || app.empty() || Settings::listedInExcludedApps(app) ||
       listed(AppProfile::remote(), app) || sensitiveField() || engine.paused() || choice ||
       KeyMap::command(KeyMap::space, true, false, false, false, Settings::bindings()))
     return false;

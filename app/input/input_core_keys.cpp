@@ -79,6 +79,8 @@ bool InputCore::keyDown(std::uint16_t keyCode,
                         bool isRepeat,
                         bool injected,
                         const Client& client) {
+  // The engine's state is asked many times in a key and changes only through its own operations.
+  Engine::KeyHold hold(engine);
   const bool shiftTab =
       keyCode == 48 && !isRepeat && !injected && (modifiers & kFourModifiers) == Modifiers::shift;
 

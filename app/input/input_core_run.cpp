@@ -205,11 +205,14 @@ void InputCore::observeAfter(const KeyResult& result,
   }
   bool verified = false;
   bool deferred = false;
+  // Only the verification below calls out (engine, client); without it the answer above still holds.
+  bool calledOut = false;
   std::u16string commit = utf16(result.commit);
   std::u16string word = support::trimmed(commit);
   std::string keys;
   if (adaptiveApplied && observer.needsCommitVerification() && !commit.empty() && length(commit) <= 65 &&
       Settings::keyboard() == KeyboardKind::dubeolsik) {
+    calledOut = true;
     keys = engine.wordKeys(utf8(word));
     if (observer.matchesKeys(keys) && adaptiveCommitAnchor && adaptiveCommitAnchor->found()) {
       Range range{adaptiveCommitAnchor->location, length(commit)};
@@ -220,7 +223,7 @@ void InputCore::observeAfter(const KeyResult& result,
     deferred = !verified && lateReaders.count(client->bundleIdentifier()) &&
                AdaptiveWordObservation::valid(keys, utf8(word));
   }
-  if (!unchanged() || !isActive(client) || !adaptiveAllowed(client)) {
+  if (!unchanged() || !isActive(client) || (calledOut && !adaptiveAllowed(client))) {
     discardObservation();
     return;
   }
@@ -240,7 +243,7 @@ void InputCore::observeAfter(const KeyResult& result,
     auto still = [&] {
       return core->keySerial == serial && core->focusEpoch == focus &&
              core->adaptiveGeneration == generation && core->isActive(client) &&
-             core->adaptiveAllowed(client) && !listed(Settings::excludedApps(), client->bundleIdentifier());
+             core->adaptiveAllowed(client) && !Settings::listedInExcludedApps(client->bundleIdentifier());
     };
     if (!still())
       return;

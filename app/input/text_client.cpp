@@ -10,6 +10,7 @@ namespace gareum::app {
 
 std::uint64_t IMKClient::waited = 0;
 std::optional<std::pair<ClientIdentity, std::string>> IMKClient::lastBundle;
+std::uint64_t IMKClient::bundleReads = 0;
 
 namespace {
 
@@ -46,12 +47,17 @@ std::shared_ptr<IMKClient> IMKClient::make(const std::shared_ptr<platform::Sende
 
 IMKClient::IMKClient(std::shared_ptr<platform::TextInputClient> input) : input_(std::move(input)) {}
 
-std::string IMKClient::bundleIdentifier() {
-  if (lastBundle && lastBundle->first == identity())
-    return lastBundle->second;
-  std::optional<std::string> answer = timed([&] { return input_->bundleIdentifier(); });
-  lastBundle.emplace(identity(), answer.value_or(""));
-  return lastBundle->second;
+const std::string& IMKClient::bundleIdentifier() {
+  if (!lastBundle || lastBundle->first != identity()) {
+    std::optional<std::string> answer = timed([&] { return input_->bundleIdentifier(); });
+    lastBundle.emplace(identity(), answer.value_or(""));
+    ++bundleReads;
+  }
+  if (bundleRead_ != bundleReads) {
+    bundle_ = lastBundle->second;
+    bundleRead_ = bundleReads;
+  }
+  return bundle_;
 }
 
 void IMKClient::insert(const std::u16string& text, std::optional<Range> range) {

@@ -29,8 +29,9 @@ class TextClient : public std::enable_shared_from_this<TextClient> {
  public:
   virtual ~TextClient() = default;
 
-  // The host application's bundle identifier; "" when it reports none.
-  virtual std::string bundleIdentifier() = 0;
+  // The host application's bundle identifier; "" when it reports none. The text stays with the client
+  // object; a later read may change it in place.
+  virtual const std::string& bundleIdentifier() = 0;
   // The document connection; by default the client itself.
   virtual ClientIdentity identity() const { return this; }
   // The object whose identity `identity` is, held weakly to tell whether an identity is still alive.
@@ -62,7 +63,7 @@ class IMKClient final : public TextClient {
 
   const std::shared_ptr<platform::TextInputClient>& base() const { return input_; }
 
-  std::string bundleIdentifier() override;
+  const std::string& bundleIdentifier() override;
   ClientIdentity identity() const override { return input_.get(); }
   std::shared_ptr<const void> identityOwner() const override { return input_; }
   void insert(const std::u16string& text, std::optional<Range> range) override;
@@ -78,9 +79,14 @@ class IMKClient final : public TextClient {
   static std::uint64_t waited;
   // The last bundle identifier read and the sender it came from; cleared by every activation.
   static std::optional<std::pair<ClientIdentity, std::string>> lastBundle;
+  // Counts the reads that set lastBundle.
+  static std::uint64_t bundleReads;
 
  private:
   std::shared_ptr<platform::TextInputClient> input_;
+  // The last identifier this object gave, as lastBundle held it after read number `bundleRead_`.
+  std::string bundle_;
+  std::uint64_t bundleRead_ = 0;
 };
 
 // A client seen without its document: it types, marks, reports the caret and selects modes through
@@ -91,7 +97,7 @@ class RestrictedInput final : public TextClient {
 
   const std::shared_ptr<TextClient>& base() const { return base_; }
 
-  std::string bundleIdentifier() override { return base_->bundleIdentifier(); }
+  const std::string& bundleIdentifier() override { return base_->bundleIdentifier(); }
   ClientIdentity identity() const override { return base_->identity(); }
   std::shared_ptr<const void> identityOwner() const override { return base_->identityOwner(); }
   void insert(const std::u16string& text, std::optional<Range> range) override { base_->insert(text, range); }

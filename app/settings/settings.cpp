@@ -3,8 +3,10 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
+#include <thread>
 
 #include "platform/process_info.h"
 #include "settings/setting_values.h"
@@ -23,6 +25,28 @@ std::mutex& storeMutex() {
 
 std::shared_ptr<platform::Defaults>& storeSlot() {
   static std::shared_ptr<platform::Defaults> store;
+  return store;
+}
+
+// The store in the slot, for the store number's reads without the lock, and the count of those reads
+// under way: a replacement waits them out before it hands the old store back.
+std::atomic<platform::Defaults*>& storeInUse() {
+  static std::atomic<platform::Defaults*> store{nullptr};
+  return store;
+}
+
+std::atomic<int>& storeReaders() {
+  static std::atomic<int> readers{0};
+  return readers;
+}
+
+// The slot's store, made when there is none. Under storeMutex().
+std::shared_ptr<platform::Defaults>& filledSlot() {
+  std::shared_ptr<platform::Defaults>& store = storeSlot();
+  if (!store) {
+    store = platform::standardDefaults(GAREUM_BUNDLE_ID);
+    storeInUse().store(store.get());
+  }
   return store;
 }
 
@@ -86,23 +110,28 @@ bool storedBool(std::string_view key, bool fallback) {
 
 std::shared_ptr<platform::Defaults> Settings::defaults() {
   std::lock_guard lock(storeMutex());
-  std::shared_ptr<platform::Defaults>& store = storeSlot();
-  if (!store)
-    store = platform::standardDefaults(GAREUM_BUNDLE_ID);
-  return store;
+  return filledSlot();
 }
 
 std::uint64_t Settings::storeGeneration() {
+  storeReaders().fetch_add(1);
+  if (platform::Defaults* store = storeInUse().load()) {
+    const std::uint64_t generation = store->generation();
+    storeReaders().fetch_sub(1);
+    return generation;
+  }
+  storeReaders().fetch_sub(1);
   std::lock_guard lock(storeMutex());
-  std::shared_ptr<platform::Defaults>& store = storeSlot();
-  if (!store)
-    store = platform::standardDefaults(GAREUM_BUNDLE_ID);
-  return store->generation();
+  return filledSlot()->generation();
 }
 
 std::shared_ptr<platform::Defaults> Settings::replaceDefaults(std::shared_ptr<platform::Defaults> store) {
   std::lock_guard lock(storeMutex());
-  return std::exchange(storeSlot(), std::move(store));
+  std::shared_ptr<platform::Defaults> replaced = std::exchange(storeSlot(), std::move(store));
+  storeInUse().store(storeSlot().get());
+  while (storeReaders().load() != 0)
+    std::this_thread::yield();
+  return replaced;
 }
 
 #define GAREUM_SETTINGS_DEFINE_BOOLEAN(name, Name, fallback)      \

@@ -75,7 +75,8 @@
   X(aiBaseURL, AiBaseURL, "")                 \
   X(aiAction, AiAction, "polish")
 
-// Lists of bundle or provider identifiers: property, setter suffix, default.
+// Lists of bundle or provider identifiers: property, setter suffix, default. Each has also
+// listedIn<Name>(value): whether the list holds `value`, read without a copy of the list.
 #define GAREUM_SETTINGS_TEXT_LISTS(X)                                     \
   X(excludedApps, ExcludedApps, TextList())                               \
   X(pairedBracketApps, PairedBracketApps, TextList{"com.apple.TextEdit"}) \
@@ -113,7 +114,8 @@ GAREUM_SETTINGS_TEXTS(GAREUM_SETTINGS_DECLARE_TEXT)
   void set##Name(const Type& value);                         \
   void modify##Name(const std::function<void(Type&)>& change);
 #define GAREUM_SETTINGS_DECLARE_TEXT_LIST(name, Name, fallback) \
-  GAREUM_SETTINGS_DECLARE_COLLECTION(TextList, name, Name)
+  GAREUM_SETTINGS_DECLARE_COLLECTION(TextList, name, Name)      \
+  bool listedIn##Name(std::string_view value);
 #define GAREUM_SETTINGS_DECLARE_TEXT_MAP(name, Name) GAREUM_SETTINGS_DECLARE_COLLECTION(TextMap, name, Name)
 GAREUM_SETTINGS_TEXT_LISTS(GAREUM_SETTINGS_DECLARE_TEXT_LIST)
 GAREUM_SETTINGS_TEXT_MAPS(GAREUM_SETTINGS_DECLARE_TEXT_MAP)

@@ -2,8 +2,11 @@
 // values nor convert them again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "settings/settings_store.h"
@@ -29,6 +32,20 @@ class Cached {
       use(static_cast<const T&>(read()));
       return;
     }
+    if constexpr (kPacked) {
+      if (generation <= kLargestPacked) {
+        const std::uint64_t word = packed_.load(std::memory_order_acquire);
+        if (word >> 32 == generation) {
+          use(static_cast<const T&>(unpacked(word)));
+          return;
+        }
+        // Read under the number taken before, as below; a racing store of an older pair only misses.
+        const T value = read();
+        packed_.store(generation << 32 | packedValue(value), std::memory_order_release);
+        use(value);
+        return;
+      }
+    }
     std::lock_guard lock(mutex_);
     if (generation_ != generation) {
       // Read under the number taken before: a change meanwhile gives a new number, and the next read
@@ -40,6 +57,24 @@ class Cached {
   }
 
  private:
+  // A small plain value is kept with its store number in one word, read without the lock.
+  static constexpr bool kPacked = std::is_scalar_v<T> && sizeof(T) <= 4;
+  static constexpr std::uint64_t kLargestPacked = 0xffffffffu;
+
+  static std::uint64_t packedValue(const T& value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    return bits;
+  }
+  static T unpacked(std::uint64_t word) {
+    const auto bits = static_cast<std::uint32_t>(word);
+    T value;
+    std::memcpy(&value, &bits, sizeof(T));
+    return value;
+  }
+
+  // 0 in the upper half: nothing kept (no store gives number 0 here).
+  std::atomic<std::uint64_t> packed_{0};
   std::mutex mutex_;
   std::uint64_t generation_ = 0;
   T value_{};

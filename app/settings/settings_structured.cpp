@@ -53,14 +53,31 @@ void storeTextList(std::string_view key, const Settings::TextList& list) {
     set##Name(value);                                                     \
   }
 
-#define GAREUM_SETTINGS_DEFINE_TEXT_LIST(name, Name, fallback)  \
-  Settings::TextList Settings::name() {                         \
-    static Cached<TextList> cache;                              \
-    return cache.get([] { return textList(#name, fallback); }); \
-  }                                                             \
-  void Settings::set##Name(const TextList& value) {             \
-    storeTextList(#name, value);                                \
-  }                                                             \
+#define GAREUM_SETTINGS_DEFINE_TEXT_LIST(name, Name, fallback)          \
+  namespace Settings {                                                  \
+  namespace {                                                           \
+  Cached<TextList>& name##Cache() {                                     \
+    static Cached<TextList> cache;                                      \
+    return cache;                                                       \
+  }                                                                     \
+  TextList read##Name() {                                               \
+    return textList(#name, fallback);                                   \
+  }                                                                     \
+  }                                                                     \
+  }                                                                     \
+  Settings::TextList Settings::name() {                                 \
+    return name##Cache().get(read##Name);                               \
+  }                                                                     \
+  bool Settings::listedIn##Name(std::string_view value) {               \
+    bool found = false;                                                 \
+    name##Cache().with(read##Name, [&](const TextList& list) {          \
+      found = std::find(list.begin(), list.end(), value) != list.end(); \
+    });                                                                 \
+    return found;                                                       \
+  }                                                                     \
+  void Settings::set##Name(const TextList& value) {                     \
+    storeTextList(#name, value);                                        \
+  }                                                                     \
   GAREUM_SETTINGS_DEFINE_MODIFY(TextList, name, Name)
 GAREUM_SETTINGS_TEXT_LISTS(GAREUM_SETTINGS_DEFINE_TEXT_LIST)
 #undef GAREUM_SETTINGS_DEFINE_TEXT_LIST

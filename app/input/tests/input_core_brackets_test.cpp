@@ -20,7 +20,7 @@ class MovableSelection final : public TextClient {
   explicit MovableSelection(std::shared_ptr<SimDocument> document)
       : document_(document), base_(IMKClient::make(document)) {}
 
-  std::string bundleIdentifier() override { return base_->bundleIdentifier(); }
+  const std::string& bundleIdentifier() override { return base_->bundleIdentifier(); }
   ClientIdentity identity() const override { return base_->identity(); }
   std::shared_ptr<const void> identityOwner() const override { return base_->identityOwner(); }
   void insert(const std::u16string& text, std::optional<Range> range) override { base_->insert(text, range); }
