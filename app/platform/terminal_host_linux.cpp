@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -693,14 +694,15 @@ class TerminalHost {
       drawOverlay(*overlays_.back());
       return;
     }
-    std::string out;
+    std::string& out = frame_;
+    out.clear();
     if (alternate_) {
       // Back from the overlays: the screen as it was, the cursor where it was.
       out += "\x1b[?25h\x1b[?1049l";
       alternate_ = false;
       overlay_shown_.clear();
     }
-    out += lineBytes();
+    appendLine(out);
     io::write_all(options_.output, out);
   }
 
@@ -724,11 +726,11 @@ class TerminalHost {
 
   // The line with the caret (lines finished since the last drawing go up into the terminal's
   // history first) and the status line under it; the cursor at the caret.
-  std::string lineBytes() {
+  void appendLine(std::string& out) {
     const int room = std::max(size_.columns - prompt_columns_ - 1, 1);
     const std::int64_t caret = document_->activeEnd();
-    std::string out;
-    DrawnLine current = document_->read([&](const TextBuffer& state) {
+    DrawnLine& current = caret_line_;
+    document_->read([&](const TextBuffer& state) {
       std::int64_t caretLine = state.lineOf(caret);
       if (drawn_line_ < caretLine) {
         std::int64_t start = 0;
@@ -740,18 +742,40 @@ class TerminalHost {
         }
       }
       drawn_line_ = caretLine;
-      return drawCaretLine(state, caret, room);
+      drawCaretLine(state, caret, room, current);
     });
     document_->setShownFrom(current.from);
-    out += "\r\x1b[K" + options_.prompt + current.bytes;
-    out += "\r\n\x1b[K" + statusLine(statusRuns(), size_.columns - 1) + "\x1b[A\r";
+    out += "\r\x1b[K";
+    out += options_.prompt;
+    out += current.bytes;
+    out += "\r\n\x1b[K";
+    out += statusLine(size_.columns - 1);
+    out += "\x1b[A\r";
     int at = prompt_columns_ + current.caretColumn;
-    if (at > 0)
-      out += "\x1b[" + std::to_string(at) + "C";
-    return out;
+    if (at > 0) {
+      char digits[16];
+      auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), at);
+      out += "\x1b[";
+      out.append(digits, end);
+      out += 'C';
+    }
   }
 
-  // The status line's bytes, made again only when its runs or its width changed.
+  // The status line's bytes, made again only when its runs or its width changed. While no panel shows
+  // anything the idle text is compared with the runs drawn last without making runs of it.
+  const std::string& statusLine(int columns) {
+    if (!finishing_status_ && panels().shown().empty()) {
+      std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
+      std::string_view text = idle.empty() ? std::string_view("Ctrl+C: quit") : std::string_view(idle);
+      const bool same =
+          status_runs_.size() == 1 && !status_runs_.front().highlighted && status_runs_.front().text == text;
+      if (same && columns == status_columns_ && !status_bytes_.empty())
+        return status_bytes_;
+      return statusLine(std::vector<PanelRun>{{std::string(text), false}}, columns);
+    }
+    return statusLine(statusRuns(), columns);
+  }
+
   const std::string& statusLine(std::vector<PanelRun> runs, int columns) {
     if (runs != status_runs_ || columns != status_columns_ || status_bytes_.empty()) {
       status_bytes_ = statusBytes(runs, columns);
@@ -788,6 +812,9 @@ class TerminalHost {
   WorkItem overlay_timer_;
   bool alternate_ = false;
   std::string overlay_shown_;
+  // What the last drawing wrote, kept for the room it has.
+  DrawnLine caret_line_;
+  std::string frame_;
 };
 
 }  // namespace
