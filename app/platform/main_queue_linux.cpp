@@ -346,6 +346,8 @@ class LinuxMainQueue final : public MainQueue {
   }
 
   bool isCurrent() const override {
+    if (loopingQueue == this)
+      return true;
     std::lock_guard lock(mutex_);
     if (runner_ != std::thread::id())
       return runner_ == std::this_thread::get_id();

@@ -164,7 +164,8 @@ void drawFrom(const TextBuffer& state,
     if (caret && position == *caret)
       line.caretColumn = columns;
     std::size_t at = index;
-    const char32_t scalar = scalarAt(text, index);
+    const char16_t unit = text[index];
+    const char32_t scalar = unit < 0xD800 || unit >= 0xE000 ? (++index, unit) : scalarAt(text, index);
     int width = columnsOf(scalar);
     if (columns + width > room) {
       index = at;
