@@ -141,12 +141,12 @@ int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to,
 
 namespace {
 
-// The line from `from` until its end or as far as `room` columns go, into `line`.
-void drawFrom(const TextBuffer& state,
-              std::size_t from,
-              std::optional<std::int64_t> caret,
-              int room,
-              DrawnLine& line) {
+// The line from `from` until its end or as far as `room` columns go, into `line`; where it stopped.
+std::size_t drawFrom(const TextBuffer& state,
+                     std::size_t from,
+                     std::optional<std::int64_t> caret,
+                     int room,
+                     DrawnLine& line) {
   std::u16string_view text(state.text());
   line.bytes.clear();
   line.from = static_cast<std::int64_t>(from);
@@ -188,6 +188,7 @@ void drawFrom(const TextBuffer& state,
     line.caretColumn = columns;
   if (current != plain)
     line.bytes += "\x1b[0m";
+  return index;
 }
 
 }  // namespace
@@ -197,6 +198,15 @@ void drawCaretLine(const TextBuffer& state, std::int64_t caret, int room, DrawnL
   room = std::max(room, 1);
   const auto at =
       static_cast<std::size_t>(std::clamp<std::int64_t>(caret, 0, static_cast<std::int64_t>(text.size())));
+  // Most lines fit whole: one drawn from its start, when that lies within `room` units of the caret,
+  // is the drawing when it reaches the caret.
+  std::size_t start = at;
+  const std::size_t reach = at - std::min(at, static_cast<std::size_t>(room));
+  while (start > reach && text[start - 1] != u'\n')
+    --start;
+  if ((start == 0 || text[start - 1] == u'\n') &&
+      drawFrom(state, start, static_cast<std::int64_t>(at), room, line) >= at)
+    return;
   // Back from the caret while the text fits, to the line's start at most; a mark cut from its letter
   // is left out with it.
   std::size_t back = at;
