@@ -498,13 +498,16 @@ class TerminalHost {
 
   void decode(bool final) {
     std::size_t used = 0;
-    std::vector<TerminalInput> inputs = decodeTerminalInput(pending_, final, used);
+    // The list is the host's between reads, for its room; taken out while its keys are handed on.
+    std::vector<TerminalInput> inputs = std::move(decoded_);
+    decodeTerminalInput(pending_, final, used, inputs);
     pending_.erase(0, used);
     for (const TerminalInput& input : inputs) {
       if (finishing_)
-        return;
+        break;
       take(input);
     }
+    decoded_ = std::move(inputs);
   }
 
   // The Caps Lock lock is the HID system's: what the input method sets there is what the next key has.
@@ -589,7 +592,7 @@ class TerminalHost {
   void send(const Event& event) {
     TapEvent tap{event.type == EventType::keyDown ? tap_event::keyDown : tap_event::flagsChanged,
                  event.modifierFlags, event.keyCode, event.isRepeat, event.sourceStateID.value_or(1)};
-    feedEventStream(tap, [this, alive = std::weak_ptr<bool>(alive_), event](bool passed) {
+    feedEventStream(tap, [this, alive = std::weak_ptr<TerminalHost*>(alive_), event](bool passed) {
       if (alive.expired() || !passed || stopped_)
         return;
       bool consumed = server_.deliver(event, document_);
@@ -603,7 +606,7 @@ class TerminalHost {
   // committed and the controller's input menu comes in front. Keys typed meanwhile wait for it.
   void openMenu() {
     menu_pending_ = true;
-    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
+    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<TerminalHost*>(alive_)](bool) {
       if (alive.expired() || stopped_)
         return;
       menu_pending_ = false;
@@ -647,7 +650,7 @@ class TerminalHost {
     if (finishing_)
       return;
     finishing_ = true;
-    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
+    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<TerminalHost*>(alive_)](bool) {
       if (alive.expired())
         return;
       overlays_.clear();
@@ -668,12 +671,15 @@ class TerminalHost {
   void scheduleDraw() {
     if (stopped_ || draw_pending_.exchange(true))
       return;
-    mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
-      if (alive.expired())
+    // The task holds only the weak pointer, small enough to need no allocation of its own.
+    mainQueue().async([alive = std::weak_ptr<TerminalHost*>(alive_)] {
+      std::shared_ptr<TerminalHost*> host = alive.lock();
+      if (!host)
         return;
-      draw_pending_ = false;
-      if (!stopped_)
-        draw();
+      TerminalHost& self = **host;
+      self.draw_pending_ = false;
+      if (!self.stopped_)
+        self.draw();
     });
   }
 
@@ -787,7 +793,7 @@ class TerminalHost {
 
   TerminalHostOptions options_;
   // Work still queued when the host ends finds this gone and does nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<TerminalHost*> alive_ = std::make_shared<TerminalHost*>(this);
   InputMethodServer server_;
   std::shared_ptr<TerminalDocument> document_;
   const int prompt_columns_;
@@ -799,6 +805,7 @@ class TerminalHost {
   int status_columns_ = 0;
   std::string status_bytes_;
   std::string pending_;
+  std::vector<TerminalInput> decoded_;
   WorkItem escape_timer_;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};
