@@ -284,6 +284,12 @@ EventTaps* installEventTaps(EventTaps* taps) {
 }
 
 void feedEventStream(const TapEvent& event, std::function<void(bool passed)> delivered) {
+  feedEventStream(event, delivered, [&] { return std::move(delivered); });
+}
+
+void feedEventStream(const TapEvent& event,
+                     const std::function<void(bool passed)>& now,
+                     const std::function<std::function<void(bool passed)>()>& keep) {
   // The session's stream is what the HID system state saw typed.
   if (event.type == tap_event::keyDown || event.type == tap_event::flagsChanged)
     noteHIDEvent(event.type);
@@ -297,11 +303,11 @@ void feedEventStream(const TapEvent& event, std::function<void(bool passed)> del
     for (const std::shared_ptr<ThreadTap>& tap : *taps)
       if (tap->takes(event))
         tap->follow(event);
-    delivered(true);
+    now(true);
     return;
   }
   std::uint64_t number = stream().enter();
-  pass(std::move(taps), 0, event, number, std::make_shared<std::function<void(bool)>>(std::move(delivered)));
+  pass(std::move(taps), 0, event, number, std::make_shared<std::function<void(bool)>>(keep()));
 }
 
 void disableTap(EventTapPort& port, std::uint32_t reason) {

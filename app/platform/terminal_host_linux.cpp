@@ -592,14 +592,25 @@ class TerminalHost {
   void send(const Event& event) {
     TapEvent tap{event.type == EventType::keyDown ? tap_event::keyDown : tap_event::flagsChanged,
                  event.modifierFlags, event.keyCode, event.isRepeat, event.sourceStateID.value_or(1)};
-    feedEventStream(tap, [this, alive = std::weak_ptr<TerminalHost*>(alive_), event](bool passed) {
-      if (alive.expired() || !passed || stopped_)
-        return;
-      bool consumed = server_.deliver(event, document_);
-      if (!consumed && event.type == EventType::keyDown)
-        document_->hostKey(event);
-      scheduleDraw();
-    });
+    // Delivered at once (the common case) the event is handed on from here; only one that waits for a
+    // tap is copied into its receiver.
+    feedEventStream(
+        tap, [&](bool passed) { handOn(event, passed); },
+        [&]() -> std::function<void(bool)> {
+          return [this, alive = std::weak_ptr<TerminalHost*>(alive_), event](bool passed) {
+            if (!alive.expired())
+              handOn(event, passed);
+          };
+        });
+  }
+
+  void handOn(const Event& event, bool passed) {
+    if (!passed || stopped_)
+      return;
+    bool consumed = server_.deliver(event, document_);
+    if (!consumed && event.type == EventType::keyDown)
+      document_->hostKey(event);
+    scheduleDraw();
   }
 
   // A click on the input method's icon, after the keys already on their way: the word in progress is
