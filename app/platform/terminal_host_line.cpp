@@ -156,32 +156,62 @@ std::size_t drawFrom(const TextBuffer& state,
   const bool dotted = state.markedUnderline() && (*state.markedUnderline() & underline::patternDot) != 0;
   const unsigned markedStyle = dotted ? underlined | faint : underlined;
   const Range selection = state.selection();
+  // The style and the caret change only where the marked text or the selection begins or ends, and at
+  // the caret: the line goes by the runs between those places.
+  std::int64_t places[5];
+  std::size_t placeCount = 0;
+  if (marked) {
+    places[placeCount++] = marked->location;
+    places[placeCount++] = marked->end();
+  }
+  if (selection.length > 0) {
+    places[placeCount++] = selection.location;
+    places[placeCount++] = selection.end();
+  }
+  if (caret)
+    places[placeCount++] = *caret;
+  auto nextPlace = [&](std::int64_t position) {
+    auto next = static_cast<std::int64_t>(text.size());
+    for (std::size_t place = 0; place < placeCount; ++place)
+      if (places[place] > position && places[place] < next)
+        next = places[place];
+    return static_cast<std::size_t>(next);
+  };
   unsigned current = plain;
   int columns = 0;
   std::size_t index = from;
-  while (index < text.size() && text[index] != u'\n') {
+  bool ended = false;
+  while (!ended && index < text.size()) {
     const auto position = static_cast<std::int64_t>(index);
     if (caret && position == *caret)
       line.caretColumn = columns;
-    std::size_t at = index;
-    const char16_t unit = text[index];
-    const char32_t scalar = unit < 0xD800 || unit >= 0xE000 ? (++index, unit) : scalarAt(text, index);
-    int width = columnsOf(scalar);
-    if (columns + width > room) {
-      index = at;
-      break;
-    }
     unsigned style = plain;
     if (marked && position >= marked->location && position < marked->end())
       style |= markedStyle;
     if (selection.length > 0 && position >= selection.location && position < selection.end())
       style |= reversed;
-    if (style != current) {
-      out.styled([&](std::string& bytes) { appendStyle(bytes, current, style); });
-      current = style;
+    const std::size_t runEnd = nextPlace(position);
+    while (index < runEnd) {
+      const char16_t unit = text[index];
+      if (unit == u'\n') {
+        ended = true;
+        break;
+      }
+      std::size_t at = index;
+      const char32_t scalar = unit < 0xD800 || unit >= 0xE000 ? (++index, unit) : scalarAt(text, index);
+      int width = columnsOf(scalar);
+      if (columns + width > room) {
+        index = at;
+        ended = true;
+        break;
+      }
+      if (style != current) {
+        out.styled([&](std::string& bytes) { appendStyle(bytes, current, style); });
+        current = style;
+      }
+      out.shown(scalar);
+      columns += width;
     }
-    out.shown(scalar);
-    columns += width;
   }
   out.finish();
   if (caret && *caret >= static_cast<std::int64_t>(index))
