@@ -191,12 +191,12 @@ class TerminalDocument final : public TextInputClient {
   std::optional<std::u16string> substring(Range range) const {
     return read([&](const TextBuffer& state) { return state.substring(range); });
   }
-  // Where the selection was begun by Shift+←→: its other end moves.
-  std::int64_t activeEnd() const {
-    return read([&](const TextBuffer& state) {
-      Range selection = state.selection();
-      return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
-    });
+  // Runs `drawing` over the buffer and the caret (where the selection was begun by Shift+←→, its other
+  // end moves) while no one changes them; it gives the first index its drawing of the caret's line shows.
+  template <class Drawing>
+  void drawCaretLine(Drawing drawing) {
+    std::lock_guard lock(mutex_);
+    shown_from_ = drawing(static_cast<const TextBuffer&>(buffer_), activeEndLocked());
   }
 
   // Where the editing row sits: the last but one row of the terminal, as the line editor draws at the
@@ -205,11 +205,6 @@ class TerminalDocument final : public TextInputClient {
     std::lock_guard lock(mutex_);
     size_ = size;
     prompt_columns_ = promptColumns;
-  }
-  // The first index the last drawing of the caret's line showed.
-  void setShownFrom(std::int64_t from) {
-    std::lock_guard lock(mutex_);
-    shown_from_ = from;
   }
 
  private:
@@ -279,6 +274,12 @@ class TerminalDocument final : public TextInputClient {
     }
     auto after = std::upper_bound(bounds.begin(), bounds.end(), offset);
     return after == bounds.end() ? index + 1 : from + static_cast<std::int64_t>(*after);
+  }
+
+  // The selection's moving end; called with the lock held.
+  std::int64_t activeEndLocked() const {
+    Range selection = buffer_.selection();
+    return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
   }
 
   // Called with the lock held.
@@ -745,9 +746,8 @@ class TerminalHost {
   // history first) and the status line under it; the cursor at the caret.
   void appendLine(std::string& out) {
     const int room = std::max(size_.columns - prompt_columns_ - 1, 1);
-    const std::int64_t caret = document_->activeEnd();
     DrawnLine& current = caret_line_;
-    document_->read([&](const TextBuffer& state) {
+    document_->drawCaretLine([&](const TextBuffer& state, std::int64_t caret) {
       std::int64_t caretLine = state.lineOf(caret);
       if (drawn_line_ < caretLine) {
         std::int64_t start = 0;
@@ -759,9 +759,9 @@ class TerminalHost {
         }
       }
       drawn_line_ = caretLine;
-      drawCaretLine(state, caret, room, current);
+      platform::drawCaretLine(state, caret, room, current);
+      return current.from;
     });
-    document_->setShownFrom(current.from);
     out += "\r\x1b[K";
     out += options_.prompt;
     out += current.bytes;
