@@ -367,7 +367,7 @@ class FileDefaults final : public Defaults {
 class DomainFolders {
  public:
   // Watches `folder` unless it is watched already; false when it cannot be watched.
-  bool watch(const std::string& folder) {
+  bool watch(std::string_view folder) {
     if (!inotify_.valid())
       inotify_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!inotify_.valid())
@@ -378,20 +378,26 @@ class DomainFolders {
         return true;
     constexpr std::uint32_t events = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM |
                                      IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    int descriptor = ::inotify_add_watch(inotify_.get(), folder.c_str(), events);
+    const std::string path(folder);
+    int descriptor = ::inotify_add_watch(inotify_.get(), path.c_str(), events);
     if (descriptor < 0)
       return false;
-    folders_[descriptor].path = folder;
+    folders_[descriptor].path = path;
     return true;
   }
 
   // Whether `name` in `folder` may have changed since it was read, or the folder is no longer watched;
   // false from then on until the next change.
-  bool changed(const std::string& folder, const std::string& name) {
+  bool changed(std::string_view folder, std::string_view name) {
     take();
     for (auto& [descriptor, watched] : folders_)
-      if (watched.path == folder)
-        return watched.changed.erase(name) > 0;
+      if (watched.path == folder) {
+        auto found = watched.changed.find(name);
+        if (found == watched.changed.end())
+          return false;
+        watched.changed.erase(found);
+        return true;
+      }
     return true;
   }
 
@@ -452,12 +458,14 @@ std::shared_ptr<const PropertyDictionary> sharedPersistentDomain(std::string_vie
   static std::mutex mutex;
   static std::map<std::string, Read, std::less<>> read;
   static DomainFolders watch;
-  // Built as text: this runs for every committed word.
-  std::string folder = processInfo().homeFolder();
-  folder.append("/Library/Preferences");
-  std::string name(domain);
-  name.append(".plist");
-  std::string path = folder + "/" + name;
+  // Built as one text, its folder and name parts of it: this runs for every committed word.
+  constexpr std::string_view preferences = "/Library/Preferences/", extension = ".plist";
+  std::string path = processInfo().homeFolder();
+  const std::size_t folderEnd = path.size() + preferences.size() - 1;
+  path.reserve(path.size() + preferences.size() + domain.size() + extension.size());
+  path.append(preferences).append(domain).append(extension);
+  const std::string_view folder = std::string_view(path).substr(0, folderEnd);
+  const std::string_view name = std::string_view(path).substr(folderEnd + 1);
   std::lock_guard lock(mutex);
   auto found = read.find(path);
   if (found != read.end() && found->second.watched && !watch.changed(folder, name))

@@ -77,6 +77,11 @@ EventTaps* installEventTaps(EventTaps* taps);
 // no tap decides, fed on the main queue with none before it still on its way, is delivered before
 // feedEventStream returns.
 void feedEventStream(const TapEvent& event, std::function<void(bool passed)> delivered);
+// The same for a receiver that is costly to keep: when the event is delivered before feedEventStream
+// returns `now` gets it and `keep` is not called; otherwise `keep` makes, once, the receiver that gets it.
+void feedEventStream(const TapEvent& event,
+                     const std::function<void(bool passed)>& now,
+                     const std::function<std::function<void(bool passed)>()>& keep);
 // Disables `port` as the system does when its callback was too slow, and tells its callback.
 void disableTap(EventTapPort& port, std::uint32_t reason = tap_event::disabledByTimeout);
 

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -32,23 +33,16 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
     }).detach();
   }
 
-  bool valid() const override {
-    std::lock_guard lock(mutex_);
-    return valid_;
-  }
-  bool enabled() const override {
-    std::lock_guard lock(mutex_);
-    return enabled_;
-  }
-  void setEnabled(bool enabled) override {
-    std::lock_guard lock(mutex_);
-    enabled_ = enabled;
-  }
+  // Asked for every event the stream is fed: read without the lock, written under it so that the
+  // thread waiting for work sees an invalidation.
+  bool valid() const override { return valid_.load(std::memory_order_acquire); }
+  bool enabled() const override { return enabled_.load(std::memory_order_acquire); }
+  void setEnabled(bool enabled) override { enabled_.store(enabled, std::memory_order_release); }
   void invalidate() override {
     std::deque<Work> left;
     {
       std::lock_guard lock(mutex_);
-      valid_ = false;
+      valid_.store(false, std::memory_order_release);
       left.swap(work_);
     }
     changed_.notify_all();
@@ -59,8 +53,7 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
   }
 
   bool takes(const TapEvent& event) const {
-    std::lock_guard lock(mutex_);
-    return valid_ && enabled_ && event.type < 64 && (mask_ >> event.type & 1) != 0;
+    return event.type < 64 && (mask_ >> event.type & 1) != 0 && valid() && enabled();
   }
 
   // Whether the tap decides `event` rather than only following it.
@@ -134,8 +127,8 @@ class ThreadTap final : public EventTapPort, public std::enable_shared_from_this
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Work> work_;
-  bool valid_ = true;
-  bool enabled_ = true;
+  std::atomic<bool> valid_{true};
+  std::atomic<bool> enabled_{true};
 };
 
 // What create() hands out: the tap is invalidated when the last handle goes.
@@ -291,6 +284,12 @@ EventTaps* installEventTaps(EventTaps* taps) {
 }
 
 void feedEventStream(const TapEvent& event, std::function<void(bool passed)> delivered) {
+  feedEventStream(event, delivered, [&] { return std::move(delivered); });
+}
+
+void feedEventStream(const TapEvent& event,
+                     const std::function<void(bool passed)>& now,
+                     const std::function<std::function<void(bool passed)>()>& keep) {
   // The session's stream is what the HID system state saw typed.
   if (event.type == tap_event::keyDown || event.type == tap_event::flagsChanged)
     noteHIDEvent(event.type);
@@ -304,11 +303,11 @@ void feedEventStream(const TapEvent& event, std::function<void(bool passed)> del
     for (const std::shared_ptr<ThreadTap>& tap : *taps)
       if (tap->takes(event))
         tap->follow(event);
-    delivered(true);
+    now(true);
     return;
   }
   std::uint64_t number = stream().enter();
-  pass(std::move(taps), 0, event, number, std::make_shared<std::function<void(bool)>>(std::move(delivered)));
+  pass(std::move(taps), 0, event, number, std::make_shared<std::function<void(bool)>>(keep()));
 }
 
 void disableTap(EventTapPort& port, std::uint32_t reason) {

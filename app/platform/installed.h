@@ -12,8 +12,15 @@ class Installed {
   explicit constexpr Installed(Service& (*fallback)()) : fallback_(fallback) {}
 
   Service& get() const {
-    Service* service = installed_.load(std::memory_order_acquire);
-    return service != nullptr ? *service : fallback_();
+    if (Service* service = installed_.load(std::memory_order_acquire))
+      return *service;
+    // The fallback is asked once: what it gives stays.
+    Service* fallback = fallback_given_.load(std::memory_order_acquire);
+    if (fallback == nullptr) {
+      fallback = &fallback_();
+      fallback_given_.store(fallback, std::memory_order_release);
+    }
+    return *fallback;
   }
 
   // Installs `service` (nullptr: the fallback again) and returns the one it replaces.
@@ -25,6 +32,7 @@ class Installed {
  private:
   Service& (*fallback_)();
   std::atomic<Service*> installed_{nullptr};
+  mutable std::atomic<Service*> fallback_given_{nullptr};
 };
 
 }  // namespace gareum::platform

@@ -1,5 +1,6 @@
 // Key tables: the US ANSI layout, translation, and key events with the platform's characters.
 #include <algorithm>
+#include <array>
 
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
@@ -132,14 +133,26 @@ std::map<std::uint16_t, KeyOutput> usTable() {
   return keys;
 }
 
+// The character a key event carries for a control or function key, by key code; 0 for the other keys.
+// Where the tables name a key twice the first entry of the control keys counts.
+const std::array<char16_t, 128>& eventControlCharacters() {
+  static const std::array<char16_t, 128> table = [] {
+    std::array<char16_t, 128> made{};
+    for (std::size_t index = 0; index < std::size(kFunctionKeys); ++index)
+      if (kFunctionKeys[index] < made.size() && made[kFunctionKeys[index]] == 0)
+        made[kFunctionKeys[index]] = static_cast<char16_t>(function_char::f1 + index);
+    for (auto entry = std::rbegin(kUSControl); entry != std::rend(kUSControl); ++entry)
+      if (entry->keyCode < made.size())
+        made[entry->keyCode] = entry->event;
+    return made;
+  }();
+  return table;
+}
+
 std::optional<char16_t> eventControlCharacter(std::uint16_t keyCode) {
-  for (const ControlKey& entry : kUSControl)
-    if (entry.keyCode == keyCode)
-      return entry.event;
-  for (std::size_t index = 0; index < std::size(kFunctionKeys); ++index)
-    if (kFunctionKeys[index] == keyCode)
-      return static_cast<char16_t>(function_char::f1 + index);
-  return std::nullopt;
+  if (keyCode >= 128 || eventControlCharacters()[keyCode] == 0)
+    return std::nullopt;
+  return eventControlCharacters()[keyCode];
 }
 
 }  // namespace
@@ -162,15 +175,23 @@ KeyboardLayout::KeyboardLayout(std::string identifier, std::map<std::uint16_t, K
 std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
                                                         bool shift,
                                                         bool capsLock) const {
-  if (keyCode >= 128)
+  const std::u16string* text = translated(keyCode, shift, capsLock);
+  if (text == nullptr)
     return std::nullopt;
+  return *text;
+}
+
+const std::u16string* KeyboardLayout::translated(std::uint16_t keyCode, bool shift, bool capsLock) const {
+  static const std::u16string nothing;
+  if (keyCode >= 128)
+    return nullptr;
   auto found = keys_.find(keyCode);
   if (found == keys_.end())
-    return std::u16string();
+    return &nothing;
   const KeyOutput& output = found->second;
   if (shift)
-    return capsLock ? output.shiftCapsLock : output.shift;
-  return capsLock ? output.capsLock : output.plain;
+    return capsLock ? &output.shiftCapsLock : &output.shift;
+  return capsLock ? &output.capsLock : &output.plain;
 }
 
 std::optional<KeyboardLayout::Stroke> KeyboardLayout::strokeFor(char16_t character) const {
@@ -197,7 +218,10 @@ std::u16string eventCharacters(const KeyboardLayout& layout,
       return std::u16string(1, char16_t{0x19});  // back tab
     return std::u16string(1, *control);
   }
-  std::u16string text = layout.translate(keyCode, shift, capsLock).value_or(u"");
+  const std::u16string* translated = layout.translated(keyCode, shift, capsLock);
+  if (translated == nullptr)
+    return std::u16string();
+  const std::u16string& text = *translated;
   if (ignoringModifiers || (modifierFlags & modifier::control) == 0 || text.size() != 1)
     return text;
   char16_t c = text[0];

@@ -31,6 +31,8 @@ class KeyboardLayout {
   // What the key produces; "" for a key of the keyboard that produces nothing in this table; none
   // (a translation error) for a key code beyond the keyboard's 128 keys.
   std::optional<std::u16string> translate(std::uint16_t keyCode, bool shift, bool capsLock) const;
+  // The same without a copy: the table's own text, nullptr where translate gives none.
+  const std::u16string* translated(std::uint16_t keyCode, bool shift, bool capsLock) const;
 
   // A key and whether Shift is needed for it to produce `character` without Caps Lock; none when no
   // key of the table produces it.

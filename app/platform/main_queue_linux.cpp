@@ -339,13 +339,15 @@ class LinuxMainQueue final : public MainQueue {
     WorkItem item = WorkItem::make();
     {
       std::lock_guard lock(mutex_);
-      watches_.push_back({descriptor, item, std::make_shared<Task>(std::move(ready))});
+      watches_.push_back({descriptor, std::make_shared<Watched>(Watched{item, std::move(ready)})});
     }
     wakeFromElsewhere();
     return item;
   }
 
   bool isCurrent() const override {
+    if (loopingQueue == this)
+      return true;
     std::lock_guard lock(mutex_);
     if (runner_ != std::thread::id())
       return runner_ == std::this_thread::get_id();
@@ -404,10 +406,15 @@ class LinuxMainQueue final : public MainQueue {
   void sleepUntil(double deadline) override { std::this_thread::sleep_until(steadyPoint(deadline)); }
 
  private:
+  // What a watch runs, shared by the turns it is ready in: the task a turn queues holds only this,
+  // small enough to need no allocation of its own.
+  struct Watched {
+    WorkItem item;
+    Task ready;
+  };
   struct Watch {
     int descriptor;
-    WorkItem item;
-    std::shared_ptr<Task> ready;
+    std::shared_ptr<Watched> watched;
   };
 
   bool stopRequested() const {
@@ -446,7 +453,7 @@ class LinuxMainQueue final : public MainQueue {
       std::lock_guard lock(mutex_);
       if (!ready_.empty() || stopping_)
         return;
-      std::erase_if(watches_, [](const Watch& watch) { return watch.item.cancelled(); });
+      std::erase_if(watches_, [](const Watch& watch) { return watch.watched->item.cancelled(); });
       watched.assign(watches_.begin(), watches_.end());
       armTimer(timers_.earliest());
     }
@@ -473,12 +480,12 @@ class LinuxMainQueue final : public MainQueue {
         continue;
       Watch& watch = watched[index];
       if (events & POLLNVAL) {
-        watch.item.cancel();  // closed under the watch: it would only spin
+        watch.watched->item.cancel();  // closed under the watch: it would only spin
         continue;
       }
-      ready_.push_back([item = watch.item, ready = watch.ready] {
-        if (!item.cancelled())
-          (*ready)();
+      ready_.push_back([ready = watch.watched] {
+        if (!ready->item.cancelled())
+          ready->ready();
       });
     }
     watched.clear();  // what the watches hold goes with them, not with this list

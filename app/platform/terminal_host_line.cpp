@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/events.h"
-#include "unicode.h"
 
 namespace gareum::platform {
 namespace {
@@ -33,15 +32,63 @@ char32_t scalarBefore(std::u16string_view text, std::size_t& index) {
   return unit;
 }
 
-// What the terminal shows for `scalar`: a lone surrogate as U+FFFD.
-void appendShown(std::string& out, char32_t scalar) {
-  if (scalar == u'\t')
-    out += "    ";
-  else if (scalar < 0x20 || scalar == 0x7F)
-    out += '?';
-  else
-    unicode::append(out, scalar);
-}
+// Writes a line's bytes straight into its string through a cursor, the string kept ahead of it; what
+// goes through `styled` is appended as usual. `finish` cuts the string to what was written.
+class LineWriter {
+ public:
+  LineWriter(std::string& out, std::size_t expected) : out_(out), used_(out.size()) { grow(expected); }
+
+  // What the terminal shows for `scalar`: a lone surrogate as U+FFFD.
+  void shown(char32_t scalar) {
+    if (out_.size() - used_ < 4)
+      grow(out_.size());
+    char* at = out_.data() + used_;
+    if (scalar < 0x80) {
+      if (scalar == u'\t') {
+        at[0] = at[1] = at[2] = at[3] = ' ';
+        used_ += 4;
+        return;
+      }
+      *at = scalar < 0x20 || scalar == 0x7F ? '?' : static_cast<char>(scalar);
+      used_ += 1;
+      return;
+    }
+    if (scalar >= 0xD800 && scalar < 0xE000)
+      scalar = 0xFFFD;
+    if (scalar < 0x800) {
+      at[0] = static_cast<char>(0xC0 | (scalar >> 6));
+      at[1] = static_cast<char>(0x80 | (scalar & 0x3F));
+      used_ += 2;
+    } else if (scalar < 0x10000) {
+      at[0] = static_cast<char>(0xE0 | (scalar >> 12));
+      at[1] = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+      at[2] = static_cast<char>(0x80 | (scalar & 0x3F));
+      used_ += 3;
+    } else {
+      at[0] = static_cast<char>(0xF0 | (scalar >> 18));
+      at[1] = static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+      at[2] = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+      at[3] = static_cast<char>(0x80 | (scalar & 0x3F));
+      used_ += 4;
+    }
+  }
+
+  template <class Append>
+  void styled(Append append) {
+    out_.resize(used_);
+    append(out_);
+    used_ = out_.size();
+    grow(64);
+  }
+
+  void finish() { out_.resize(used_); }
+
+ private:
+  void grow(std::size_t more) { out_.resize(used_ + std::max<std::size_t>(more, 16)); }
+
+  std::string& out_;
+  std::size_t used_;
+};
 
 // scalarColumns with the common cases, Latin letters and Hangul syllables, decided at once.
 int columnsOf(char32_t scalar) {
@@ -94,56 +141,102 @@ int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to,
 
 namespace {
 
-// The line from `from` until its end or as far as `room` columns go.
-DrawnLine drawFrom(const TextBuffer& state, std::size_t from, std::optional<std::int64_t> caret, int room) {
+// The line from `from` until its end or as far as `room` columns go, into `line`; where it stopped.
+std::size_t drawFrom(const TextBuffer& state,
+                     std::size_t from,
+                     std::optional<std::int64_t> caret,
+                     int room,
+                     DrawnLine& line) {
   std::u16string_view text(state.text());
-  DrawnLine line;
-  line.bytes.reserve(static_cast<std::size_t>(room) * 2 + 32);  // Hangul: 3 bytes in 2 columns
+  line.bytes.clear();
   line.from = static_cast<std::int64_t>(from);
+  line.caretColumn = 0;
+  LineWriter out(line.bytes, static_cast<std::size_t>(room) * 2 + 32);  // Hangul: 3 bytes in 2 columns
   const std::optional<Range> marked = state.marked();
   const bool dotted = state.markedUnderline() && (*state.markedUnderline() & underline::patternDot) != 0;
   const unsigned markedStyle = dotted ? underlined | faint : underlined;
   const Range selection = state.selection();
+  // The style and the caret change only where the marked text or the selection begins or ends, and at
+  // the caret: the line goes by the runs between those places.
+  std::int64_t places[5];
+  std::size_t placeCount = 0;
+  if (marked) {
+    places[placeCount++] = marked->location;
+    places[placeCount++] = marked->end();
+  }
+  if (selection.length > 0) {
+    places[placeCount++] = selection.location;
+    places[placeCount++] = selection.end();
+  }
+  if (caret)
+    places[placeCount++] = *caret;
+  auto nextPlace = [&](std::int64_t position) {
+    auto next = static_cast<std::int64_t>(text.size());
+    for (std::size_t place = 0; place < placeCount; ++place)
+      if (places[place] > position && places[place] < next)
+        next = places[place];
+    return static_cast<std::size_t>(next);
+  };
   unsigned current = plain;
   int columns = 0;
   std::size_t index = from;
-  while (index < text.size() && text[index] != u'\n') {
+  bool ended = false;
+  while (!ended && index < text.size()) {
     const auto position = static_cast<std::int64_t>(index);
     if (caret && position == *caret)
       line.caretColumn = columns;
-    std::size_t at = index;
-    const char32_t scalar = scalarAt(text, index);
-    int width = columnsOf(scalar);
-    if (columns + width > room) {
-      index = at;
-      break;
-    }
     unsigned style = plain;
     if (marked && position >= marked->location && position < marked->end())
       style |= markedStyle;
     if (selection.length > 0 && position >= selection.location && position < selection.end())
       style |= reversed;
-    if (style != current) {
-      appendStyle(line.bytes, current, style);
-      current = style;
+    const std::size_t runEnd = nextPlace(position);
+    while (index < runEnd) {
+      const char16_t unit = text[index];
+      if (unit == u'\n') {
+        ended = true;
+        break;
+      }
+      std::size_t at = index;
+      const char32_t scalar = unit < 0xD800 || unit >= 0xE000 ? (++index, unit) : scalarAt(text, index);
+      int width = columnsOf(scalar);
+      if (columns + width > room) {
+        index = at;
+        ended = true;
+        break;
+      }
+      if (style != current) {
+        out.styled([&](std::string& bytes) { appendStyle(bytes, current, style); });
+        current = style;
+      }
+      out.shown(scalar);
+      columns += width;
     }
-    appendShown(line.bytes, scalar);
-    columns += width;
   }
+  out.finish();
   if (caret && *caret >= static_cast<std::int64_t>(index))
     line.caretColumn = columns;
   if (current != plain)
     line.bytes += "\x1b[0m";
-  return line;
+  return index;
 }
 
 }  // namespace
 
-DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
+void drawCaretLine(const TextBuffer& state, std::int64_t caret, int room, DrawnLine& line) {
   std::u16string_view text(state.text());
   room = std::max(room, 1);
   const auto at =
       static_cast<std::size_t>(std::clamp<std::int64_t>(caret, 0, static_cast<std::int64_t>(text.size())));
+  // Most lines fit whole: one drawn from its start, when that lies within `room` units of the caret,
+  // is the drawing when it reaches the caret.
+  std::size_t start = at;
+  const std::size_t reach = at - std::min(at, static_cast<std::size_t>(room));
+  while (start > reach && text[start - 1] != u'\n')
+    --start;
+  if ((start == 0 || text[start - 1] == u'\n') &&
+      drawFrom(state, start, static_cast<std::int64_t>(at), room, line) >= at)
+    return;
   // Back from the caret while the text fits, to the line's start at most; a mark cut from its letter
   // is left out with it.
   std::size_t back = at;
@@ -162,13 +255,21 @@ DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
   if (cut)
     for (std::size_t index = back; index < at && columnsOf(scalarAt(text, index)) == 0;)
       back = index;
-  return drawFrom(state, back, static_cast<std::int64_t>(at), room);
+  drawFrom(state, back, static_cast<std::int64_t>(at), room, line);
+}
+
+DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room) {
+  DrawnLine line;
+  drawCaretLine(state, caret, room, line);
+  return line;
 }
 
 DrawnLine drawLineFrom(const TextBuffer& state, std::int64_t start, int room) {
   const auto from = static_cast<std::size_t>(
       std::clamp<std::int64_t>(start, 0, static_cast<std::int64_t>(state.text().size())));
-  return drawFrom(state, from, std::nullopt, std::max(room, 1));
+  DrawnLine line;
+  drawFrom(state, from, std::nullopt, std::max(room, 1), line);
+  return line;
 }
 
 }  // namespace gareum::platform

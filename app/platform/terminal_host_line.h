@@ -27,6 +27,8 @@ struct DrawnLine {
 // video; tabs show as four spaces and other control characters as '?'. Only the part shown is looked
 // at, so the line's length costs nothing.
 DrawnLine drawCaretLine(const TextBuffer& state, std::int64_t caret, int room);
+// The same into `line`, whose bytes keep their room from one drawing to the next.
+void drawCaretLine(const TextBuffer& state, std::int64_t caret, int room, DrawnLine& line);
 // The line that begins at `start`, from its start, for `room` columns (a line gone up into the
 // terminal's history).
 DrawnLine drawLineFrom(const TextBuffer& state, std::int64_t start, int room);

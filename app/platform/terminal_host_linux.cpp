@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -190,12 +191,12 @@ class TerminalDocument final : public TextInputClient {
   std::optional<std::u16string> substring(Range range) const {
     return read([&](const TextBuffer& state) { return state.substring(range); });
   }
-  // Where the selection was begun by Shift+←→: its other end moves.
-  std::int64_t activeEnd() const {
-    return read([&](const TextBuffer& state) {
-      Range selection = state.selection();
-      return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
-    });
+  // Runs `drawing` over the buffer and the caret (where the selection was begun by Shift+←→, its other
+  // end moves) while no one changes them; it gives the first index its drawing of the caret's line shows.
+  template <class Drawing>
+  void drawCaretLine(Drawing drawing) {
+    std::lock_guard lock(mutex_);
+    shown_from_ = drawing(static_cast<const TextBuffer&>(buffer_), activeEndLocked());
   }
 
   // Where the editing row sits: the last but one row of the terminal, as the line editor draws at the
@@ -204,11 +205,6 @@ class TerminalDocument final : public TextInputClient {
     std::lock_guard lock(mutex_);
     size_ = size;
     prompt_columns_ = promptColumns;
-  }
-  // The first index the last drawing of the caret's line showed.
-  void setShownFrom(std::int64_t from) {
-    std::lock_guard lock(mutex_);
-    shown_from_ = from;
   }
 
  private:
@@ -278,6 +274,12 @@ class TerminalDocument final : public TextInputClient {
     }
     auto after = std::upper_bound(bounds.begin(), bounds.end(), offset);
     return after == bounds.end() ? index + 1 : from + static_cast<std::int64_t>(*after);
+  }
+
+  // The selection's moving end; called with the lock held.
+  std::int64_t activeEndLocked() const {
+    Range selection = buffer_.selection();
+    return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
   }
 
   // Called with the lock held.
@@ -497,13 +499,16 @@ class TerminalHost {
 
   void decode(bool final) {
     std::size_t used = 0;
-    std::vector<TerminalInput> inputs = decodeTerminalInput(pending_, final, used);
+    // The list is the host's between reads, for its room; taken out while its keys are handed on.
+    std::vector<TerminalInput> inputs = std::move(decoded_);
+    decodeTerminalInput(pending_, final, used, inputs);
     pending_.erase(0, used);
     for (const TerminalInput& input : inputs) {
       if (finishing_)
-        return;
+        break;
       take(input);
     }
+    decoded_ = std::move(inputs);
   }
 
   // The Caps Lock lock is the HID system's: what the input method sets there is what the next key has.
@@ -588,21 +593,32 @@ class TerminalHost {
   void send(const Event& event) {
     TapEvent tap{event.type == EventType::keyDown ? tap_event::keyDown : tap_event::flagsChanged,
                  event.modifierFlags, event.keyCode, event.isRepeat, event.sourceStateID.value_or(1)};
-    feedEventStream(tap, [this, alive = std::weak_ptr<bool>(alive_), event](bool passed) {
-      if (alive.expired() || !passed || stopped_)
-        return;
-      bool consumed = server_.deliver(event, document_);
-      if (!consumed && event.type == EventType::keyDown)
-        document_->hostKey(event);
-      scheduleDraw();
-    });
+    // Delivered at once (the common case) the event is handed on from here; only one that waits for a
+    // tap is copied into its receiver.
+    feedEventStream(
+        tap, [&](bool passed) { handOn(event, passed); },
+        [&]() -> std::function<void(bool)> {
+          return [this, alive = std::weak_ptr<TerminalHost*>(alive_), event](bool passed) {
+            if (!alive.expired())
+              handOn(event, passed);
+          };
+        });
+  }
+
+  void handOn(const Event& event, bool passed) {
+    if (!passed || stopped_)
+      return;
+    bool consumed = server_.deliver(event, document_);
+    if (!consumed && event.type == EventType::keyDown)
+      document_->hostKey(event);
+    scheduleDraw();
   }
 
   // A click on the input method's icon, after the keys already on their way: the word in progress is
   // committed and the controller's input menu comes in front. Keys typed meanwhile wait for it.
   void openMenu() {
     menu_pending_ = true;
-    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
+    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<TerminalHost*>(alive_)](bool) {
       if (alive.expired() || stopped_)
         return;
       menu_pending_ = false;
@@ -646,7 +662,7 @@ class TerminalHost {
     if (finishing_)
       return;
     finishing_ = true;
-    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
+    feedEventStream(TapEvent{0, 0, 0, false, 1}, [this, alive = std::weak_ptr<TerminalHost*>(alive_)](bool) {
       if (alive.expired())
         return;
       overlays_.clear();
@@ -667,12 +683,15 @@ class TerminalHost {
   void scheduleDraw() {
     if (stopped_ || draw_pending_.exchange(true))
       return;
-    mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
-      if (alive.expired())
+    // The task holds only the weak pointer, small enough to need no allocation of its own.
+    mainQueue().async([alive = std::weak_ptr<TerminalHost*>(alive_)] {
+      std::shared_ptr<TerminalHost*> host = alive.lock();
+      if (!host)
         return;
-      draw_pending_ = false;
-      if (!stopped_)
-        draw();
+      TerminalHost& self = **host;
+      self.draw_pending_ = false;
+      if (!self.stopped_)
+        self.draw();
     });
   }
 
@@ -693,14 +712,15 @@ class TerminalHost {
       drawOverlay(*overlays_.back());
       return;
     }
-    std::string out;
+    std::string& out = frame_;
+    out.clear();
     if (alternate_) {
       // Back from the overlays: the screen as it was, the cursor where it was.
       out += "\x1b[?25h\x1b[?1049l";
       alternate_ = false;
       overlay_shown_.clear();
     }
-    out += lineBytes();
+    appendLine(out);
     io::write_all(options_.output, out);
   }
 
@@ -724,11 +744,10 @@ class TerminalHost {
 
   // The line with the caret (lines finished since the last drawing go up into the terminal's
   // history first) and the status line under it; the cursor at the caret.
-  std::string lineBytes() {
+  void appendLine(std::string& out) {
     const int room = std::max(size_.columns - prompt_columns_ - 1, 1);
-    const std::int64_t caret = document_->activeEnd();
-    std::string out;
-    DrawnLine current = document_->read([&](const TextBuffer& state) {
+    DrawnLine& current = caret_line_;
+    document_->drawCaretLine([&](const TextBuffer& state, std::int64_t caret) {
       std::int64_t caretLine = state.lineOf(caret);
       if (drawn_line_ < caretLine) {
         std::int64_t start = 0;
@@ -740,18 +759,40 @@ class TerminalHost {
         }
       }
       drawn_line_ = caretLine;
-      return drawCaretLine(state, caret, room);
+      platform::drawCaretLine(state, caret, room, current);
+      return current.from;
     });
-    document_->setShownFrom(current.from);
-    out += "\r\x1b[K" + options_.prompt + current.bytes;
-    out += "\r\n\x1b[K" + statusLine(statusRuns(), size_.columns - 1) + "\x1b[A\r";
+    out += "\r\x1b[K";
+    out += options_.prompt;
+    out += current.bytes;
+    out += "\r\n\x1b[K";
+    out += statusLine(size_.columns - 1);
+    out += "\x1b[A\r";
     int at = prompt_columns_ + current.caretColumn;
-    if (at > 0)
-      out += "\x1b[" + std::to_string(at) + "C";
-    return out;
+    if (at > 0) {
+      char digits[16];
+      auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), at);
+      out += "\x1b[";
+      out.append(digits, end);
+      out += 'C';
+    }
   }
 
-  // The status line's bytes, made again only when its runs or its width changed.
+  // The status line's bytes, made again only when its runs or its width changed. While no panel shows
+  // anything the idle text is compared with the runs drawn last without making runs of it.
+  const std::string& statusLine(int columns) {
+    if (!finishing_status_ && panels().shown().empty()) {
+      std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
+      std::string_view text = idle.empty() ? std::string_view("Ctrl+C: quit") : std::string_view(idle);
+      const bool same =
+          status_runs_.size() == 1 && !status_runs_.front().highlighted && status_runs_.front().text == text;
+      if (same && columns == status_columns_ && !status_bytes_.empty())
+        return status_bytes_;
+      return statusLine(std::vector<PanelRun>{{std::string(text), false}}, columns);
+    }
+    return statusLine(statusRuns(), columns);
+  }
+
   const std::string& statusLine(std::vector<PanelRun> runs, int columns) {
     if (runs != status_runs_ || columns != status_columns_ || status_bytes_.empty()) {
       status_bytes_ = statusBytes(runs, columns);
@@ -763,7 +804,7 @@ class TerminalHost {
 
   TerminalHostOptions options_;
   // Work still queued when the host ends finds this gone and does nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<TerminalHost*> alive_ = std::make_shared<TerminalHost*>(this);
   InputMethodServer server_;
   std::shared_ptr<TerminalDocument> document_;
   const int prompt_columns_;
@@ -775,6 +816,7 @@ class TerminalHost {
   int status_columns_ = 0;
   std::string status_bytes_;
   std::string pending_;
+  std::vector<TerminalInput> decoded_;
   WorkItem escape_timer_;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};
@@ -788,6 +830,9 @@ class TerminalHost {
   WorkItem overlay_timer_;
   bool alternate_ = false;
   std::string overlay_shown_;
+  // What the last drawing wrote, kept for the room it has.
+  DrawnLine caret_line_;
+  std::string frame_;
 };
 
 }  // namespace

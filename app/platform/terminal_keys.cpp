@@ -95,7 +95,8 @@ std::size_t sequenceLength(unsigned char lead) {
 
 class Decoder {
  public:
-  Decoder(std::string_view bytes, bool final) : bytes_(bytes), final_(final) {}
+  Decoder(std::string_view bytes, bool final, std::vector<TerminalInput> out = {})
+      : bytes_(bytes), final_(final), out_(std::move(out)) {}
 
   std::vector<TerminalInput> run(std::size_t& used) {
     while (at_ < bytes_.size()) {
@@ -260,6 +261,14 @@ class Decoder {
 
 std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used) {
   return Decoder(bytes, final).run(used);
+}
+
+void decodeTerminalInput(std::string_view bytes,
+                         bool final,
+                         std::size_t& used,
+                         std::vector<TerminalInput>& inputs) {
+  inputs.clear();
+  inputs = Decoder(bytes, final, std::move(inputs)).run(used);
 }
 
 std::optional<std::string_view> tapStandIn(std::uint16_t keyCode) {

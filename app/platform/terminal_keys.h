@@ -51,6 +51,11 @@ struct TerminalInput {
 // left for the next read, unless `final` (nothing more is coming soon): then a lone ESC is the Escape
 // key. Sequences that name no key are dropped.
 std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used);
+// The same into `inputs`, whose room is kept from one read to the next.
+void decodeTerminalInput(std::string_view bytes,
+                         bool final,
+                         std::size_t& used,
+                         std::vector<TerminalInput>& inputs);
 
 // The keys to press on a terminal for what it cannot deliver, as the table above names them: a
 // modifier key tapped alone (none for a key without a stand-in), Caps Lock, Shift+Space and the menu.

@@ -46,8 +46,9 @@ struct TappedKey {
     shiftOnly = shift && !control && !option && !command;
     std::optional<KeyBinding> undoBinding = Settings::binding(Command::undoTyping);
     undo = undoBinding && undoBinding->matches(keyCode, shift, control, option, command);
-    bracket = Settings::pairedBrackets() && !control && !option && !command && !event.autorepeat &&
-              (among(kBracketKeys, keyCode) || (shift && among(kShiftedBracketKeys, keyCode)));
+    bracket = !control && !option && !command && !event.autorepeat &&
+              (among(kBracketKeys, keyCode) || (shift && among(kShiftedBracketKeys, keyCode))) &&
+              Settings::pairedBrackets();
   }
 
   // Whether the tap may swallow it; every other key it only follows.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/input_method.h"
@@ -65,8 +66,9 @@ class DemoController final : public InputController {
   std::u16string marked_;
 };
 
-int runDemo(int output) {
+int runDemo(int output, std::function<std::string()> idleStatus = nullptr) {
   TerminalHostOptions options;
+  options.idleStatus = std::move(idleStatus);
   options.connectionName = "org.gareum.inputmethod.Gareum_Connection";
   options.bundleIdentifier = "org.gareum.inputmethod.Gareum";
   options.shutdown = [output] {
@@ -122,7 +124,7 @@ int waitFor(pid_t child) {
 
 // The demonstration host started in a child whose controlling terminal is the pseudo-terminal `slave`;
 // the child's process id, or -1.
-pid_t startOnTerminal(int master, int slave) {
+pid_t startOnTerminal(int master, int slave, std::function<std::string()> idleStatus = nullptr) {
   pid_t child = ::fork();
   if (child == 0) {
     ::close(master);
@@ -131,7 +133,7 @@ pid_t startOnTerminal(int master, int slave) {
     ::dup2(slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);
-    ::_exit(runDemo(1));
+    ::_exit(runDemo(1, std::move(idleStatus)));
   }
   return child;
 }
@@ -192,6 +194,27 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &narrow), 0);
   send(master, "klmnopqrst ");
   EXPECT_TRUE(readUntil(master, screen, "가름> J KLMNOPQRST \r")) << screen;
+  send(master, "\x03");
+  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
+  EXPECT_EQ(waitFor(child), 0);
+  ::close(master);
+  ::close(slave);
+}
+
+// The idle status is asked at every drawing: a text that changed is drawn, though the status line is
+// made again only when it changes.
+TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
+  int master = -1, slave = -1;
+  winsize size{24, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  pid_t child = startOnTerminal(master, slave, [asked = 0]() mutable {
+    return ++asked == 1 ? std::string() : std::string("상태 바뀜");
+  });
+  ASSERT_GE(child, 0);
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, screen, "\x1b[2mCtrl+C: quit\x1b[0m")) << screen;
+  send(master, "a");
+  EXPECT_TRUE(readUntil(master, screen, "\x1b[2m상태 바뀜\x1b[0m")) << screen;
   send(master, "\x03");
   EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
   EXPECT_EQ(waitFor(child), 0);
