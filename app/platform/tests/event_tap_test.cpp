@@ -70,8 +70,9 @@ TEST(EventTap, DisabledTapPassesEverythingAndIsTold) {
   std::atomic<int> decided{0};
   auto port = eventTaps().create(kKeys, "disabled", [&](EventTapPort& self, const TapEvent& event) {
     if (event.type == tap_event::disabledByTimeout) {
-      told = event.type;
+      // Enabled again before the test is told, so that the next key cannot overtake it.
       self.setEnabled(true);
+      told = event.type;
       return TapVerdict::pass;
     }
     ++decided;
