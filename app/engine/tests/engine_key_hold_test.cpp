@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "counting_engine.h"
 #include "engine/engine.h"
 #include "platform/fatal_error_fake.h"
 #include "test_support.h"
@@ -17,17 +18,6 @@ namespace gareum::app {
 namespace {
 
 using gareum::test::TempFolder;
-
-// Counts the boundary calls of its operations: each one asks for one reference.
-class CallCountingEngine : public Engine {
- public:
-  using Engine::Engine;
-  std::uint64_t cloneHandle() override {
-    ++clones;
-    return Engine::cloneHandle();
-  }
-  int clones = 0;
-};
 
 // The six state queries at one moment.
 struct HeldState {
@@ -70,7 +60,7 @@ void typeHeldKeys(Engine& engine, std::string_view keys) {
 
 TEST_F(EngineKeyHold, HeldAnswersMatchAFreshEngineAfterEveryChangeAndCostOneCallEach) {
   std::shared_ptr<Engine> made = open(heldHome_);
-  CallCountingEngine held(made->cloneHandle());
+  CountingEngine held(made->cloneHandle());
   made.reset();
   std::shared_ptr<Engine> fresh = open(freshHome_);
 
@@ -127,7 +117,7 @@ TEST_F(EngineKeyHold, AChangeFromAnotherThreadIsSeenByTheNextQuery) {
 
 TEST_F(EngineKeyHold, WithoutAHoldOrAfterItEveryQueryCalls) {
   std::shared_ptr<Engine> made = open(heldHome_);
-  CallCountingEngine engine(made->cloneHandle());
+  CountingEngine engine(made->cloneHandle());
   made.reset();
   heldStateOf(engine);
   heldStateOf(engine);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "counting_engine.h"
 #include "engine/engine.h"
 #include "gareum/engine_abi.h"
 #include "platform/fatal_error_fake.h"
@@ -115,17 +116,6 @@ TEST_F(EngineLifetime, AnObjectHoldsOneReferenceAndGivesItBackOnce) {
   EXPECT_EQ(ledger.frees, 1);
   EXPECT_EQ(ledger.held(handle), 0);
 }
-
-// Counts the references each operation asks for through the overridable member.
-class CountingEngine : public Engine {
- public:
-  using Engine::Engine;
-  std::uint64_t cloneHandle() override {
-    ++clones;
-    return Engine::cloneHandle();
-  }
-  int clones = 0;
-};
 
 template <class T>
 T sample(std::string_view name, const TempFolder& home) {

@@ -1,9 +1,12 @@
 // Settings read again and again (on every key) follow every change of their store: another process's
-// write, this process's own, the argument layer and a store put in place of the old one.
+// write, this process's own, the argument layer and a store put in place of the old one; reads racing a
+// store's replacement stay safe.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +56,25 @@ std::vector<Row> rows() {
       {"bindings", PropertyDictionary{{"candidate", ""}},
        [] { return std::string(Settings::binding(Command::candidate) ? "bound" : "unbound"); }, "bound",
        "unbound"},
+      // Small plain values, kept with their store number in one word, and a list's membership read
+      // without a copy of it.
+      {"semicolon", false, [] { return std::string(Settings::semicolon() ? "on" : "off"); }, "on", "off"},
+      {"correctionPreview", true, [] { return std::string(Settings::correctionPreview() ? "on" : "off"); },
+       "off", "on"},
+      {"keyboard", "390",
+       [] { return std::string(Settings::keyboard() == KeyboardKind::sebeolsik390 ? "390" : "other"); },
+       "other", "390"},
+      {"switchKind", "toggle",
+       [] { return std::string(Settings::switchKind() == SwitchKind::toggle ? "toggle" : "single"); },
+       "single", "toggle"},
+      {"excludedApps", PropertyArray{"com.example.a", "com.example.b"},
+       [] {
+         return std::string(Settings::listedInExcludedApps("com.example.b") ? "b" : "") +
+                (Settings::listedInExcludedApps("com.example") ? "prefix" : "");
+       },
+       "", "b"},
+      {"keepAwakeInterval", std::int64_t{300}, [] { return std::to_string(Settings::keepAwakeInterval()); },
+       "60", "300"},
   };
 }
 
@@ -121,6 +143,38 @@ TEST_F(SettingsCacheTest, OwnWritesArgumentsAndANewStoreAreSeenAtOnce) {
     Settings::replaceDefaults(store);
     EXPECT_EQ(row.shown(), row.before);
   }
+}
+
+TEST_F(SettingsCacheTest, ReadsOnOtherThreadsWhileStoresAreReplacedSeeOnlyStoredValues) {
+  auto on = std::make_shared<platform::FakeDefaults>();
+  auto off = std::make_shared<platform::FakeDefaults>();
+  off->set("semicolon", false);
+  Settings::replaceDefaults(on);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i)
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        Settings::semicolon();
+        Settings::keyboard();
+        reads.fetch_add(1);
+      }
+    });
+  // Each replaced store is dropped at once: a read still inside it would use freed memory.
+  for (int round = 0; round < 3000; ++round) {
+    auto fresh = std::make_shared<platform::FakeDefaults>();
+    fresh->set("semicolon", round % 2 == 0);
+    Settings::replaceDefaults(fresh);
+    EXPECT_EQ(Settings::semicolon(), round % 2 == 0);
+  }
+  while (reads.load() < 100)
+    std::this_thread::yield();
+  done = true;
+  for (std::thread& reader : readers)
+    reader.join();
+  Settings::replaceDefaults(off);
+  EXPECT_FALSE(Settings::semicolon());
 }
 
 }  // namespace
