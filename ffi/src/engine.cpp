@@ -7,6 +7,7 @@
 #include "digest.h"
 #include "exceptions.h"
 #include "scorer.h"
+#include "usage.h"
 
 namespace gareum::engine {
 namespace {
@@ -140,12 +141,15 @@ void Engine::record_correction(session::Session& session) {
 }
 
 void prepare_tables() {
-  // The lexicon here; beside it the autocorrect table and the digest, each on a thread of its own.
+  // The lexicon here; beside it the autocorrect table, the usage rules (the first word's boundary asks
+  // for them) and the digest, each on a thread of its own.
   std::future<void> correcting = std::async(std::launch::async, [] { autocorrect::builtin(); });
+  std::future<void> checking = std::async(std::launch::async, [] { usage::rules(); });
   std::future<void> digesting = std::async(std::launch::async, [] { digest::prepare(); });
   detector::Shared::get();
   scorer::LanguageModel::shared();
   digesting.get();
+  checking.get();
   correcting.get();
 }
 

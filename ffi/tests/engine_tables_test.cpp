@@ -17,12 +17,14 @@ namespace {
 constexpr std::string_view kTyped = "dkssudgktpdy gksrmf to be dkssud ";
 constexpr std::string_view kMisspelt = "웬지 곰곰히 aaccess";
 constexpr std::string_view kCorrected = "왠지 곰곰이 access";
+constexpr std::string_view kMisused = "품절되셨습니다";
+constexpr std::string_view kFixed = "품절되었습니다";
 
-// What an engine in `folder` commits for kTyped and makes of kMisspelt.
+// What an engine in `folder` commits for kTyped and makes of kMisspelt and kMisused.
 std::string answers(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   std::shared_ptr<Engine> engine = Engine::new_(folder.string(), (folder / "words.json").string());
-  return committed(*engine, kTyped) + "|" + engine->autocorrect(kMisspelt);
+  return committed(*engine, kTyped) + "|" + engine->fix_text(kMisused) + "|" + engine->autocorrect(kMisspelt);
 }
 
 // Each check runs in a child process of its own (the test program started again for this test alone),
@@ -42,7 +44,7 @@ TEST_F(EngineTables, AnEngineUsedWhileTheTablesBuildDecidesAsOneMadeAfterwards) 
         std::string during = answers(home / "during");
         preparing.join();
         std::string after = answers(home / "after");
-        bool corrected = during.ends_with("|" + std::string(kCorrected));
+        bool corrected = during.ends_with("|" + std::string(kFixed) + "|" + std::string(kCorrected));
         if (during != after || !corrected)
           std::cerr << "during: " << during << "\nafter: " << after << "\n";
         std::exit(during == after && corrected ? 0 : 1);
