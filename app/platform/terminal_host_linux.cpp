@@ -509,6 +509,9 @@ class TerminalHost {
       take(input);
     }
     decoded_ = std::move(inputs);
+    // The keys just read are drawn before the work they queued runs, which would only delay them.
+    if (draw_pending_.exchange(false) && !stopped_)
+      draw();
   }
 
   // The Caps Lock lock is the HID system's: what the input method sets there is what the next key has.
@@ -689,8 +692,8 @@ class TerminalHost {
       if (!host)
         return;
       TerminalHost& self = **host;
-      self.draw_pending_ = false;
-      if (!self.stopped_)
+      // Nothing left to draw when the keys that asked for it were drawn as they were read.
+      if (self.draw_pending_.exchange(false) && !self.stopped_)
         self.draw();
     });
   }

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/input_method.h"
 #include "platform/key_codes.h"
+#include "platform/main_queue.h"
 #include "platform/terminal_host.h"
 #include "platform/utf16.h"
 
@@ -23,7 +25,7 @@ namespace gareum::platform {
 namespace {
 
 // Letters become upper-case marked text, Space commits it, a Right Command tap types "⌘"; everything
-// else goes to the line editor.
+// else goes to the line editor. "q" first queues work that types "?", then shows its letter.
 class DemoController final : public InputController {
  public:
   using InputController::InputController;
@@ -43,6 +45,8 @@ class DemoController final : public InputController {
     }
     char16_t c = event->characters.empty() ? 0 : event->characters[0];
     if (c >= u'a' && c <= u'z' && (event->modifierFlags & (modifier::control | modifier::command)) == 0) {
+      if (c == u'q')
+        mainQueue().async([client] { client->insertText(u"?", Range::none()); });
       marked_.push_back(static_cast<char16_t>(c - u'a' + u'A'));
       client->setMarkedText({marked_, underline::single}, {static_cast<std::int64_t>(marked_.size()), 0},
                             Range::none());
@@ -84,13 +88,14 @@ int runDemo(int output, std::function<std::string()> idleStatus = nullptr) {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads from `descriptor` into `seen` until it holds `needle`, then drops what `seen` held up to the
-// end of it, so that the next call looks only at what came later. The deadline only bounds a failure.
-bool readUntil(int descriptor, std::string& seen, std::string_view needle) {
+// Reads from `descriptor` into `seen` until it holds `needle`, then takes what `seen` held up to the
+// end of it out of it, so that the next call looks only at what came later; nothing when `needle` did
+// not come. The deadline only bounds a failure.
+std::optional<std::string> readThrough(int descriptor, std::string& seen, std::string_view needle) {
   auto deadline = Clock::now() + std::chrono::seconds(30);
   while (seen.find(needle) == std::string::npos) {
     if (Clock::now() > deadline)
-      return false;
+      return std::nullopt;
     pollfd entry{descriptor, POLLIN, 0};
     if (::poll(&entry, 1, 100) <= 0)
       continue;
@@ -102,9 +107,14 @@ bool readUntil(int descriptor, std::string& seen, std::string_view needle) {
   }
   std::size_t found = seen.find(needle);
   if (found == std::string::npos)
-    return false;
+    return std::nullopt;
+  std::string through = seen.substr(0, found + needle.size());
   seen.erase(0, found + needle.size());
-  return true;
+  return through;
+}
+
+bool readUntil(int descriptor, std::string& seen, std::string_view needle) {
+  return readThrough(descriptor, seen, needle).has_value();
 }
 
 // The child's exit status; kills it when it does not end (the deadline only bounds a failure).
@@ -215,6 +225,30 @@ TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
   ASSERT_TRUE(readUntil(master, screen, "\x1b[2mCtrl+C: quit\x1b[0m")) << screen;
   send(master, "a");
   EXPECT_TRUE(readUntil(master, screen, "\x1b[2m상태 바뀜\x1b[0m")) << screen;
+  send(master, "\x03");
+  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
+  EXPECT_EQ(waitFor(child), 0);
+  ::close(master);
+  ::close(slave);
+}
+
+// A key's own change is drawn before the work it queued runs: the first drawing after "q" shows its
+// marked letter and not yet the "?" the queued work types.
+TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
+  int master = -1, slave = -1;
+  winsize size{24, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  pid_t child = startOnTerminal(master, slave);
+  ASSERT_GE(child, 0);
+  std::string screen;
+  constexpr std::string_view kDrawn = "\x1b[A\r";  // every drawing moves up from the status line
+  ASSERT_TRUE(readUntil(master, screen, kDrawn)) << screen;
+  send(master, "q");
+  std::optional<std::string> first = readThrough(master, screen, kDrawn);
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find("가름> \x1b[4mQ\x1b[0m"), std::string::npos) << *first;
+  EXPECT_EQ(first->find('?'), std::string::npos) << *first;
+  EXPECT_TRUE(readUntil(master, screen, "가름> ?")) << screen;
   send(master, "\x03");
   EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
   EXPECT_EQ(waitFor(child), 0);
