@@ -475,6 +475,7 @@ class TerminalHost {
       return;
     size_ = size;
     screen_set_ = true;
+    status_shown_.reset();  // a terminal of another size may have moved or cut what it showed
     ScreenRect frame{0, 0, size.columns * kCellWidth, size.rows * kCellHeight};
     setHostScreens({Screen{frame, frame}});
     if (document_)
@@ -722,6 +723,7 @@ class TerminalHost {
       out += "\x1b[?25h\x1b[?1049l";
       alternate_ = false;
       overlay_shown_.clear();
+      status_shown_.reset();
     }
     appendLine(out);
     io::write_all(options_.output, out);
@@ -760,6 +762,7 @@ class TerminalHost {
           out += "\r\x1b[K" + options_.prompt + drawLineFrom(state, start, room).bytes + "\r\n";
           start = state.lineEnd(start) + 1;
         }
+        status_shown_.reset();  // the lines written over the status row moved it down
       }
       drawn_line_ = caretLine;
       platform::drawCaretLine(state, caret, room, current);
@@ -768,8 +771,14 @@ class TerminalHost {
     out += "\r\x1b[K";
     out += options_.prompt;
     out += current.bytes;
-    out += "\r\n\x1b[K";
-    out += statusLine(size_.columns - 1);
+    out += "\r\n";
+    // The status row is written again only when what it shows changed since it was drawn there.
+    const std::string& status = statusLine(size_.columns - 1);
+    if (status_shown_ != status) {
+      out += "\x1b[K";
+      out += status;
+      status_shown_ = status;
+    }
     out += "\x1b[A\r";
     int at = prompt_columns_ + current.caretColumn;
     if (at > 0) {
@@ -818,6 +827,8 @@ class TerminalHost {
   std::vector<PanelRun> status_runs_;
   int status_columns_ = 0;
   std::string status_bytes_;
+  // What the status row shows as this host last wrote it; unknown once something else may have drawn there.
+  std::optional<std::string> status_shown_;
   std::string pending_;
   std::vector<TerminalInput> decoded_;
   WorkItem escape_timer_;

@@ -88,6 +88,9 @@ int runDemo(int output, std::function<std::string()> idleStatus = nullptr) {
 
 using Clock = std::chrono::steady_clock;
 
+// Every drawing of the line ends by moving up from the status row to the line.
+constexpr std::string_view kDrawn = "\x1b[A\r";
+
 // Reads from `descriptor` into `seen` until it holds `needle`, then takes what `seen` held up to the
 // end of it out of it, so that the next call looks only at what came later; nothing when `needle` did
 // not come. The deadline only bounds a failure.
@@ -241,7 +244,6 @@ TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
   pid_t child = startOnTerminal(master, slave);
   ASSERT_GE(child, 0);
   std::string screen;
-  constexpr std::string_view kDrawn = "\x1b[A\r";  // every drawing moves up from the status line
   ASSERT_TRUE(readUntil(master, screen, kDrawn)) << screen;
   send(master, "q");
   std::optional<std::string> first = readThrough(master, screen, kDrawn);
@@ -249,6 +251,36 @@ TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
   EXPECT_NE(first->find("가름> \x1b[4mQ\x1b[0m"), std::string::npos) << *first;
   EXPECT_EQ(first->find('?'), std::string::npos) << *first;
   EXPECT_TRUE(readUntil(master, screen, "가름> ?")) << screen;
+  send(master, "\x03");
+  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
+  EXPECT_EQ(waitFor(child), 0);
+  ::close(master);
+  ::close(slave);
+}
+
+// The status row is written when what it shows changed or the lines above moved it: a key that leaves
+// it as it was draws only the line; after Return it is drawn again under the new line.
+TEST(TerminalHost, TheStatusRowIsWrittenOnlyWhenItChangedOrMoved) {
+  int master = -1, slave = -1;
+  winsize size{24, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  pid_t child = startOnTerminal(master, slave);
+  ASSERT_GE(child, 0);
+  std::string screen;
+  constexpr std::string_view kStatus = "\x1b[2mCtrl+C: quit\x1b[0m";
+  std::optional<std::string> drawing = readThrough(master, screen, kDrawn);
+  ASSERT_TRUE(drawing);
+  EXPECT_NE(drawing->find(kStatus), std::string::npos) << *drawing;
+  send(master, "a");
+  drawing = readThrough(master, screen, kDrawn);
+  ASSERT_TRUE(drawing);
+  EXPECT_NE(drawing->find("가름> \x1b[4mA\x1b[0m"), std::string::npos) << *drawing;
+  EXPECT_EQ(drawing->find("Ctrl+C"), std::string::npos) << *drawing;
+  send(master, "\r");
+  ASSERT_TRUE(readUntil(master, screen, "가름> A\r")) << screen;
+  drawing = readThrough(master, screen, kDrawn);
+  ASSERT_TRUE(drawing);
+  EXPECT_NE(drawing->find(kStatus), std::string::npos) << *drawing;
   send(master, "\x03");
   EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
   EXPECT_EQ(waitFor(child), 0);

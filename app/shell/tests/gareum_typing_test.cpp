@@ -75,13 +75,16 @@ TEST(GareumTyping, TheStatusLineNamesTheSwitchKeyUntilTheFirstSwitch) {
       << session.screen;
   type(session, "rksk ");
   ASSERT_TRUE(readUntil(session, "가름> 가나 ")) << unseen(session);
-  ASSERT_TRUE(readUntil(session, "\x1b[2m한/영 전환: Ctrl+Space")) << unseen(session);
+  ASSERT_TRUE(readUntil(session, "\x1b[A\r")) << unseen(session);  // the end of that drawing
+  // The status row is written only when it changes: so far it has shown nothing else.
+  const std::string afterSwitch = "\x1b[2m입력 메뉴: Ctrl+G · 끝내기: Ctrl+C";
+  ASSERT_EQ(session.screen.find(afterSwitch), std::string::npos) << session.screen;
   // Ctrl+Space is the Right Command tap; once it switched, the line names only the menu and the end.
   type(session, std::string(1, '\0'));
   ASSERT_TRUE(readUntil(session, "다음 단어 영문")) << unseen(session);
   type(session, "dkssud ");
   ASSERT_TRUE(readUntil(session, "가름> 가나 dkssud ")) << unseen(session);
-  EXPECT_TRUE(readUntil(session, "\x1b[K\x1b[2m입력 메뉴: Ctrl+G · 끝내기: Ctrl+C")) << unseen(session);
+  EXPECT_TRUE(readUntil(session, "\x1b[K" + afterSwitch)) << unseen(session);
   quit(session);
 }
 
