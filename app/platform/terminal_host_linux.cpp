@@ -775,7 +775,7 @@ class TerminalHost {
     // The status row is written again only when what it shows changed since it was drawn there.
     const std::string& status = statusLine(size_.columns - 1);
     if (status_shown_ != status) {
-      out += "\x1b[K";
+      out += "\x1b[J";  // to the end of the screen: rows a narrower terminal wrapped it onto go too
       out += status;
       status_shown_ = status;
     }

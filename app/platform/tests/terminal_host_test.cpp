@@ -25,7 +25,7 @@ namespace gareum::platform {
 namespace {
 
 // Letters become upper-case marked text, Space commits it, a Right Command tap types "⌘"; everything
-// else goes to the line editor. "q" first queues work that types "?", then shows its letter.
+// else goes to the line editor. "z" first queues work that types "?", then shows its letter.
 class DemoController final : public InputController {
  public:
   using InputController::InputController;
@@ -45,7 +45,7 @@ class DemoController final : public InputController {
     }
     char16_t c = event->characters.empty() ? 0 : event->characters[0];
     if (c >= u'a' && c <= u'z' && (event->modifierFlags & (modifier::control | modifier::command)) == 0) {
-      if (c == u'q')
+      if (c == u'z')
         mainQueue().async([client] { client->insertText(u"?", Range::none()); });
       marked_.push_back(static_cast<char16_t>(c - u'a' + u'A'));
       client->setMarkedText({marked_, underline::single}, {static_cast<std::int64_t>(marked_.size()), 0},
@@ -192,7 +192,8 @@ TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
 }
 
 // The terminal made narrower while the host runs: the next drawing fits the new width, the line shown
-// from as far back as 13 columns reach (20, less the prompt and the cursor's column).
+// from as far back as 13 columns reach (20, less the prompt and the cursor's column), the status row
+// drawn again.
 TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   int master = -1, slave = -1;
   winsize size{24, 80, 0, 0};
@@ -206,7 +207,12 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   winsize narrow{24, 20, 0, 0};
   ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &narrow), 0);
   send(master, "klmnopqrst ");
-  EXPECT_TRUE(readUntil(master, screen, "가름> J KLMNOPQRST \r")) << screen;
+  std::optional<std::string> line = readThrough(master, screen, "가름> J KLMNOPQRST \r");
+  ASSERT_TRUE(line) << screen;
+  std::optional<std::string> rest = readThrough(master, screen, kDrawn);
+  ASSERT_TRUE(rest) << screen;
+  // The status row is written again at the new width, and what the terminal wrapped below it goes.
+  EXPECT_NE((*line + *rest).find("\x1b[J\x1b[2mCtrl+C: quit"), std::string::npos) << *line << *rest;
   send(master, "\x03");
   EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
   EXPECT_EQ(waitFor(child), 0);
@@ -235,7 +241,7 @@ TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
   ::close(slave);
 }
 
-// A key's own change is drawn before the work it queued runs: the first drawing after "q" shows its
+// A key's own change is drawn before the work it queued runs: the first drawing after "z" shows its
 // marked letter and not yet the "?" the queued work types.
 TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
   int master = -1, slave = -1;
@@ -245,10 +251,10 @@ TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
   ASSERT_GE(child, 0);
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, kDrawn)) << screen;
-  send(master, "q");
+  send(master, "z");
   std::optional<std::string> first = readThrough(master, screen, kDrawn);
   ASSERT_TRUE(first);
-  EXPECT_NE(first->find("가름> \x1b[4mQ\x1b[0m"), std::string::npos) << *first;
+  EXPECT_NE(first->find("가름> \x1b[4mZ\x1b[0m"), std::string::npos) << *first;
   EXPECT_EQ(first->find('?'), std::string::npos) << *first;
   EXPECT_TRUE(readUntil(master, screen, "가름> ?")) << screen;
   send(master, "\x03");

@@ -84,7 +84,7 @@ TEST(GareumTyping, TheStatusLineNamesTheSwitchKeyUntilTheFirstSwitch) {
   ASSERT_TRUE(readUntil(session, "다음 단어 영문")) << unseen(session);
   type(session, "dkssud ");
   ASSERT_TRUE(readUntil(session, "가름> 가나 dkssud ")) << unseen(session);
-  EXPECT_TRUE(readUntil(session, "\x1b[K" + afterSwitch)) << unseen(session);
+  EXPECT_TRUE(readUntil(session, "\x1b[J" + afterSwitch)) << unseen(session);
   quit(session);
 }
 
