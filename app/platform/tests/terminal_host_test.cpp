@@ -155,6 +155,39 @@ void send(int descriptor, std::string_view bytes) {
   ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// The demonstration host on a new 80×24 pseudo-terminal, typed into and read through `master`; a host
+// the test did not quit is killed with it.
+struct HostOnTerminal {
+  explicit HostOnTerminal(std::function<std::string()> idleStatus = nullptr) {
+    winsize size{24, 80, 0, 0};
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) == 0)
+      child = startOnTerminal(master, slave, std::move(idleStatus));
+  }
+  ~HostOnTerminal() {
+    if (child > 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    if (master >= 0)
+      ::close(master);
+    if (slave >= 0)
+      ::close(slave);
+  }
+  bool started() const { return child > 0; }
+
+  // Ctrl+C ends it with everything saved and a clean exit.
+  void quit(std::string& screen) {
+    send(master, "\x03");
+    EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
+    EXPECT_EQ(waitFor(child), 0);
+    child = -1;
+  }
+
+  int master = -1;
+  int slave = -1;
+  pid_t child = -1;
+};
+
 TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
   int master = -1, slave = -1;
   winsize size{24, 80, 0, 0};
@@ -195,11 +228,9 @@ TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
 // from as far back as 13 columns reach (20, less the prompt and the cursor's column), the status row
 // drawn again.
 TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
-  int master = -1, slave = -1;
-  winsize size{24, 80, 0, 0};
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  pid_t child = startOnTerminal(master, slave);
-  ASSERT_GE(child, 0);
+  HostOnTerminal host;
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
   send(master, "abcdefghij ");
@@ -213,42 +244,29 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   ASSERT_TRUE(rest) << screen;
   // The status row is written again at the new width, and what the terminal wrapped below it goes.
   EXPECT_NE((*line + *rest).find("\x1b[J\x1b[2mCtrl+C: quit"), std::string::npos) << *line << *rest;
-  send(master, "\x03");
-  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
-  EXPECT_EQ(waitFor(child), 0);
-  ::close(master);
-  ::close(slave);
+  host.quit(screen);
 }
 
 // The idle status is asked at every drawing: a text that changed is drawn, though the status line is
 // made again only when it changes.
 TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
-  int master = -1, slave = -1;
-  winsize size{24, 80, 0, 0};
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  pid_t child = startOnTerminal(master, slave, [asked = 0]() mutable {
-    return ++asked == 1 ? std::string() : std::string("상태 바뀜");
-  });
-  ASSERT_GE(child, 0);
+  HostOnTerminal host(
+      [asked = 0]() mutable { return ++asked == 1 ? std::string() : std::string("상태 바뀜"); });
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, "\x1b[2mCtrl+C: quit\x1b[0m")) << screen;
   send(master, "a");
   EXPECT_TRUE(readUntil(master, screen, "\x1b[2m상태 바뀜\x1b[0m")) << screen;
-  send(master, "\x03");
-  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
-  EXPECT_EQ(waitFor(child), 0);
-  ::close(master);
-  ::close(slave);
+  host.quit(screen);
 }
 
 // A key's own change is drawn before the work it queued runs: the first drawing after "z" shows its
 // marked letter and not yet the "?" the queued work types.
 TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
-  int master = -1, slave = -1;
-  winsize size{24, 80, 0, 0};
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  pid_t child = startOnTerminal(master, slave);
-  ASSERT_GE(child, 0);
+  HostOnTerminal host;
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, kDrawn)) << screen;
   send(master, "z");
@@ -257,21 +275,15 @@ TEST(TerminalHost, AKeyIsDrawnBeforeTheWorkItQueued) {
   EXPECT_NE(first->find("가름> \x1b[4mZ\x1b[0m"), std::string::npos) << *first;
   EXPECT_EQ(first->find('?'), std::string::npos) << *first;
   EXPECT_TRUE(readUntil(master, screen, "가름> ?")) << screen;
-  send(master, "\x03");
-  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
-  EXPECT_EQ(waitFor(child), 0);
-  ::close(master);
-  ::close(slave);
+  host.quit(screen);
 }
 
 // The status row is written when what it shows changed or the lines above moved it: a key that leaves
 // it as it was draws only the line; after Return it is drawn again under the new line.
 TEST(TerminalHost, TheStatusRowIsWrittenOnlyWhenItChangedOrMoved) {
-  int master = -1, slave = -1;
-  winsize size{24, 80, 0, 0};
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  pid_t child = startOnTerminal(master, slave);
-  ASSERT_GE(child, 0);
+  HostOnTerminal host;
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
   std::string screen;
   constexpr std::string_view kStatus = "\x1b[2mCtrl+C: quit\x1b[0m";
   std::optional<std::string> drawing = readThrough(master, screen, kDrawn);
@@ -287,11 +299,7 @@ TEST(TerminalHost, TheStatusRowIsWrittenOnlyWhenItChangedOrMoved) {
   drawing = readThrough(master, screen, kDrawn);
   ASSERT_TRUE(drawing);
   EXPECT_NE(drawing->find(kStatus), std::string::npos) << *drawing;
-  send(master, "\x03");
-  EXPECT_TRUE(readUntil(master, screen, "[saved]")) << screen;
-  EXPECT_EQ(waitFor(child), 0);
-  ::close(master);
-  ::close(slave);
+  host.quit(screen);
 }
 
 TEST(TerminalHost, EndOfInputCommitsAndEndsCleanly) {
