@@ -370,9 +370,12 @@ struct EmbeddedTable {
   Index index;
 };
 
-std::vector<Finding> check_with(std::string_view text, const std::vector<Rule>& table, const Index& index) {
+// The findings in `text`, which the caller has cut into `tokens`.
+std::vector<Finding> check_with(std::string_view text,
+                                const std::vector<Token>& tokens,
+                                const std::vector<Rule>& table,
+                                const Index& index) {
   std::vector<Finding> findings;
-  auto tokens = tokenize(text);
   if (tokens.empty() || table.empty())
     return findings;
   // Every core word decoded into one buffer.
@@ -525,12 +528,12 @@ std::vector<Token> tokenize(std::string_view text) {
 }
 
 std::vector<Finding> check(std::string_view text, const std::vector<Rule>& table) {
-  return check_with(text, table, Index(table));
+  return check_with(text, tokenize(text), table, Index(table));
 }
 
 std::vector<Finding> check(std::string_view text) {
   const auto& table = embedded();
-  return check_with(text, table.rules, table.index);
+  return check_with(text, tokenize(text), table.rules, table.index);
 }
 
 namespace {
@@ -540,19 +543,22 @@ std::optional<Finding> fix_at_end_with(std::string_view text,
                                        bool open,
                                        const std::vector<Rule>& table,
                                        Check&& run_check) {
-  auto tokens = tokenize(text);
-  if (tokens.empty())
-    return std::nullopt;
-  const Token& last = tokens.back();
-  std::string_view rest = text.substr(last.end);
-  for (std::size_t pos = 0; pos < rest.size();)
-    if (autocorrect::is_white_space(unicode::next(rest, pos)))
-      return std::nullopt;
   // An open sentence goes on past the text: a following word stops the end from closing it.
   std::string extended;
   if (open)
     extended = std::string(text) + " \xEF\xBF\xBC";
-  for (auto& finding : run_check(open ? std::string_view(extended) : text)) {
+  std::string_view checked = open ? std::string_view(extended) : text;
+  auto tokens = tokenize(checked);
+  // The text's own tokens come first, unchanged where they start and end; the extension adds one.
+  std::size_t own = open && !tokens.empty() ? tokens.size() - 1 : tokens.size();
+  if (own == 0)
+    return std::nullopt;
+  const Token& last = tokens[own - 1];
+  std::string_view rest = text.substr(last.end);
+  for (std::size_t pos = 0; pos < rest.size();)
+    if (autocorrect::is_white_space(unicode::next(rest, pos)))
+      return std::nullopt;
+  for (auto& finding : run_check(checked, tokens)) {
     if (single_fix(finding, table) && finding.end == last.end && finding.start <= last.start)
       return finding;
   }
@@ -573,11 +579,16 @@ std::string apply_fixes_with(std::string_view text,
 
 std::optional<Finding> fix_at_end(std::string_view text, bool open, const std::vector<Rule>& table) {
   Index index(table);
-  return fix_at_end_with(text, open, table, [&](std::string_view t) { return check_with(t, table, index); });
+  return fix_at_end_with(text, open, table, [&](std::string_view t, const std::vector<Token>& tokens) {
+    return check_with(t, tokens, table, index);
+  });
 }
 
 std::optional<Finding> fix_at_end(std::string_view text, bool open) {
-  return fix_at_end_with(text, open, rules(), [](std::string_view t) { return check(t); });
+  const auto& table = embedded();
+  return fix_at_end_with(text, open, table.rules, [&](std::string_view t, const std::vector<Token>& tokens) {
+    return check_with(t, tokens, table.rules, table.index);
+  });
 }
 
 std::string apply_fixes(std::string_view text, const std::vector<Rule>& table) {

@@ -176,6 +176,11 @@ TEST(Usage, FixAtEnd) {
   ASSERT_TRUE(joined);
   EXPECT_EQ(joined->start, 0u);
   EXPECT_FALSE(fix_at_end("", false, rules));
+  // An open sentence is read on past its end, but what ends it is still the text's own last word.
+  EXPECT_FALSE(fix_at_end("고집하면 안 되. ", true, rules));
+  EXPECT_FALSE(fix_at_end("안 되. 좋아", true, rules));
+  EXPECT_FALSE(fix_at_end("", true, rules));
+  EXPECT_FALSE(fix_at_end(" ", true, rules));
 }
 
 TEST(Usage, ApplyFixes) {
