@@ -105,9 +105,12 @@ void installHooks(const std::shared_ptr<InputCore>& core) {
   core->setCapsLock = [](bool on) { Shell::parts().capsLock->set(on); };
   core->log = [](const std::string& text) { Shell::log().error(text); };
   core->secureInput = [] { return platform::workspace().secureEventInput(); };
+  // The field is looked at after the key that asked is drawn; its answer comes on a later turn anyway.
   core->checkField = [weak] {
-    if (std::shared_ptr<InputCore> held = weak.lock())
-      FieldInspector::check(held->fieldReply());
+    platform::mainQueue().async([weak] {
+      if (std::shared_ptr<InputCore> held = weak.lock())
+        FieldInspector::check(held->fieldReply());
+    });
   };
   core->accessibilityTrusted = [] { return FieldInspector::trusted(); };
   FieldInspector::setSelectionDiagnostic([weak](const std::string& event, const std::string& app) {
