@@ -71,6 +71,14 @@ bool at_least(std::optional<double> m, double bar) {
 // The routing steps of the split rules.
 enum class Step { a, b, c, d, e };
 
+// What the split rules ask of an English prefix of the word; whether it is a developer's word is found
+// on first need.
+struct EnglishPrefix {
+  std::string lower;
+  bool technical = false;
+  std::optional<bool> developer;
+};
+
 class UsageRules {
  public:
   UsageRules(const Detector& detector,
@@ -298,9 +306,12 @@ class UsageRules {
   std::optional<Decision> english_then_particle() const {
     std::size_t length = units_.size();
     // Bounds of the lists, so that long words skip the lookups that cannot match.
-    std::size_t longest_technical = 0;
-    for (std::string_view word : vocabulary::technical_words)
-      longest_technical = std::max(longest_technical, word.size());
+    static const std::size_t longest_technical = [] {
+      std::size_t longest = 0;
+      for (std::string_view word : vocabulary::technical_words)
+        longest = std::max(longest, word.size());
+      return longest;
+    }();
     const std::size_t longest_particle = std::max(key_bounds(s_).long_particles, key_bounds(s_).particles);
     // Where the letters end and where the first real capitals stand, found once for every prefix.
     std::size_t letters = 0;
@@ -320,8 +331,10 @@ class UsageRules {
         continue;
       if (k > letters)
         continue;
-      if (k <= longest_technical && in_list(vocabulary::technical_words, unicode::lower_str(prefix)))
-        if (auto ending = s_.endings.find(rest); ending != s_.endings.end())
+      // The rest is looked up first: it is rarely an ending, and the list of terms is searched in full.
+      if (k <= longest_technical)
+        if (auto ending = s_.endings.find(rest);
+            ending != s_.endings.end() && in_list(vocabulary::technical_words, unicode::lower_str(prefix)))
           return korean(std::string(prefix) + ending->second, kEnglishEnding, Confidence::Known);
       if (rest.size() > longest_particle)
         continue;
@@ -398,11 +411,25 @@ class UsageRules {
     std::size_t length = units_.size();
     if (length < 4)
       return std::nullopt;
+    // The English prefixes are prefixes of the word typed so far: their tests are kept from key to key.
+    thread_local memo::Prefixes<EnglishPrefix> prefixes;
+    prefixes.follow({s_.identity.value(), 0, 0}, units_);
     for (std::size_t u = std::min<std::size_t>(length - 2, 8); u >= 2; --u) {
       std::string_view prefix = tail_.substr(0, u);
-      std::string lower = unicode::lower_str(prefix);
-      if (!s_.technical_english.contains(lower) && !(u > 2 && !syl_ && developer(s_, lower)))
-        continue;
+      std::optional<EnglishPrefix>& known = prefixes.at(u);
+      if (!known) {
+        std::string lower = unicode::lower_str(prefix);
+        const bool technical = s_.technical_english.contains(lower);
+        known.emplace(EnglishPrefix{std::move(lower), technical, std::nullopt});
+      }
+      if (!known->technical) {
+        if (u <= 2 || syl_)
+          continue;
+        if (!known->developer)
+          known->developer = developer(s_, known->lower);
+        if (!*known->developer)
+          continue;
+      }
       std::string_view rest = tail_.substr(u);
       if (auto ending = s_.endings.find(rest); ending != s_.endings.end())
         return korean(std::string(prefix) + ending->second, kEnglishEnding, Confidence::Known);
