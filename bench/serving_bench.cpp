@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -198,6 +199,16 @@ class Terminal {
     return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
+  // How long the program's main thread has run, in µs, as the scheduler counts it (the wake-up before
+  // a key and the terminal's share are not in it); nothing where the kernel keeps no count.
+  std::optional<double> processorTime() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/schedstat");
+    unsigned long long ran = 0;
+    if (!(stat >> ran))
+      return std::nullopt;
+    return static_cast<double>(ran) / 1000.0;
+  }
+
   // A line of /proc/<pid>/status in megabytes, e.g. "VmRSS" or "VmHWM".
   double memory(const std::string& field) const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -288,13 +299,27 @@ bool typeBackToBack(Terminal& terminal, const std::vector<std::string>& keys) {
 }
 
 // Types `keys` at a human pace, one key every 30 ms (or GAREUM_SERVING_PACE_MS), each timed until the line
-// is drawn again.
-std::vector<double> typeAtPace(Terminal& terminal, const std::vector<std::string>& keys, bool& failed) {
+// is drawn again. `processor`, when given, gets the time the program's main thread ran from each key to
+// the next: the key, the work it queued after its drawing, and whatever ran in the pause.
+std::vector<double> typeAtPace(Terminal& terminal,
+                               const std::vector<std::string>& keys,
+                               bool& failed,
+                               std::vector<double>* processor = nullptr) {
   std::vector<double> times;
   const std::chrono::milliseconds between = pace();
   Clock::time_point next = Clock::now() + between;
+  std::optional<double> ran;
+  auto countProcessor = [&] {
+    if (processor == nullptr)
+      return;
+    std::optional<double> now = terminal.processorTime();
+    if (now && ran)
+      processor->push_back(*now - *ran);
+    ran = now;
+  };
   for (const std::string& key : keys) {
     terminal.drain(next);
+    countProcessor();
     std::size_t from = terminal.size();
     Clock::time_point start = Clock::now();
     terminal.send(key);
@@ -305,6 +330,10 @@ std::vector<double> typeAtPace(Terminal& terminal, const std::vector<std::string
     }
     times.push_back(microseconds(*drawn - start));
     next = start + between;
+  }
+  if (processor != nullptr) {
+    terminal.drain(next);  // the last key's share, once the program is idle again
+    countProcessor();
   }
   return times;
 }
@@ -430,12 +459,17 @@ void echoCounters(benchmark::State& state,
   if (!terminal.started() || !terminal.readUntil(kDrawn, 0))
     return;
   bool failed = false;
-  std::vector<double> echo = typeAtPace(terminal, keys, failed);
+  std::vector<double> processor;
+  std::vector<double> echo = typeAtPace(terminal, keys, failed, &processor);
   terminal.send("\x03");
   if (failed || echo.empty())
     return;
   state.counters["echo_p50_us"] = percentile(echo, 0.50);
   state.counters["echo_p99_us"] = percentile(echo, 0.99);
+  if (!processor.empty()) {
+    state.counters["echo_processor_p50_us"] = percentile(processor, 0.50);
+    state.counters["echo_processor_p99_us"] = percentile(processor, 0.99);
+  }
   state.counters["echo_keys_over_1ms"] = overOneMillisecond(echo);
   state.counters["over_echo_p50_us"] = percentile(own, 0.50) - percentile(echo, 0.50);
   state.counters["over_echo_p99_us"] = percentile(own, 0.99) - percentile(echo, 0.99);
@@ -455,7 +489,8 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     double atPrompt = terminal.memory("VmHWM");
     bool failed = false;
     const std::vector<std::string> keys = keysOf(sentences(), environmentCount("GAREUM_SERVING_ROUNDS", 2));
-    std::vector<double> times = typeAtPace(terminal, keys, failed);
+    std::vector<double> processor;
+    std::vector<double> times = typeAtPace(terminal, keys, failed, &processor);
     if (failed || times.empty()) {
       state.SkipWithError("a key was not drawn");
       return;
@@ -465,6 +500,12 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     state.counters["first_key_us"] = times.front();
     times.erase(times.begin());
     keyCounters(state, times);
+    // The program's own processor time per key, the first key left out as above.
+    if (processor.size() > 1) {
+      processor.erase(processor.begin());
+      state.counters["processor_p50_us"] = percentile(processor, 0.50);
+      state.counters["processor_p99_us"] = percentile(processor, 0.99);
+    }
     state.counters["peak_at_prompt_mb"] = atPrompt;
     if (!terminal.quit())
       state.SkipWithError("the program did not end cleanly");
