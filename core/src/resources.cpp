@@ -1,8 +1,11 @@
 // Unpacking of embedded tables.
 #include "resources.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "fault.h"
@@ -15,7 +18,38 @@ namespace {
   throw EngineFault("embedded resource is valid gzip UTF-8: " + error);
 }
 
+std::mutex images_mutex;
+std::vector<std::string_view> images;
+
 }  // namespace
+
+void note_embedded_image(std::string_view bytes) {
+  std::lock_guard lock(images_mutex);
+  if (!bytes.empty() && std::find(images.begin(), images.end(), bytes) == images.end())
+    images.push_back(bytes);
+}
+
+void map_embedded_images() {
+  std::vector<std::string_view> noted;
+  {
+    std::lock_guard lock(images_mutex);
+    noted = images;
+  }
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  for (std::string_view bytes : noted) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()), end = begin + bytes.size();
+    const std::uintptr_t first = begin & ~(page - 1);
+#ifdef MADV_POPULATE_READ
+    if (::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ) == 0)
+      continue;
+#endif
+    // Without the advice (an older system): one read in every page.
+    char sum = 0;
+    for (std::uintptr_t at = begin; at < end; at = (at & ~(page - 1)) + page)
+      sum = static_cast<char>(sum + *reinterpret_cast<const volatile char*>(at));
+    [[maybe_unused]] volatile char kept = sum;
+  }
+}
 
 std::string gunzip(std::string_view bytes) {
   z_stream stream{};

@@ -23,6 +23,12 @@ namespace gareum::resources {
 // with "embedded resource is valid gzip UTF-8" and the error.
 std::string gunzip(std::string_view bytes);
 
+// Notes the bytes of a table image the program embeds, for map_embedded_images; idempotent.
+void note_embedded_image(std::string_view bytes);
+// Has the system map every page of the images noted so far, on the calling thread: read in place, a
+// table is otherwise mapped a page at a time by the keys that first reach each part of it.
+void map_embedded_images();
+
 // The lines of a text, ended by LF, CR LF or a lone CR, borrowed from it.
 std::vector<std::string_view> read_lines(std::string_view text);
 
@@ -324,8 +330,10 @@ class TextSet {
   [[maybe_unused]] std::optional<std::string_view> image_##id() {                                   \
     if (gareum_embed_##id == nullptr || gareum_embed_##id##_end == nullptr)                         \
       return std::nullopt;                                                                          \
-    return std::string_view{gareum_embed_##id,                                                      \
-                            static_cast<std::size_t>(gareum_embed_##id##_end - gareum_embed_##id)}; \
+    std::string_view bytes{gareum_embed_##id,                                                       \
+                           static_cast<std::size_t>(gareum_embed_##id##_end - gareum_embed_##id)};  \
+    ::gareum::resources::note_embedded_image(bytes);                                                \
+    return bytes;                                                                                   \
   }                                                                                                 \
   }
 

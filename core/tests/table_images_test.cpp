@@ -2,6 +2,9 @@
 // tables, the tables read from them answer as the text ones do, maps and sets survive the round trip,
 // and a damaged image is a fault, never a wrong table.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -143,6 +146,29 @@ TEST(TableImages, ADamagedImageIsAFault) {
   resources::ImageReader reader(set.view(), "set");
   resources::TextSet damaged = resources::TextSet::read(reader);
   EXPECT_THROW(damaged.contains("abc"), EngineFault);
+}
+
+// Pages the system has not mapped yet fault on the first read; noted images are mapped ahead.
+TEST(TableImages, NotedImagesAreMappedAhead) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), pages = 256;
+  // Left mapped: the noted view lasts as long as the program.
+  void* region = ::mmap(nullptr, pages * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(region, MAP_FAILED);
+  const char* bytes = static_cast<const char*>(region);
+  resources::note_embedded_image(std::string_view(bytes + 100, pages * page - 100));
+  resources::map_embedded_images();
+  auto faults = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+  };
+  long before = faults();
+  char sum = 0;
+  for (std::size_t at = 0; at < pages; ++at)
+    sum = static_cast<char>(sum + *reinterpret_cast<const volatile char*>(bytes + at * page));
+  EXPECT_EQ(sum, 0);
+  // A sanitizer's shadow of the reads may fault a page in eight; every page unmapped would be 256.
+  EXPECT_LT(faults() - before, static_cast<long>(pages / 2));
 }
 
 }  // namespace

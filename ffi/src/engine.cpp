@@ -3,9 +3,11 @@
 
 #include <future>
 
+#include "context.h"
 #include "detector.h"
 #include "digest.h"
 #include "exceptions.h"
+#include "resources.h"
 #include "scorer.h"
 #include "usage.h"
 
@@ -141,13 +143,16 @@ void Engine::record_correction(session::Session& session) {
 }
 
 void prepare_tables() {
-  // The lexicon here; beside it the autocorrect table, the usage rules (the first word's boundary asks
-  // for them) and the digest, each on a thread of its own.
+  // The lexicon and the models here, then their images' pages; beside them the autocorrect table, the
+  // usage rules (the first word's boundary asks for them) and the digest, each on a thread of its own.
   std::future<void> correcting = std::async(std::launch::async, [] { autocorrect::builtin(); });
   std::future<void> checking = std::async(std::launch::async, [] { usage::rules(); });
   std::future<void> digesting = std::async(std::launch::async, [] { digest::prepare(); });
   detector::Shared::get();
   scorer::LanguageModel::shared();
+  context::KeyboardModel::shared();
+  // Their images are read in place: mapped now, the first keys do not wait for the system to map them.
+  resources::map_embedded_images();
   digesting.get();
   checking.get();
   correcting.get();
