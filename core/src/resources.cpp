@@ -18,22 +18,33 @@ namespace {
   throw EngineFault("embedded resource is valid gzip UTF-8: " + error);
 }
 
-std::mutex images_mutex;
-std::vector<std::string_view> images;
+// The embedded images noted so far, kept from the first note on (whenever that comes).
+struct Images {
+  std::mutex mutex;
+  std::vector<std::string_view> noted;
+};
+
+Images& images() {
+  static Images images;
+  return images;
+}
 
 }  // namespace
 
 void note_embedded_image(std::string_view bytes) {
-  std::lock_guard lock(images_mutex);
-  if (!bytes.empty() && std::find(images.begin(), images.end(), bytes) == images.end())
-    images.push_back(bytes);
+  Images& all = images();
+  std::lock_guard lock(all.mutex);
+  auto same = [&](std::string_view noted) { return noted.data() == bytes.data(); };
+  if (!bytes.empty() && std::none_of(all.noted.begin(), all.noted.end(), same))
+    all.noted.push_back(bytes);
 }
 
 void map_embedded_images() {
   std::vector<std::string_view> noted;
   {
-    std::lock_guard lock(images_mutex);
-    noted = images;
+    Images& all = images();
+    std::lock_guard lock(all.mutex);
+    noted = all.noted;
   }
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   for (std::string_view bytes : noted) {
