@@ -8,7 +8,8 @@
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
 // sets how often the sentences are typed at a human pace (default 2), GAREUM_SERVING_PACE_MS the time from
 // one key to the next (default 30); GAREUM_SERVING_SLOW_KEYS=1 lists the keys over 1 ms on standard error
-// with the text typed up to them.
+// with the text typed up to them, and GAREUM_SERVING_KEY_TIMES=<file> writes every key of the typing at
+// a human pace with its time and the program's processor time, one key to a line.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -359,6 +360,21 @@ void listSlowKeys(const std::vector<std::string>& keys, const std::vector<double
   }
 }
 
+// Each key (Return as "⏎", Space as "␣"), its time and the program's processor time in µs, tab-separated.
+void writeKeyTimes(const char* path,
+                   const std::vector<std::string>& keys,
+                   const std::vector<double>& times,
+                   const std::vector<double>& processor) {
+  std::ofstream out(path);
+  for (std::size_t index = 0; index < times.size() && index < keys.size(); ++index) {
+    const std::string& key = keys[index];
+    out << (key == "\r" ? "⏎" : key == " " ? "␣" : key) << '\t' << times[index] << '\t'
+        << (index < processor.size() ? processor[index] : 0.0) << '\n';
+  }
+  if (!out)
+    std::fprintf(stderr, "could not write the key times to %s\n", path);
+}
+
 double overOneMillisecond(const std::vector<double>& times) {
   return static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000; }));
 }
@@ -497,6 +513,8 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     }
     if (std::getenv("GAREUM_SERVING_SLOW_KEYS") != nullptr)
       listSlowKeys(keys, times);
+    if (const char* path = std::getenv("GAREUM_SERVING_KEY_TIMES"))
+      writeKeyTimes(path, keys, times, processor);
     state.counters["first_key_us"] = times.front();
     times.erase(times.begin());
     keyCounters(state, times);
