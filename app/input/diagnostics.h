@@ -112,6 +112,9 @@ class Diagnostics {
   void reset();
   // Writes diagnostics.json, creating its folder; the failure leaves `dirty` set.
   std::optional<platform::FileError> save(const std::filesystem::path& path);
+  // The same write of a copy of the counters, callable on any thread.
+  static std::optional<platform::FileError> write(const Snapshot& snapshot,
+                                                  const std::filesystem::path& path);
 
   static std::optional<Snapshot> load(const std::filesystem::path& path);
   // diagnostics.json as it is written: pretty-printed, keys sorted.

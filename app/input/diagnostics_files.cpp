@@ -16,6 +16,13 @@ constexpr std::size_t kFileLimit = 64 * 1024 * 1024;
 }  // namespace
 
 std::optional<platform::FileError> Diagnostics::save(const fs::path& path) {
+  if (std::optional<platform::FileError> failed = write(snapshot, path))
+    return failed;
+  dirty = false;
+  return std::nullopt;
+}
+
+std::optional<platform::FileError> Diagnostics::write(const Snapshot& snapshot, const fs::path& path) {
   std::error_code error;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), error);
@@ -25,10 +32,7 @@ std::optional<platform::FileError> Diagnostics::save(const fs::path& path) {
   std::optional<std::string> text = encode(snapshot);
   if (!text)
     return platform::FileError{"encode", EILSEQ};
-  if (std::optional<platform::FileError> failed = platform::replaceFile(path, *text))
-    return failed;
-  dirty = false;
-  return std::nullopt;
+  return platform::replaceFile(path, *text);
 }
 
 std::optional<Diagnostics::Snapshot> Diagnostics::load(const fs::path& path) {

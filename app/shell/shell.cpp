@@ -323,7 +323,7 @@ void Shell::activate(const std::shared_ptr<IMKClient>& client) {
 
 void Shell::deactivate(const std::shared_ptr<IMKClient>& client) {
   core()->deactivate(client);
-  saveDiagnostics();
+  saveDiagnosticsSoon();
   if (client && client->base() == members().activeSender)
     members().activeSender.reset();
 }
@@ -371,9 +371,14 @@ void Shell::startDiagnostics() {
   sync().start();
 }
 
-void Shell::saveDiagnostics() {
-  if (std::optional<DictionaryStorage::Error> error = dictionary().saveUsage())
-    log().error("dictionary counts not saved: " + error->description());
+namespace {
+
+// Saves the list-use counts and copies the counters when they changed; the task that writes the copy
+// (with the day's line of the history) on the save queue, or none. Every write of the counters goes
+// through that one queue, so that an older copy never lands after a newer one.
+platform::Task diagnosticsSave() {
+  if (std::optional<DictionaryStorage::Error> error = Shell::dictionary().saveUsage())
+    Shell::log().error("dictionary counts not saved: " + error->description());
   // Without a core (a process that never served input) there are no counters to save.
   std::shared_ptr<InputCore> held;
   {
@@ -381,15 +386,36 @@ void Shell::saveDiagnostics() {
     held = members().core;
   }
   if (!held || !held->diagnostics.dirty)
-    return;
-  Diagnostics& diagnostics = held->diagnostics;
-  if (std::optional<platform::FileError> error = diagnostics.save(diagnosticsPath()))
-    log().error("diagnostics not saved: " + error->description());
-  Diagnostics::recordDay(diagnostics.snapshot, Diagnostics::historyPath(diagnosticsPath()));
+    return nullptr;
+  held->diagnostics.dirty = false;
+  return [snapshot = held->diagnostics.snapshot, path = Shell::diagnosticsPath(),
+          weak = std::weak_ptr<InputCore>(held)] {
+    if (std::optional<platform::FileError> error = Diagnostics::write(snapshot, path)) {
+      Shell::log().error("diagnostics not saved: " + error->description());
+      // The counters stay to be saved, as if they had changed again.
+      platform::mainQueue().async([weak] {
+        if (std::shared_ptr<InputCore> core = weak.lock())
+          core->diagnostics.dirty = true;
+      });
+    }
+    Diagnostics::recordDay(snapshot, Diagnostics::historyPath(path));
+  };
+}
+
+}  // namespace
+
+void Shell::saveDiagnostics() {
+  if (platform::Task write = diagnosticsSave())
+    saveQueue().sync(std::move(write));
+}
+
+void Shell::saveDiagnosticsSoon() {
+  if (platform::Task write = diagnosticsSave())
+    saveQueue().async(std::move(write));
 }
 
 void Shell::maintenanceTick() {
-  saveDiagnostics();
+  saveDiagnosticsSoon();
   settingsMonitor().checkExternal();
   AdaptiveLearning::shared()->reload();
   AdaptiveLearning::shared()->flushSoon();

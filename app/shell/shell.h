@@ -77,7 +77,11 @@ class Shell {
   static void updateCapsMonitor();
   // Restores the counters and starts the maintenance timer, the settings monitor and sync; once.
   static void startDiagnostics();
+  // Saves the list-use counts, then the counters on the save queue, and waits for them.
   static void saveDiagnostics();
+  // The same without waiting: the counters are copied here and written on the save queue, so that a key
+  // typed meanwhile does not wait for the disk.
+  static void saveDiagnosticsSoon();
   // What the 60 s timer does.
   static void maintenanceTick();
   // Switches between automatic detection and manual switching, applied to `client`.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -380,6 +381,35 @@ TEST_F(ShellActivationTest, SourceLockReportsAreCountedInTheCoresDiagnostics) {
   EXPECT_EQ(counted.corrections.at("source-restored"), 1);
   EXPECT_EQ(counted.corrections.at("source-other"), 1);
   EXPECT_TRUE(Shell::core()->diagnostics.dirty);
+}
+
+TEST_F(ShellActivationTest, MaintenanceTickWritesTheCountersOnTheSaveQueueAndKeepsAFailedWriteForTheNext) {
+  const std::filesystem::path file = Shell::diagnosticsPath();
+  auto failures = [&] {
+    std::vector<std::string> errors = logs.messages(platform::LogLevel::error);
+    return std::count_if(errors.begin(), errors.end(), [](const std::string& line) {
+      return line.rfind("diagnostics not saved: ", 0) == 0;
+    });
+  };
+  // A folder with a file in it where diagnostics.json belongs: the file cannot be put in its place.
+  std::filesystem::create_directories(file);
+  std::ofstream(file / "in the way") << "x";
+  Shell::core()->diagnostics.key("com.example.editor");
+  Shell::maintenanceTick();
+  EXPECT_EQ(failures(), 0);  // the tick only copied the counters
+  queue.runUntilIdle();
+  EXPECT_EQ(failures(), 1);
+  EXPECT_TRUE(Shell::core()->diagnostics.dirty);
+
+  std::filesystem::remove_all(file);
+  Shell::maintenanceTick();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  queue.runUntilIdle();
+  std::optional<Diagnostics::Snapshot> saved = Diagnostics::load(file);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->keys, 1);
+  EXPECT_FALSE(Shell::core()->diagnostics.dirty);
+  EXPECT_EQ(failures(), 1);
 }
 
 }  // namespace
