@@ -1,8 +1,8 @@
 // The serving program as a person types into it: Gareum started without options on a pseudo-terminal,
 // with a returning user's settings and 300 system text replacements, keys 30 ms apart, each timed from
 // the key byte written to the redrawn line read back, also at the end of a line of 2,000 characters;
-// beside it the same round trip through a raw echo program, the cold start from exec to the first key
-// on the screen, and the memory the program holds.
+// beside it, a sentence to each by turns, the same round trip through a raw echo program; the cold start
+// from exec to the first key on the screen, and the memory the program holds.
 //
 // GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
@@ -299,44 +299,75 @@ bool typeBackToBack(Terminal& terminal, const std::vector<std::string>& keys) {
   return true;
 }
 
-// Types `keys` at a human pace, one key every 30 ms (or GAREUM_SERVING_PACE_MS), each timed until the line
-// is drawn again. `processor`, when given, gets the time the program's main thread ran from each key to
-// the next: the key, the work it queued after its drawing, and whatever ran in the pause.
-std::vector<double> typeAtPace(Terminal& terminal,
-                               const std::vector<std::string>& keys,
-                               bool& failed,
-                               std::vector<double>* processor = nullptr) {
-  std::vector<double> times;
-  const std::chrono::milliseconds between = pace();
-  Clock::time_point next = Clock::now() + between;
-  std::optional<double> ran;
-  auto countProcessor = [&] {
-    if (processor == nullptr)
-      return;
-    std::optional<double> now = terminal.processorTime();
-    if (now && ran)
-      processor->push_back(*now - *ran);
-    ran = now;
+// One person's typing at a human pace, one key every 30 ms (or GAREUM_SERVING_PACE_MS), into one
+// terminal or by turns into several: each key is timed until its terminal's line is drawn again.
+class Pace {
+ public:
+  // What one terminal was typed: each key's time and, when counted, the time its program's main thread
+  // ran from that key to the next one it got: the key, the work it queued after its drawing, and
+  // whatever ran in the pause.
+  struct Typed {
+    std::vector<double> times;
+    std::vector<double> processor;
+    std::optional<double> ran;  // the main thread's time before the key in progress
   };
-  for (const std::string& key : keys) {
-    terminal.drain(next);
-    countProcessor();
+
+  Pace() : between_(pace()), next_(Clock::now() + between_) {}
+
+  // Types `key` into `terminal` when its time comes; false when the line was not drawn in 5 s.
+  bool type(Terminal& terminal, const std::string& key, Typed& typed, bool countProcessor) {
+    terminal.drain(next_);
+    if (countProcessor)
+      count(terminal, typed);
     std::size_t from = terminal.size();
     Clock::time_point start = Clock::now();
     terminal.send(key);
     std::optional<Clock::time_point> drawn = terminal.readUntil(kDrawn, from, std::chrono::seconds(5));
-    if (!drawn) {
+    if (!drawn)
+      return false;
+    typed.times.push_back(microseconds(*drawn - start));
+    next_ = start + between_;
+    return true;
+  }
+
+  // Ends a turn of `terminal` once it is idle again, until the next key: the last key's share is
+  // counted, and the pause before its next turn is not.
+  void endTurn(Terminal& terminal, Typed& typed, bool countProcessor) {
+    terminal.drain(next_);
+    if (countProcessor)
+      count(terminal, typed);
+    typed.ran.reset();
+  }
+
+ private:
+  static void count(Terminal& terminal, Typed& typed) {
+    std::optional<double> now = terminal.processorTime();
+    if (now && typed.ran)
+      typed.processor.push_back(*now - *typed.ran);
+    typed.ran = now;
+  }
+
+  std::chrono::milliseconds between_;
+  Clock::time_point next_;
+};
+
+// Types `keys` into `terminal` at a human pace, each timed until the line is drawn again; `processor`,
+// when given, gets each key's share of the program's main thread (see Pace::Typed).
+std::vector<double> typeAtPace(Terminal& terminal,
+                               const std::vector<std::string>& keys,
+                               bool& failed,
+                               std::vector<double>* processor = nullptr) {
+  Pace pace;
+  Pace::Typed typed;
+  for (const std::string& key : keys)
+    if (!pace.type(terminal, key, typed, processor != nullptr)) {
       failed = true;
-      return times;
+      return typed.times;
     }
-    times.push_back(microseconds(*drawn - start));
-    next = start + between;
-  }
-  if (processor != nullptr) {
-    terminal.drain(next);  // the last key's share, once the program is idle again
-    countProcessor();
-  }
-  return times;
+  pace.endTurn(terminal, typed, processor != nullptr);
+  if (processor != nullptr)
+    *processor = std::move(typed.processor);
+  return typed.times;
 }
 
 std::vector<std::string> keysOf(const std::vector<std::string>& texts, int rounds) {
@@ -466,34 +497,24 @@ void controllerCounters(benchmark::State& state, const std::filesystem::path& ho
   state.counters["controller_max_us"] = most * 1000;
 }
 
-// The same keys through the raw echo program, right after: the terminal's own share at this moment,
-// set beside the program's as p50 and p99 of each and the program's excess over the echo.
-void echoCounters(benchmark::State& state,
-                  const std::vector<std::string>& keys,
-                  const std::vector<double>& own) {
-  Terminal terminal = echoing();
-  if (!terminal.started() || !terminal.readUntil(kDrawn, 0))
-    return;
-  bool failed = false;
-  std::vector<double> processor;
-  std::vector<double> echo = typeAtPace(terminal, keys, failed, &processor);
-  terminal.send("\x03");
-  if (failed || echo.empty())
-    return;
-  state.counters["echo_p50_us"] = percentile(echo, 0.50);
-  state.counters["echo_p99_us"] = percentile(echo, 0.99);
-  if (!processor.empty()) {
-    state.counters["echo_processor_p50_us"] = percentile(processor, 0.50);
-    state.counters["echo_processor_p99_us"] = percentile(processor, 0.99);
+// The raw echo program's keys beside the program's: the terminal's own share at the same moments, as p50
+// and p99 of each and the program's excess over the echo.
+void echoCounters(benchmark::State& state, const Pace::Typed& echo, const std::vector<double>& own) {
+  state.counters["echo_p50_us"] = percentile(echo.times, 0.50);
+  state.counters["echo_p99_us"] = percentile(echo.times, 0.99);
+  if (!echo.processor.empty()) {
+    state.counters["echo_processor_p50_us"] = percentile(echo.processor, 0.50);
+    state.counters["echo_processor_p99_us"] = percentile(echo.processor, 0.99);
   }
-  state.counters["echo_keys_over_1ms"] = overOneMillisecond(echo);
-  state.counters["over_echo_p50_us"] = percentile(own, 0.50) - percentile(echo, 0.50);
-  state.counters["over_echo_p99_us"] = percentile(own, 0.99) - percentile(echo, 0.99);
+  state.counters["echo_keys_over_1ms"] = overOneMillisecond(echo.times);
+  state.counters["over_echo_p50_us"] = percentile(own, 0.50) - percentile(echo.times, 0.50);
+  state.counters["over_echo_p99_us"] = percentile(own, 0.99) - percentile(echo.times, 0.99);
 }
 
 // Keys 30 ms apart through the serving program, from the key byte to the line drawn again, and the same
-// keys through the raw echo program; with 1,000 keys or more (GAREUM_SERVING_ROUNDS=4) also the
-// controller's own share from its log.
+// keys through the raw echo program, a sentence to each by turns, so that both meet the machine as it
+// is at that moment; with 1,000 keys or more (GAREUM_SERVING_ROUNDS=4) also the controller's own share
+// from its log.
 void BM_KeysAtHumanPace(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
@@ -502,33 +523,56 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
       state.SkipWithError("the program did not show its prompt");
       return;
     }
-    double atPrompt = terminal.memory("VmHWM");
-    bool failed = false;
-    const std::vector<std::string> keys = keysOf(sentences(), environmentCount("GAREUM_SERVING_ROUNDS", 2));
-    std::vector<double> processor;
-    std::vector<double> times = typeAtPace(terminal, keys, failed, &processor);
-    if (failed || times.empty()) {
-      state.SkipWithError("a key was not drawn");
+    Terminal echo = echoing();
+    if (!echo.started() || !echo.readUntil(kDrawn, 0)) {
+      state.SkipWithError("the echo program did not start");
       return;
     }
+    double atPrompt = terminal.memory("VmHWM");
+    const int rounds = environmentCount("GAREUM_SERVING_ROUNDS", 2);
+    std::vector<std::string> keys;
+    Pace pace;
+    Pace::Typed own, echoed;
+    auto turn = [&](Terminal& into, Pace::Typed& typed, const std::vector<std::string>& sentence) {
+      for (const std::string& key : sentence)
+        if (!pace.type(into, key, typed, true))
+          return false;
+      pace.endTurn(into, typed, true);
+      return true;
+    };
+    for (int round = 0; round < rounds; ++round)
+      for (const std::string& text : sentences()) {
+        const std::vector<std::string> sentence = keysOf({text}, 1);
+        if (!turn(terminal, own, sentence)) {
+          state.SkipWithError("a key was not drawn");
+          return;
+        }
+        if (!turn(echo, echoed, sentence)) {
+          state.SkipWithError("the echo program did not answer");
+          return;
+        }
+        keys.insert(keys.end(), sentence.begin(), sentence.end());
+      }
+    echo.send("\x03");
+    std::vector<double>& times = own.times;
     if (std::getenv("GAREUM_SERVING_SLOW_KEYS") != nullptr)
       listSlowKeys(keys, times);
     if (const char* path = std::getenv("GAREUM_SERVING_KEY_TIMES"))
-      writeKeyTimes(path, keys, times, processor);
+      writeKeyTimes(path, keys, times, own.processor);
     state.counters["first_key_us"] = times.front();
     times.erase(times.begin());
     keyCounters(state, times);
     // The program's own processor time per key, the first key left out as above.
-    if (processor.size() > 1) {
-      processor.erase(processor.begin());
-      state.counters["processor_p50_us"] = percentile(processor, 0.50);
-      state.counters["processor_p99_us"] = percentile(processor, 0.99);
+    if (own.processor.size() > 1) {
+      own.processor.erase(own.processor.begin());
+      state.counters["processor_p50_us"] = percentile(own.processor, 0.50);
+      state.counters["processor_p99_us"] = percentile(own.processor, 0.99);
     }
     state.counters["peak_at_prompt_mb"] = atPrompt;
     if (!terminal.quit())
       state.SkipWithError("the program did not end cleanly");
     controllerCounters(state, home.path());
-    echoCounters(state, keys, times);
+    echoCounters(state, echoed, times);
   }
 }
 BENCHMARK(BM_KeysAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
