@@ -483,6 +483,9 @@ class TerminalHost {
   }
 
   void readInput() {
+    // The keys of the last read go first, and the end of the input after them.
+    if (!waiting_.empty())
+      return;
     char chunk[4096];
     ssize_t count = ::read(options_.input, chunk, sizeof chunk);
     if (count < 0 && (errno == EINTR || errno == EAGAIN))
@@ -500,16 +503,35 @@ class TerminalHost {
 
   void decode(bool final) {
     std::size_t used = 0;
-    // The list is the host's between reads, for its room; taken out while its keys are handed on.
-    std::vector<TerminalInput> inputs = std::move(decoded_);
-    decodeTerminalInput(pending_, final, used, inputs);
+    // The list is the host's between reads, for its room.
+    decodeTerminalInput(pending_, final, used, decoded_);
     pending_.erase(0, used);
-    for (const TerminalInput& input : inputs) {
-      if (finishing_)
-        break;
+    waiting_.insert(waiting_.end(), decoded_.begin(), decoded_.end());
+    if (!waiting_turn_)
+      takeWaiting();
+  }
+
+  // Hands on the first key read and not taken yet. The other keys of one read (typed ahead, or pasted)
+  // follow one to a turn of the main queue, after the timers then due, as separate key events do on a
+  // Mac: what a key left to run right after it (a correction of the word it ended) runs before the next.
+  void takeWaiting() {
+    if (!waiting_.empty() && !finishing_) {
+      TerminalInput input = std::move(waiting_.front());
+      waiting_.pop_front();
       take(input);
     }
-    decoded_ = std::move(inputs);
+    if (finishing_)
+      waiting_.clear();
+    if (!waiting_.empty()) {
+      waiting_turn_ = true;
+      mainQueue().after(0, [alive = std::weak_ptr<TerminalHost*>(alive_)] {
+        if (std::shared_ptr<TerminalHost*> host = alive.lock()) {
+          (*host)->waiting_turn_ = false;
+          (*host)->takeWaiting();
+        }
+      });
+      return;
+    }
     // The keys just read are drawn before the work they queued runs, which would only delay them.
     if (draw_pending_.exchange(false) && !stopped_)
       draw();
@@ -693,7 +715,10 @@ class TerminalHost {
       if (!host)
         return;
       TerminalHost& self = **host;
-      // Nothing left to draw when the keys that asked for it were drawn as they were read.
+      // Keys still waiting draw once the last of them is taken; nothing is left to draw when the keys
+      // that asked for it were drawn as they were read.
+      if (!self.waiting_.empty())
+        return;
       if (self.draw_pending_.exchange(false) && !self.stopped_)
         self.draw();
     });
@@ -831,6 +856,9 @@ class TerminalHost {
   std::optional<std::string> status_shown_;
   std::string pending_;
   std::vector<TerminalInput> decoded_;
+  // Keys read and not handed on yet, and whether a turn of the main queue is due to take the next.
+  std::deque<TerminalInput> waiting_;
+  bool waiting_turn_ = false;
   WorkItem escape_timer_;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};

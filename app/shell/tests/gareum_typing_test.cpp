@@ -88,5 +88,16 @@ TEST(GareumTyping, TheStatusLineNamesTheSwitchKeyUntilTheFirstSwitch) {
   quit(session);
 }
 
+// Keys that reach the program in one read (typed ahead, or pasted) are taken one at a time, each
+// after what the key before left to run: the usage fix of the word a Space ended ("안 되." becomes
+// "안 돼.") comes before the next word's first key, and is not dropped for it.
+TEST(GareumTyping, KeysReadTogetherEachComeAfterTheFixTheKeyBeforeLeft) {
+  gareum::test::TempFolder home("gareum-typing");
+  Session session = serve(home);
+  type(session, "rhwlqgkaus dks ehl. gksrmf ");
+  EXPECT_TRUE(readUntil(session, "가름> 고집하면 안 돼. 한글 ")) << unseen(session);
+  quit(session);
+}
+
 }  // namespace
 }  // namespace gareum::app::gareum_typing_test
