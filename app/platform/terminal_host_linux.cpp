@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -506,7 +507,8 @@ class TerminalHost {
     // The list is the host's between reads, for its room.
     decodeTerminalInput(pending_, final, used, decoded_);
     pending_.erase(0, used);
-    waiting_.insert(waiting_.end(), decoded_.begin(), decoded_.end());
+    waiting_.insert(waiting_.end(), std::make_move_iterator(decoded_.begin()),
+                    std::make_move_iterator(decoded_.end()));
     if (!waiting_turn_)
       takeWaiting();
   }
