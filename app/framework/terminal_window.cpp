@@ -414,6 +414,30 @@ ui::Node* sheetOf(ui::Node& window) {
   return ui::sheet(nullptr);
 }
 
+// A file panel takes the path typed into it (kept as the panel's text): Return answers with it once
+// the panel could choose it, or cancels when nothing is typed; Esc cancels.
+void answerPanel(ui::Node& panel, const platform::TerminalInput& input) {
+  std::string& typed = panel.text;
+  if (input.kind == platform::TerminalInput::Kind::text) {
+    typed += platform::toUTF8(input.text);
+    return;
+  }
+  if (input.keyCode == key::escape ||
+      ((input.keyCode == key::return_ || input.keyCode == key::keypadEnter) && typed.empty())) {
+    ui::answer(panel, std::nullopt);
+  } else if (input.keyCode == key::return_ || input.keyCode == key::keypadEnter) {
+    if (!ui::refusal(panel.filePanel(), panel.kind == Kind::savePanel, typed))
+      ui::answer(panel, std::vector<std::string>{typed});
+  } else if (input.keyCode == key::delete_) {
+    typed = platform::toUTF8(platform::characters::dropLastCharacters(platform::toUTF16(typed), 1));
+  } else if (!(input.flags & (modifier::control | modifier::command | modifier::option))) {
+    std::optional<std::u16string> character = platform::KeyboardLayout::usANSI().translate(
+        input.keyCode, (input.flags & modifier::shift) != 0, false);
+    if (character && !character->empty() && (*character)[0] >= 0x20 && (*character)[0] != 0x7F)
+      typed += platform::toUTF8(*character);
+  }
+}
+
 }  // namespace
 
 TerminalWindow::TerminalWindow(std::function<ui::Node*()> window, std::function<bool()> busy)
@@ -481,6 +505,12 @@ std::string TerminalWindow::screen(int columns, int rows) {
         painter.lines.push_back(sheet->alert().informativeText);
       for (std::size_t index = 0; index < sheet->alert().buttons.size(); ++index)
         painter.lines.push_back("  " + std::to_string(index + 1) + " " + sheet->alert().buttons[index]);
+    } else {
+      const ui::FilePanel& panel = sheet->filePanel();
+      painter.lines.push_back((panel.prompt.empty() ? "경로" : panel.prompt) + ": " + sheet->text);
+      if (!sheet->text.empty())
+        if (std::optional<std::string> why = ui::refusal(panel, sheet->kind == Kind::savePanel, sheet->text))
+          painter.lines.push_back(dim(*why));
     }
     body = std::move(painter.lines);
   } else {
@@ -598,8 +628,7 @@ void TerminalWindow::erase(ui::Node& field) {
 
 void TerminalWindow::answerAlert(ui::Node& sheet, const platform::TerminalInput& input) {
   if (sheet.kind != Kind::alert) {
-    if (input.keyCode == key::escape || input.keyCode == key::return_)
-      ui::answer(sheet, std::nullopt);
+    answerPanel(sheet, input);
     return;
   }
   const auto count = static_cast<int>(sheet.alert().buttons.size());
@@ -623,7 +652,7 @@ void TerminalWindow::take(const platform::TerminalInput& input) {
     return;
   using InputKind = platform::TerminalInput::Kind;
   if (ui::Node* sheet = sheetOf(*window)) {
-    if (input.kind == InputKind::key)
+    if (input.kind == InputKind::key || (input.kind == InputKind::text && sheet->kind != Kind::alert))
       answerAlert(*sheet, input);
     return;
   }

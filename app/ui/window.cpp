@@ -2,6 +2,8 @@
 #include "ui/window.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "ui/node.h"
@@ -191,6 +193,48 @@ bool answer(Node& alert, int button) {
   if (auto answered = taken->alert().answered)
     answered(button);
   return true;
+}
+
+std::optional<std::string> refusal(const FilePanel& panel, bool saving, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path chosen(path);
+  if (path.empty())
+    return "no path given";
+  if (!chosen.is_absolute())
+    return path + " is not an absolute path (one that starts with /)";
+  std::error_code error;
+  const fs::file_status status = fs::status(chosen, error);
+  const bool folder = fs::is_directory(status);
+  if (saving) {
+    if (folder || !chosen.has_filename())
+      return path + " is a folder; add the file's name";
+    if (!fs::is_directory(chosen.parent_path(), error))
+      return "no such folder: " + chosen.parent_path().string();
+    return std::nullopt;
+  }
+  const bool files = panel.chooseFiles;
+  const bool folders = panel.chooseDirectories;
+  if (!fs::exists(status))
+    return std::string(files && folders ? "no such file or folder: "
+                       : folders        ? "no such folder: "
+                                        : "no such file: ") +
+           path;
+  if (folder && !folders)
+    return path + " is a folder, not a file";
+  if (!folder && !files)
+    return path + " is not a folder";
+  if (!folder && !panel.allowedTypes.empty()) {
+    const std::string extension = chosen.extension().string();
+    const bool allowed = std::any_of(panel.allowedTypes.begin(), panel.allowedTypes.end(),
+                                     [&](const std::string& type) { return extension == "." + type; });
+    if (!allowed) {
+      std::string types;
+      for (const std::string& type : panel.allowedTypes)
+        types += (types.empty() ? "." : " or .") + type;
+      return path + " is not a " + types + " file";
+    }
+  }
+  return std::nullopt;
 }
 
 bool answer(Node& filePanel, std::optional<std::vector<std::string>> paths) {

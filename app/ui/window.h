@@ -70,6 +70,11 @@ struct FilePanel {
   std::function<void(std::optional<std::vector<std::string>> paths)> answered;
 };
 
+// Why the panel could not answer with `path`, as a short sentence; none when it could. An open panel
+// offers existing files or folders of the kinds it chooses (files of its allowed types); a save panel
+// a file name in an existing folder. Either gives absolute paths only.
+std::optional<std::string> refusal(const FilePanel& panel, bool saving, const std::string& path);
+
 // A titled, closable window with the content size in points; add its content view with add().
 std::unique_ptr<Node> window(std::string title, Size contentSize);
 // A borderless panel that never takes focus, such as the candidate panel.

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/key_codes.h"
+#include "platform/utf16.h"
+#include "test_support.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -149,6 +152,47 @@ TEST_F(TerminalWindowTest, AnAlertIsAnsweredByItsNumbersAndEscClosesTheWindow) {
   EXPECT_FALSE(window->window().shown);
   EXPECT_FALSE(overlay->isOpen());
   EXPECT_EQ(overlay->screen(80, 24), "");
+}
+
+TEST_F(TerminalWindowTest, AFolderPanelTakesATypedPathOnceItNamesAFolder) {
+  gareum::test::TempFolder folder("gareum-terminal-panel");
+  gareum::test::write_file(folder / "notes.txt", "");
+  std::vector<std::optional<std::vector<std::string>>> answers;
+  auto choose = [&] {
+    ui::FilePanel panel;
+    panel.chooseFiles = false;
+    panel.chooseDirectories = true;
+    panel.message = "폴더를 고르세요";
+    panel.prompt = "이 폴더로 동기화";
+    panel.answered = [&](std::optional<std::vector<std::string>> paths) { answers.push_back(paths); };
+    ui::present(*window, ui::openPanel(std::move(panel)));
+  };
+  auto type = [&](const std::string& text) { overlay->take({Kind::text, 0, 0, platform::toUTF16(text)}); };
+  choose();
+  // A file is refused, with the reason under the path, and Return leaves the panel up.
+  const std::string file = (folder / "notes.txt").string();
+  type(file);
+  EXPECT_NE(
+      overlay->screen(200, 24).find("이 폴더로 동기화: " + file + "\n\x1b[2m" + file + " is not a folder"),
+      std::string::npos)
+      << overlay->screen(200, 24);
+  overlay->take(press(key::return_));
+  EXPECT_TRUE(answers.empty());
+  // Backspace takes the typed path back to the folder; Return answers with it.
+  for (int count = 0; count < 10; ++count)
+    overlay->take(press(key::delete_));
+  overlay->take(press(key::return_));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], std::vector<std::string>{folder.path().string()});
+  // Return with nothing typed cancels, as Esc does.
+  choose();
+  overlay->take(press(key::return_));
+  choose();
+  overlay->take(press(key::c));
+  overlay->take(press(key::escape));
+  EXPECT_EQ(answers, (std::vector<std::optional<std::vector<std::string>>>{
+                         std::vector<std::string>{folder.path().string()}, std::nullopt, std::nullopt}));
+  EXPECT_TRUE(window->window().shown);
 }
 
 TEST_F(TerminalWindowTest, ALongWindowShowsTheLinesAroundTheFocus) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "ui/node.h"
 
 namespace gareum::ui {
@@ -123,6 +124,47 @@ TEST(Window, ModalPanelsBlockEveryWindowAndAnswerWithPathsOrNone) {
   EXPECT_EQ(answers[0], (std::vector<std::string>{"/home/me/Dropbox"}));
   EXPECT_EQ(answers[1], std::nullopt);
   EXPECT_FALSE(answer(*root, std::nullopt));
+}
+
+TEST(Window, AFilePanelRefusesWhatItCouldNotChooseAndSaysWhy) {
+  gareum::test::TempFolder folder("gareum-file-panel");
+  gareum::test::write_file(folder / "words.json", "{}");
+  gareum::test::write_file(folder / "notes.txt", "");
+  const std::string root = folder.path().string();
+  FilePanel folders;
+  folders.chooseFiles = false;
+  folders.chooseDirectories = true;
+  FilePanel json;
+  json.allowedTypes = {"json"};
+  FilePanel either;
+  either.chooseDirectories = true;
+  const struct {
+    const FilePanel& panel;
+    bool saving;
+    std::string path;
+    std::optional<std::string> reason;
+  } cases[] = {
+      {folders, false, root, std::nullopt},
+      {folders, false, root + "/words.json", root + "/words.json is not a folder"},
+      {folders, false, root + "/Cloud", "no such folder: " + root + "/Cloud"},
+      {folders, false, "Cloud", "Cloud is not an absolute path (one that starts with /)"},
+      {folders, false, "", "no path given"},
+      {json, false, root + "/words.json", std::nullopt},
+      {json, false, root + "/notes.txt", root + "/notes.txt is not a .json file"},
+      {json, false, root, root + " is a folder, not a file"},
+      {json, false, root + "/gone.json", "no such file: " + root + "/gone.json"},
+      {either, false, root + "/notes.txt", std::nullopt},
+      {either, false, root, std::nullopt},
+      {either, false, root + "/gone", "no such file or folder: " + root + "/gone"},
+      {json, true, root + "/new.json", std::nullopt},
+      {json, true, root + "/words.json", std::nullopt},  // replaced
+      {json, true, root, root + " is a folder; add the file's name"},
+      {json, true, root + "/", root + "/ is a folder; add the file's name"},
+      {json, true, root + "/Missing/new.json", "no such folder: " + root + "/Missing"},
+      {json, true, "new.json", "new.json is not an absolute path (one that starts with /)"},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(refusal(each.panel, each.saving, each.path), each.reason) << each.path << " " << each.saving;
 }
 
 }  // namespace
