@@ -5,17 +5,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
+#include <tuple>
 #include <utility>
 
 #include "framework/key_combo.h"
 #include "platform/application.h"
 #include "platform/main_queue.h"
 #include "platform/terminal_keys.h"
+#include "platform/utf16.h"
 #include "settings_window/settings_window.h"
 #include "ui/controls.h"
 #include "ui/dump.h"
+#include "ui/window.h"
 
 namespace gareum::app {
 
@@ -124,6 +128,140 @@ ui::Node* firstOnScreen(const std::function<bool(const ui::Node&)>& wanted) {
   return nullptr;
 }
 
+bool isControl(const ui::Node& node) {
+  return clickable(node) || isField(node) || isChoice(node);
+}
+
+// The first label of the control's row other than the control itself: the title a person reads beside
+// a switch or a segmented control that has no text of its own.
+std::string besideText(const ui::Node& control) {
+  const ui::Node* row = control.parent;
+  if (row == nullptr || row->kind != ui::Kind::stack || row->stack().axis != ui::Axis::horizontal)
+    return {};
+  std::string found;
+  for (const auto& child : row->children)
+    if (child.get() != &control && found.empty())
+      ui::forEach(static_cast<const ui::Node&>(*child), [&](const ui::Node& node) {
+        if (found.empty() && node.kind == ui::Kind::label)
+          found = node.text;
+      });
+  return found;
+}
+
+// What a line may call a control: its identifier, the text on it (a field's placeholder), its
+// accessibility label, or else the text beside it.
+std::vector<std::string> namesOf(const ui::Node& control) {
+  std::vector<std::string> names;
+  for (const std::string* name :
+       {&control.identifier, isField(control) ? &control.field().placeholder : &control.text, &control.label})
+    if (!name->empty())
+      names.push_back(*name);
+  if (names.size() == (control.identifier.empty() ? 0u : 1u))
+    if (std::string beside = besideText(control); !beside.empty())
+      names.push_back(std::move(beside));
+  return names;
+}
+
+bool callsIt(const ui::Node& control, std::string_view name) {
+  if (!isControl(control))
+    return false;
+  const std::vector<std::string> names = namesOf(control);
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The first control on screen that `name` calls and `kind` takes.
+ui::Node* controlCalled(std::string_view name, bool (*kind)(const ui::Node&)) {
+  return firstOnScreen([&](const ui::Node& node) { return callsIt(node, name) && kind(node); });
+}
+
+std::u16string folded(std::string_view text) {
+  std::u16string wide = platform::toUTF16(text);
+  for (char16_t& unit : wide)
+    if (unit >= u'A' && unit <= u'Z')
+      unit = static_cast<char16_t>(unit - u'A' + u'a');
+  return wide;
+}
+
+std::size_t editDistance(const std::u16string& from, const std::u16string& to) {
+  std::vector<std::size_t> row(to.size() + 1);
+  for (std::size_t j = 0; j <= to.size(); ++j)
+    row[j] = j;
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
+}
+
+// The accepted names on screen nearest to any of `queries`: those the query begins or that begin it,
+// then those a few edits away, nearest first, at most five.
+std::string nearestNames(const std::vector<std::string>& queries) {
+  constexpr std::size_t kShown = 5;
+  struct Near {
+    std::size_t score;
+    std::size_t order;
+    std::string name;
+  };
+  std::vector<Near> near;
+  auto consider = [&](const std::string& name) {
+    const std::u16string candidate = folded(name);
+    std::size_t best = std::string::npos;
+    for (const std::string& query : queries) {
+      const std::u16string typed = folded(query);
+      if (typed.empty())
+        continue;
+      if (candidate.starts_with(typed) || typed.starts_with(candidate)) {
+        best = 0;
+        break;
+      }
+      const std::size_t distance = editDistance(typed, candidate);
+      if (distance <= std::max<std::size_t>(1, (typed.size() + 2) / 3))
+        best = std::min(best, distance);
+    }
+    if (best == std::string::npos)
+      return;
+    for (Near& each : near)
+      if (each.name == name) {
+        each.score = std::min(each.score, best);
+        return;
+      }
+    near.push_back({best, near.size(), name});
+  };
+  for (ui::Node* window : shownWindows())
+    ui::forEach(static_cast<const ui::Node&>(*window), [&](const ui::Node& node) {
+      if (!isControl(node))
+        return;
+      for (const std::string& name : namesOf(node))
+        consider(name);
+      if (isChoice(node))
+        for (const ui::ChoiceItem& item : node.choice().items)
+          consider(item.title);
+    });
+  std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+    return std::tie(a.score, a.order) < std::tie(b.score, b.order);
+  });
+  std::string list;
+  for (std::size_t index = 0; index < std::min(near.size(), kShown); ++index)
+    list += (list.empty() ? "" : ", ") + near[index].name;
+  return list;
+}
+
+// Why a control named `name` cannot be used now, after "cannot use … now: ".
+std::string whyUnusable(const ui::Node& control) {
+  for (const ui::Node* each = &control; each != nullptr; each = each->parent)
+    if (!each->enabled)
+      return "it is disabled";
+  for (const ui::Node* each = control.parent; each != nullptr; each = each->parent)
+    if (each->kind == ui::Kind::disclosure && !each->disclosure().expanded)
+      return "it is inside the closed group " + each->text + " (name " + each->text + " to open it)";
+  return "it is not on screen";
+}
+
 std::string trimmed(std::string_view text) {
   const std::size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos)
@@ -203,7 +341,7 @@ int TerminalSettings::alert(const std::string& message,
     out_ << "  " << index + 1 << ". " << buttons[index] << '\n';
   out_ << "> " << std::flush;
   const int last = static_cast<int>(buttons.size()) - 1;
-  std::optional<std::string> answer = line(true);
+  std::optional<std::string> answer = answerLine();
   if (!answer)
     return last;
   for (std::size_t index = 0; index < buttons.size(); ++index)
@@ -228,14 +366,35 @@ std::optional<std::filesystem::path> TerminalSettings::path(const ui::FilePanel&
                                                             std::string_view kind) {
   if (!panel.message.empty())
     out_ << panel.message << '\n';
-  out_ << (panel.prompt.empty() ? std::string(kind) : panel.prompt);
-  if (!panel.name.empty())
-    out_ << " (" << panel.name << ")";
-  out_ << ": " << std::flush;
+  // A path the panel could not choose is refused with the reason, and another is asked for.
+  for (bool refused = false;; refused = true) {
+    out_ << (panel.prompt.empty() ? std::string(kind) : panel.prompt);
+    if (!panel.name.empty())
+      out_ << " (" << panel.name << ")";
+    out_ << ": " << std::flush;
+    std::optional<std::string> answer = answerLine();
+    if (!answer || trimmed(*answer).empty()) {
+      // Cancelled after a refusal: the reason stays the last thing written.
+      failed_ = failed_ || refused;
+      return std::nullopt;
+    }
+    if (std::optional<std::string> why = ui::refusal(panel, kind != "open", *answer)) {
+      out_ << *why << "; type another path, or an empty line to cancel\n";
+      continue;
+    }
+    std::filesystem::path chosen = std::filesystem::path(*answer).lexically_normal();
+    if (!chosen.has_filename() && chosen.has_relative_path())
+      chosen = chosen.parent_path();  // no trailing slash
+    return chosen;
+  }
+}
+
+std::optional<std::string> TerminalSettings::answerLine(bool hidden) {
   std::optional<std::string> answer = line(true);
-  if (!answer || answer->empty())
-    return std::nullopt;
-  return std::filesystem::path(*answer);
+  // On a terminal the Return typed ends the line, unless echo was off; from a pipe nothing does.
+  if (answer && (hidden || !::isatty(input_)))
+    out_ << '\n' << std::flush;
+  return answer;
 }
 
 std::optional<std::string> TerminalSettings::line(bool wait) {
@@ -290,14 +449,22 @@ void TerminalSettings::step() {
     return;
   }
   const std::size_t monitors = platform::eventMonitors().installedMonitors();
+  failed_ = false;
   act(*next);
   if (platform::eventMonitors().installedMonitors() > monitors)
     recordKey(monitors);
-  // What the line set off (a page change, redrawing) runs first; then the tree and the next line.
+  // What the line set off (a page change, redrawing) runs first; then the tree and the next line. After
+  // an error the tree is not written again, so the error stays the last thing on the terminal.
   next_ = platform::mainQueue().after(kSettle, [this] {
-    showTree();
+    if (!failed_)
+      showTree();
     step();
   });
+}
+
+void TerminalSettings::fail(const std::string& message) {
+  out_ << message << '\n' << std::flush;
+  failed_ = true;
 }
 
 void TerminalSettings::act(const std::string& text) {
@@ -307,90 +474,81 @@ void TerminalSettings::act(const std::string& text) {
 
   // A control or choice item the line names, the first in the window's order.
   ui::Node* named = firstOnScreen([&](const ui::Node& node) {
-    if (node.identifier == name && (clickable(node) || isField(node) || isChoice(node)))
-      return true;
-    if (node.kind != ui::Kind::disclosure && clickable(node) && node.text == name)
-      return true;
-    if (node.kind == ui::Kind::disclosure && node.text == name)
-      return true;
-    return isChoice(node) && itemTitled(node, name) >= 0;
+    return callsIt(node, name) || (isChoice(node) && itemTitled(node, name) >= 0);
   });
   if (named != nullptr) {
-    if (!ui::usable(*named)) {
-      out_ << "cannot use " << name << " now: it is disabled or inside a closed group\n" << std::flush;
-    } else if (isField(*named)) {
-      askFor(*named);
-    } else if (isChoice(*named)) {
-      if (named->identifier == name && itemTitled(*named, name) < 0)
-        out_ << name << " is a menu: choose with " << name << " = <item> (" << itemList(*named) << ")\n"
-             << std::flush;
-      else if (!ui::select(*named, itemTitled(*named, name)))
-        out_ << "cannot choose " << name << " now: the item is disabled\n" << std::flush;
-    } else {
+    // A field's name takes the next line as its text whatever becomes of it.
+    if (isField(*named))
+      askFor(*named, name);
+    else if (!ui::usable(*named))
+      fail("cannot use " + name + " now: " + whyUnusable(*named));
+    else if (isChoice(*named) && itemTitled(*named, name) < 0)
+      fail(name + " is a menu: choose with " + name + " = <item> (" + itemList(*named) + ")");
+    else if (isChoice(*named) && !ui::select(*named, itemTitled(*named, name)))
+      fail("cannot choose " + name + " now: the item is disabled");
+    else if (!isChoice(*named))
       ui::click(*named);
-    }
     return;
   }
+  std::vector<std::string> queries = {name};
   if (std::size_t equals = name.find('='); equals != std::string::npos) {
-    std::string identifier = trimmed(name.substr(0, equals));
-    if (firstOnScreen(
-            [&](const ui::Node& node) { return node.identifier == identifier && isChoice(node); })) {
-      chooseIn(identifier, trimmed(name.substr(equals + 1)));
+    std::string called = trimmed(name.substr(0, equals));
+    if (ui::Node* choice = controlCalled(called, isChoice)) {
+      chooseIn(*choice, called, trimmed(name.substr(equals + 1)));
       return;
     }
+    queries.push_back(called);
   }
   if (std::size_t colon = name.find(':'); colon != std::string::npos) {
-    std::string identifier = trimmed(name.substr(0, colon));
+    std::string called = trimmed(name.substr(0, colon));
     std::string value = text.substr(text.find(':') + 1);
     if (!value.empty() && value.front() == ' ')
       value.erase(0, 1);
-    if (firstOnScreen([&](const ui::Node& node) { return node.identifier == identifier && isField(node); })) {
-      typeInto(identifier, std::move(value));
+    if (ui::Node* field = controlCalled(called, isField)) {
+      typeInto(*field, called, std::move(value));
       return;
     }
+    // What follows the colon may be a secret meant for a field: it is not written back.
+    const std::string nearest = nearestNames({called});
+    fail("no field to fill: " + called + " (" + (nearest.empty() ? "" : "nearest names: " + nearest + "; ") +
+         "<name>: <text> fills the field of that identifier or placeholder)");
+    return;
   }
-  out_ << "no control to click: " << name
-       << " (a line names a button, check box, group, segment or menu item by its identifier or title; "
-          "<id> = <item> chooses in a menu; <id>: <text> fills a field)\n"
-       << std::flush;
+  const std::string nearest = nearestNames(queries);
+  fail("no control to click: " + name + " (" + (nearest.empty() ? "" : "nearest names: " + nearest + "; ") +
+       "a line names a control by its identifier or the text on or beside it, or a menu item by its title; "
+       "<name> = <item> chooses in a menu; <name>: <text> fills a field)");
 }
 
-void TerminalSettings::chooseIn(const std::string& identifier, const std::string& title) {
-  ui::Node* choice =
-      firstOnScreen([&](const ui::Node& node) { return node.identifier == identifier && isChoice(node); });
-  const int index = itemTitled(*choice, title);
+void TerminalSettings::chooseIn(ui::Node& choice, const std::string& called, const std::string& title) {
+  const int index = itemTitled(choice, title);
   if (index < 0) {
-    out_ << identifier << " has no item " << title << " (" << itemList(*choice) << ")\n" << std::flush;
+    fail(called + " has no item " + title + " (" + itemList(choice) + ")");
     return;
   }
-  if (!ui::select(*choice, index)) {
-    out_ << "cannot choose " << title << " in " << identifier
-         << " now: it is disabled or inside a closed group\n"
-         << std::flush;
-    return;
-  }
+  if (!ui::select(choice, index))
+    fail("cannot choose " + title + " in " + called +
+         " now: " + (ui::usable(choice) ? std::string("the item is disabled") : whyUnusable(choice)));
 }
 
-void TerminalSettings::typeInto(const std::string& identifier, std::string text) {
-  ui::Node* field =
-      firstOnScreen([&](const ui::Node& node) { return node.identifier == identifier && isField(node); });
-  if (field->kind == ui::Kind::secureField) {
-    out_ << identifier << " is a secure field: name it alone and type its text on the next line\n"
-         << std::flush;
+void TerminalSettings::typeInto(ui::Node& field, const std::string& called, std::string text) {
+  if (field.kind == ui::Kind::secureField) {
+    fail("not stored: " + called + " is a secure field; name it alone and type its text on the next line");
     return;
   }
-  if (field->kind == ui::Kind::textView)
+  if (!ui::usable(field)) {
+    fail("not stored: cannot use " + called + " now: " + whyUnusable(field));
+    return;
+  }
+  if (field.kind == ui::Kind::textView)
     text = lineBreaks(text);
-  if (!ui::replaceText(*field, std::move(text))) {
-    out_ << "cannot type into " << identifier << " now: it is read-only, disabled or inside a closed group\n"
-         << std::flush;
-    return;
-  }
+  if (!ui::replaceText(field, std::move(text)))
+    fail("not stored: " + called + " is read-only");
 }
 
-void TerminalSettings::askFor(ui::Node& field) {
+void TerminalSettings::askFor(ui::Node& field, const std::string& called) {
   const bool secure = field.kind == ui::Kind::secureField;
-  const std::string& name = field.identifier.empty() ? field.label : field.identifier;
+  const std::string& name = field.identifier.empty() ? called : field.identifier;
   std::optional<std::string> text;
   {
     // Echo goes off before the question, so nothing typed after it shows.
@@ -398,14 +556,17 @@ void TerminalSettings::askFor(ui::Node& field) {
     if (secure)
       hidden.emplace(input_, TerminalMode::Mode::hidden);
     out_ << "text for " << name << (secure ? " (not shown)" : "") << ": " << std::flush;
-    text = line(true);
-    if (hidden && hidden->active())
-      out_ << '\n' << std::flush;  // the Return typed was not shown either
+    text = answerLine(hidden && hidden->active());
   }
+  // Whatever happens to the text, it is never written back.
   if (!text)
     return;
+  if (!ui::usable(field)) {
+    fail("not stored: cannot use " + name + " now: " + whyUnusable(field));
+    return;
+  }
   if (!ui::replaceText(field, field.kind == ui::Kind::textView ? lineBreaks(*text) : std::move(*text)))
-    out_ << "cannot type into " << name << " now: it is read-only\n" << std::flush;
+    fail("not stored: " + name + " is read-only");
 }
 
 void TerminalSettings::recordKey(std::size_t monitors) {
@@ -424,6 +585,7 @@ void TerminalSettings::recordKey(std::size_t monitors) {
       key = keyNamed(trimmed(*named));
       if (!key) {
         out_ << "\nnot a key: " << *named << "; nothing recorded" << std::flush;
+        failed_ = true;
         key = platform::MonitoredKey{kEscape, 0};  // Escape ends the recording
       }
     }

@@ -29,18 +29,20 @@ class TerminalSettings : public SettingsWindowServices {
 
   // Takes the regular activation policy, opens the page named exactly by `tab` (else the first) and
   // writes the trees of the windows on screen, then takes the lines of the input, each acting on the
-  // front window that has what it names, after which the trees are written again:
-  //   <name>            clicks the button, check box or disclosure group with that identifier or
-  //                     title, or chooses the segment or menu item with that title: the first such
-  //                     control in the window's order;
-  //   <id> = <title>    chooses the item with that title in the menu or segmented control <id>;
-  //   <id>: <text>      sets the text of the field <id> ("\n" breaks the line of a text view);
-  //   a field's name    asks for its text on the next line; a secure field's with echo off when the
-  //                     input is a terminal;
+  // front window that has what it names, after which the trees are written again. A control is named
+  // by its identifier, the text on it (a field's placeholder), its accessibility label, or, when it
+  // has none of these but the identifier, the text beside it in its row (a switch's title):
+  //   <name>            clicks the button, check box or disclosure group, or chooses the segment or
+  //                     menu item with that title: the first such control in the window's order;
+  //   <name> = <title>  chooses the item with that title in the menu or segmented control;
+  //   <name>: <text>    sets the text of the field ("\n" breaks the line of a text view);
+  //   a field's name    takes the next line as its text, always, also when the field cannot take it
+  //                     now; a secure field's with echo off when the input is a terminal, and never
+  //                     written back;
   // after a recorder row's button, the next key pressed is recorded (on a terminal, read as it is
   // pressed; otherwise the next line names it, such as "⌥F5"). A line that names nothing usable gets an
-  // error saying why. The end of the input, or Ctrl+C, closes the settings window; its closing ends the
-  // run. 0.
+  // error saying why, with the nearest names on screen, and the trees are not written after it. The
+  // end of the input, or Ctrl+C, closes the settings window; its closing ends the run. 0.
   int run(std::optional<std::string_view> tab);
 
   // The alert and its numbered buttons; the answer is a button's number or title. Anything else and
@@ -48,8 +50,9 @@ class TerminalSettings : public SettingsWindowServices {
   int alert(const std::string& message,
             const std::string& informativeText,
             const std::vector<std::string>& buttons) override;
-  // The panel's message and prompt; the answer is a path. An empty line or the end of the input
-  // cancels.
+  // The panel's message and prompt; the answer is a path, which must be one the panel could choose
+  // (an absolute path of an existing folder, for a folder panel): else the reason is written and
+  // another asked for. An empty line or the end of the input cancels.
   std::optional<std::filesystem::path> open(const ui::FilePanel& panel) override;
   std::optional<std::filesystem::path> save(const ui::FilePanel& panel) override;
   void reload() override;
@@ -65,12 +68,16 @@ class TerminalSettings : public SettingsWindowServices {
   void readable();
   // Takes the next whole line, or closes the window at the end of the input.
   void step();
+  // The next line as the answer to a question; when the typed Return was not shown, a line break.
+  std::optional<std::string> answerLine(bool hidden = false);
   // What one line does; a line that names nothing usable writes why.
   void act(const std::string& line);
-  void chooseIn(const std::string& identifier, const std::string& title);
-  void typeInto(const std::string& identifier, std::string text);
-  // Asks for a field's text on the next line.
-  void askFor(ui::Node& field);
+  // Writes why the line could not be used; no tree follows it.
+  void fail(const std::string& message);
+  void chooseIn(ui::Node& choice, const std::string& called, const std::string& title);
+  void typeInto(ui::Node& field, const std::string& called, std::string text);
+  // Takes the next line as the field's text.
+  void askFor(ui::Node& field, const std::string& called);
   // After a recorder started (more than `monitors` key monitors): the next key, read as pressed on a
   // terminal, else named by a line, until the recorder takes one.
   void recordKey(std::size_t monitors);
@@ -85,6 +92,7 @@ class TerminalSettings : public SettingsWindowServices {
   std::string pending_;
   bool ended_ = false;
   bool stepping_ = false;
+  bool failed_ = false;  // the line taken now could not be used
   platform::WorkItem watch_;
   platform::WorkItem next_;
   platform::WorkItem interrupt_;

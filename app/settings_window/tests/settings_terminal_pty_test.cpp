@@ -1,5 +1,6 @@
-// Gareum --settings on a real terminal (a pseudo-terminal): a secure field's text is not echoed, a
-// recorder takes the key as it is pressed, and Ctrl+C closes the window with every change kept.
+// Gareum --settings on a real terminal (a pseudo-terminal): a secure field's text is not echoed, also
+// when the field cannot take it, a recorder takes the key as it is pressed, and Ctrl+C closes the
+// window with every change kept.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -124,6 +125,13 @@ TEST(SettingsOnATerminal, ASecureFieldsTextIsNotEchoedAndARecorderTakesTheKeyPre
     Terminal terminal(home.path().string(), "ai");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.waitFor("label #heading \"AI 글쓰기\"")) << terminal.screen();
+    // While its group is closed the field cannot take the key, and the line typed after it is still
+    // its text: read unseen, and not written back.
+    terminal.type("aiAPIKey\n");
+    ASSERT_TRUE(terminal.waitFor("text for aiAPIKey (not shown): ")) << terminal.screen();
+    terminal.type("sk-closed-group\n");
+    ASSERT_TRUE(terminal.waitFor("not stored: cannot use aiAPIKey now: it is inside the closed group 고급"))
+        << terminal.screen();
     terminal.type("고급\n");
     ASSERT_TRUE(terminal.waitFor("secureField #aiAPIKey")) << terminal.screen();
     terminal.type("aiAPIKey\n");
@@ -137,6 +145,7 @@ TEST(SettingsOnATerminal, ASecureFieldsTextIsNotEchoedAndARecorderTakesTheKeyPre
     // The terminal echoes the other lines typed, the secret alone is not shown.
     EXPECT_NE(terminal.screen().find("aiAPIKey\r\n"), std::string::npos);
     EXPECT_EQ(terminal.screen().find("sk-never-echoed"), std::string::npos) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("sk-closed-group"), std::string::npos) << terminal.screen();
   }
   // The key was kept: a new window shows it, as bullets.
   EXPECT_NE(pageTree(home.path().string(), "ai").find("\"•••••••••••••••\""), std::string::npos);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "framework/key_combo.h"
 #include "platform/application.h"
 #include "settings_page_fixture.h"
 #include "settings_window/settings_window.h"
+#include "test_support.h"
 
 namespace gareum::app::test {
 namespace {
@@ -116,11 +118,47 @@ TEST_F(TerminalSettingsTest, AlertsAndPanelsTakeTheNextLine) {
       EXPECT_THAT(take(), Not(Contains("sync.suspend"))) << each.lines;
   }
 
-  // An empty line cancels the panel; a path is taken as typed.
+  // An empty line cancels the panel; a path is taken once it names a file the panel could choose.
   EXPECT_THAT(run("dictionary", "백업 복원…\n\n"), HasSubstr("open: "));
   EXPECT_THAT(take(), Not(Contains("sync.suspend")));
-  run("dictionary", "백업 복원…\n/tmp/no-such-backup.json\n");
+  gareum::test::TempFolder folder("gareum-settings-terminal");
+  gareum::test::write_file(folder / "backup.json", "{}");
+  const std::string missing = (folder / "no-such-backup.json").string();
+  EXPECT_THAT(run("dictionary", "백업 복원…\n" + missing + "\n"), HasSubstr("no such file: " + missing));
+  EXPECT_THAT(take(), Not(Contains("sync.suspend")));
+  run("dictionary", "백업 복원…\n" + (folder / "backup.json").string() + "\n");
   EXPECT_THAT(take(), Contains("sync.suspend"));
+}
+
+TEST_F(TerminalSettingsTest, TheFolderPromptTakesAnExistingFolderByItsAbsolutePathAndSaysWhyOtherwise) {
+  gareum::test::TempFolder home("gareum-settings-terminal");
+  std::filesystem::create_directory(home / "Cloud");
+  gareum::test::write_file(home / "notes.txt", "");
+  const std::string cloud = (home / "Cloud").string();
+  const struct {
+    std::string answer;
+    std::string reason;
+  } refused[] = {
+      {(home / "notes.txt").string(), (home / "notes.txt").string() + " is not a folder"},
+      {(home / "Missing").string(), "no such folder: " + (home / "Missing").string()},
+      {"Cloud", "Cloud is not an absolute path (one that starts with /)"},
+  };
+  for (const auto& each : refused) {
+    // Refused, then the end of the input cancels: the reason is the last thing written.
+    const std::string shown = run("sync", "다른 폴더…\n" + each.answer + "\n");
+    EXPECT_THAT(shown, HasSubstr("이 폴더로 동기화: \n" + each.reason +
+                                 "; type another path, or an empty line to cancel\n이 폴더로 동기화: "))
+        << each.answer;
+    EXPECT_EQ(shown.find("window", shown.find(each.reason)), std::string::npos) << each.answer;
+    EXPECT_EQ(Settings::syncFolder(), "") << each.answer;
+    // An empty line after a refusal cancels too.
+    run("sync", "다른 폴더…\n" + each.answer + "\n\n");
+    EXPECT_EQ(Settings::syncFolder(), "") << each.answer;
+  }
+  // After the refusals, a folder given with a trailing slash is stored as the folder; sync stays off.
+  run("sync", "다른 폴더…\n" + refused[0].answer + "\nCloud\n" + cloud + "/\n");
+  EXPECT_EQ(Settings::syncFolder(), cloud);
+  EXPECT_FALSE(Settings::syncEnabled());
 }
 
 TEST_F(TerminalSettingsTest, LinesChooseSegmentsAndItemsAndReachAGroupOnceItIsOpen) {
@@ -137,7 +175,7 @@ TEST_F(TerminalSettingsTest, LinesChooseSegmentsAndItemsAndReachAGroupOnceItIsOp
       {"keyboard", "keyboard is a menu: choose with keyboard = <item> (두벌식, 세벌식 390, 세벌식 최종)\n",
        [] { return true; }},
       // The sensitivity lies in the closed advanced group.
-      {"적극", "cannot use 적극 now: it is disabled or inside a closed group\n",
+      {"적극", "cannot use 적극 now: it is inside the closed group 고급 (name 고급 to open it)\n",
        [] { return Settings::sensitivity() == "balanced"; }},
       {"고급", "", [] { return true; }},
       {"적극", "", [] { return Settings::sensitivity() == "aggressive"; }},
@@ -178,12 +216,70 @@ TEST_F(TerminalSettingsTest, FieldsTakeTheirTextFromTheLineOrTheNextAndASecureOn
 
   const std::string shown =
       run("ai", "고급\naiAPIKey: sk-typed-in-the-line\naiAPIKey\nsk-from-the-next\n키 저장\n");
-  EXPECT_THAT(shown,
-              HasSubstr("aiAPIKey is a secure field: name it alone and type its text on the next line\n"));
+  EXPECT_THAT(shown, HasSubstr("not stored: aiAPIKey is a secure field; name it alone and type its text on "
+                               "the next line\n"));
   EXPECT_THAT(shown, HasSubstr("text for aiAPIKey (not shown): "));
   EXPECT_THAT(shown, Not(HasSubstr("sk-from-the-next")));
   ASSERT_TRUE(fake.storedKey);
   EXPECT_EQ(fake.storedKey->reveal(), "sk-from-the-next");
+}
+
+TEST_F(TerminalSettingsTest, TheLineAfterASecureFieldsNameIsItsTextAndIsNeverWrittenBack) {
+  const std::string placeholder = "API 키 (Anthropic 또는 OpenAI 호환 · 키체인에만 저장)";
+  const struct {
+    std::string lines;
+    std::string said;  // why it was not stored
+  } cases[] = {
+      // In the closed group: the next line is still the key's, not a line of its own.
+      {"aiAPIKey\nsk-live-secret\n",
+       "not stored: cannot use aiAPIKey now: it is inside the closed group 고급"},
+      {placeholder + "\nsk-live-secret\n",
+       "not stored: cannot use aiAPIKey now: it is inside the closed group"},
+      {"고급\naiAPIKey: sk-live-secret\n", "not stored: aiAPIKey is a secure field"},
+      // A misspelt field's name: what follows the colon is not written back either.
+      {"고급\naiApiKey: sk-live-secret\n", "no field to fill: aiApiKey (nearest names: aiAPIKey"},
+  };
+  for (const auto& each : cases) {
+    const std::string shown = run("ai", each.lines + "tab-about\n");
+    EXPECT_THAT(shown, HasSubstr(each.said)) << each.lines;
+    EXPECT_THAT(shown, Not(HasSubstr("sk-live"))) << each.lines;
+    // The line after the key is taken as a line again.
+    EXPECT_THAT(shown, HasSubstr("label #heading \"정보\"")) << each.lines;
+    EXPECT_FALSE(fake.storedKey) << each.lines;
+  }
+}
+
+TEST_F(TerminalSettingsTest, AControlIsNamedByTheTextBesideItAndAnErrorIsTheLastThingWritten) {
+  // Named by what a person reads: a switch's title, the title beside a segmented control, a field's
+  // placeholder.
+  run("switchKeys", "⇧Space\n");
+  EXPECT_FALSE(Settings::shiftSpace());
+  run("input", "자판 = 세벌식 390\n");
+  EXPECT_EQ(Settings::keyboard(), KeyboardKind::sebeolsik390);
+  run("sync", "고급\n다른 기기에 보일 이 기기 이름: 작업실 맥\n");
+  EXPECT_EQ(Settings::syncLabel(), "작업실 맥");
+
+  const struct {
+    std::string tab;
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {"switchKeys", "⇧Spase", "no control to click: ⇧Spase (nearest names: ⇧Space; "},
+      {"switchKeys", "shift space", "no control to click: shift space (nearest names: shiftSpace; "},
+      {"about", "tab-abot", "no control to click: tab-abot (nearest names: tab-about, tab-apps"},
+      {"input", "keybord = 두벌식", "no control to click: keybord = 두벌식 (nearest names: keyboard; "},
+      {"ai", "고급\naiModle: haiku", "no field to fill: aiModle (nearest names: aiModel"},
+      {"input", "keyboard = 네벌식", "keyboard has no item 네벌식 (두벌식, 세벌식 390, 세벌식 최종)"},
+      {"input", "적극", "cannot use 적극 now: it is inside the closed group 고급 (name 고급 to open it)"},
+      {"ai", "제공자", "제공자 is a menu: choose with 제공자 = <item> (자동 — "},
+  };
+  for (const auto& each : cases) {
+    const std::string shown = run(each.tab, each.line + "\n");
+    const std::size_t error = shown.rfind(each.error);
+    ASSERT_NE(error, std::string::npos) << each.line << "\n" << shown.substr(shown.rfind("window"));
+    // One line, and nothing after it.
+    EXPECT_EQ(shown.find('\n', error), shown.size() - 1) << each.line;
+  }
 }
 
 TEST_F(TerminalSettingsTest, ARecorderTakesTheKeyTheNextLineNamesAndAsksAgainAfterARefusal) {
