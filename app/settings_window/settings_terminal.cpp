@@ -251,7 +251,7 @@ std::string nearestNames(const std::vector<std::string>& queries) {
   return list;
 }
 
-// Why a control named `name` cannot be used now, after "cannot use … now: ".
+// Why the control cannot be used now, as said after "cannot use … now: ".
 std::string whyUnusable(const ui::Node& control) {
   for (const ui::Node* each = &control; each != nullptr; each = each->parent)
     if (!each->enabled)
