@@ -30,10 +30,11 @@ bool lowercase_letter(char16_t unit) {
   return u_charType(unit) == U_LOWERCASE_LETTER;
 }
 
-// The segmentation table: per position, state and piece count, an index into a pool of cells.
+// The segmentation table: per position, state and piece count, an index into a pool of cells. It is
+// kept from key to key: the cells at a position depend only on the units before it.
 class Table {
  public:
-  explicit Table(std::size_t n) : index_((n + 1) * kStates * (kMaxPieces + 1), -1) {}
+  Table() : index_(kPositions * kCounts, -1), counts_(kPositions * kStates, 0) {}
   BestTwo* find(std::size_t p, std::size_t state, std::size_t q) {
     std::int32_t i = index_[slot(p, state, q)];
     return i < 0 ? nullptr : &pool_[static_cast<std::size_t>(i)];
@@ -41,26 +42,57 @@ class Table {
   BestTwo& at(std::size_t p, std::size_t state, std::size_t q) {
     std::int32_t& i = index_[slot(p, state, q)];
     if (i < 0) {
-      i = static_cast<std::int32_t>(pool_.size());
-      pool_.emplace_back();
+      if (free_.empty()) {
+        i = static_cast<std::int32_t>(pool_.size());
+        pool_.emplace_back();
+      } else {
+        i = free_.back();
+        free_.pop_back();
+      }
+      counts_[p * kStates + state] |= static_cast<std::uint16_t>(1u << q);
     }
     return pool_[static_cast<std::size_t>(i)];
   }
+  // The piece counts that have a cell at a position and state, one bit each.
+  std::uint16_t counts(std::size_t p, std::size_t state) const { return counts_[p * kStates + state]; }
+  // Forgets the cells of the positions after `last`.
+  void keep_to(std::size_t last) {
+    for (std::size_t p = last + 1; p < kPositions; ++p)
+      for (std::size_t state = 0; state < kStates; ++state) {
+        std::uint16_t& bits = counts_[p * kStates + state];
+        for (std::size_t q = 0; bits != 0; ++q, bits >>= 1)
+          if (bits & 1) {
+            std::int32_t& i = index_[slot(p, state, q)];
+            pool_[static_cast<std::size_t>(i)] = BestTwo{};
+            free_.push_back(i);
+            i = -1;
+          }
+      }
+  }
 
  private:
+  static constexpr std::size_t kPositions = kMaxKeys + 1;
+  static constexpr std::size_t kCounts = kStates * (kMaxPieces + 1);
   static std::size_t slot(std::size_t p, std::size_t state, std::size_t q) {
     return (p * kStates + state) * (kMaxPieces + 1) + q;
   }
   std::vector<std::int32_t> index_;
-  std::deque<BestTwo> pool_;  // stable addresses while cells are added
+  std::vector<std::uint16_t> counts_;  // per position and state
+  std::deque<BestTwo> pool_;           // stable addresses while cells are added
+  std::vector<std::int32_t> free_;     // cells forgotten, to be used again
 };
 
-// The pieces found at each position of the last word split, and how far each search read.
+// What the last word's split found, for the next key: the pieces at each position and how far each
+// search read, the English test of each span, and the table's cells.
 struct Pieces {
-  std::uint64_t english = 0, korean = 0, particle = 0;  // the tries they come from
+  std::uint64_t lexicon = 0, english = 0, korean = 0, particle = 0;  // the tables they come from
   std::u16string raw, keys;
   std::vector<std::size_t> read;  // 0: not searched; past the word's length: cut short by its end
   std::vector<std::vector<TrieMatch>> english_at, korean_at;
+  // By end and start: -1 not asked, else whether the span is an English word.
+  std::vector<std::int8_t> english_span = std::vector<std::int8_t>((kMaxKeys + 1) * (kMaxKeys + 1), -1);
+  Table table;
+  std::size_t filled = 0;  // the cells up to this position are complete for `raw`
 };
 
 }  // namespace
@@ -78,9 +110,10 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
   // position depend only on the units read there, so they are kept from key to key while those
   // units stay the same and the reading stopped before the end of the word.
   thread_local Pieces kept;
-  if (kept.english != english_trie_->identity() || kept.korean != korean_trie_->identity() ||
-      kept.particle != shared_->particle_trie->identity()) {
+  if (kept.lexicon != shared_->identity.value() || kept.english != english_trie_->identity() ||
+      kept.korean != korean_trie_->identity() || kept.particle != shared_->particle_trie->identity()) {
     kept = Pieces{};
+    kept.lexicon = shared_->identity.value();
     kept.english = english_trie_->identity();
     kept.korean = korean_trie_->identity();
     kept.particle = shared_->particle_trie->identity();
@@ -126,6 +159,13 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
     any_english = any_english || !english_at[p].empty();
     any_korean = any_korean || !korean_at[p].empty();
   }
+  // The spans and cells that end within the units the two words share hold for this word too; a
+  // piece that ends there adds nothing new, so only the cells after them are filled again.
+  const std::size_t settled = std::min(same, kept.filled);
+  std::fill(kept.english_span.begin() + static_cast<std::ptrdiff_t>((same + 1) * (kMaxKeys + 1)),
+            kept.english_span.end(), std::int8_t{-1});
+  kept.table.keep_to(settled);
+  kept.filled = settled;
 
   // An identifier needs a capital after its first unit; its pieces are asked once per span.
   auto upper = [](char16_t u) { return u < 0x80 ? ascii_upper(u) : unicode::is_upper(u); };
@@ -135,58 +175,64 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
   // A reading needs an English and a Korean piece: without either, no cell is worth filling.
   if (!any_korean || (!any_english && next_upper[0] == n))
     return std::nullopt;
-  std::vector<std::int8_t> english_span((n + 1) * (n + 1), -1);
   auto english_piece = [&](std::size_t start, std::size_t end) {
-    std::int8_t& known = english_span[start * (n + 1) + end];
+    std::int8_t& known = kept.english_span[end * (kMaxKeys + 1) + start];
     if (known < 0)
       known = shared_->is_english(str(raw.substr(start, end - start))) ? 1 : 0;
     return known == 1;
   };
 
-  Table table(n);
-  table.at(0, 0, 0).first = Candidate{"", 0};
-  std::vector<TrieMatch> pieces;
+  Table& table = kept.table;
+  if (!table.find(0, 0, 0))
+    table.at(0, 0, 0).first = Candidate{"", 0};
+  std::vector<TrieMatch> identifiers;
+  auto add_from = [&](const BestTwo& from, std::size_t state, std::size_t q, const TrieMatch& piece) {
+    std::size_t last = state / 4, seen = state % 4;
+    std::size_t language = piece.korean ? 1 : 0;
+    if (piece.end <= settled || (seen != 0 && language == last))
+      return;
+    if (piece.particle && (seen == 0 || last == 1))
+      return;
+    std::size_t target_state = language * 4 + (seen | (std::size_t{1} << language));
+    BestTwo& target = table.at(piece.end, target_state, q + 1);
+    std::int32_t extra = piece.cost + (q >= 1 ? kJoinCost : 0);
+    for (const std::optional<Candidate>* c : {&from.first, &from.second})
+      if (*c)
+        target.add(Candidate{(*c)->text + piece.word, (*c)->cost + extra});
+  };
 
   for (std::size_t p = 0; p < n; ++p) {
     bool built = false;
     for (std::size_t state = 0; state < kStates; ++state) {
-      std::size_t last = state / 4, seen = state % 4;
-      for (std::size_t q = 0; q < kMaxPieces; ++q) {
-        const BestTwo* cell = table.find(p, state, q);
-        if (!cell)
+      std::uint16_t counts = table.counts(p, state) & ((1u << kMaxPieces) - 1);
+      for (std::size_t q = 0; counts != 0; ++q, counts >>= 1) {
+        if (!(counts & 1))
           continue;
         if (!built) {
           built = true;
-          pieces = english_at[p];
-          pieces.insert(pieces.end(), korean_at[p].begin(), korean_at[p].end());
-          for (std::size_t end = std::max(p + 3, next_upper[p] + 1); end <= n; ++end) {
+          identifiers.clear();
+          for (std::size_t end = std::max({p + 3, next_upper[p] + 1, settled + 1}); end <= n; ++end) {
             auto piece = [&](std::size_t a, std::size_t b) { return english_piece(p + a, p + b); };
             if (Shared::identifier_split(raw.substr(p, end - p), piece))
-              pieces.push_back({str(raw.substr(p, end - p)), end, false, kIdentifierCost, false});
+              identifiers.push_back({str(raw.substr(p, end - p)), end, false, kIdentifierCost, false});
           }
         }
-        const BestTwo& from = *cell;
-        for (const TrieMatch& piece : pieces) {
-          std::size_t language = piece.korean ? 1 : 0;
-          if (seen != 0 && language == last)
-            continue;
-          if (piece.particle && (seen == 0 || last == 1))
-            continue;
-          std::size_t target_state = language * 4 + (seen | (std::size_t{1} << language));
-          BestTwo& target = table.at(piece.end, target_state, q + 1);
-          std::int32_t extra = piece.cost + (q >= 1 ? kJoinCost : 0);
-          for (const std::optional<Candidate>* c : {&from.first, &from.second})
-            if (*c)
-              target.add(Candidate{(*c)->text + piece.word, (*c)->cost + extra});
-        }
+        const BestTwo& from = *table.find(p, state, q);
+        for (const TrieMatch& piece : english_at[p])
+          add_from(from, state, q, piece);
+        for (const TrieMatch& piece : korean_at[p])
+          add_from(from, state, q, piece);
+        for (const TrieMatch& piece : identifiers)
+          add_from(from, state, q, piece);
       }
     }
   }
+  kept.filled = n;
 
   BestTwo final_readings;
   for (std::size_t last = 0; last < 2; ++last)
     for (std::size_t q = 2; q <= kMaxPieces; ++q)
-      if (const BestTwo* cell = table.find(n, last * 4 + 3, q))
+      if (const BestTwo* cell = kept.table.find(n, last * 4 + 3, q))
         for (const std::optional<Candidate>* c : {&cell->first, &cell->second})
           if (*c)
             final_readings.add(**c);
