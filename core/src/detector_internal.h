@@ -184,4 +184,39 @@ struct Run {
 // The ordered rules for one run of ASCII letters; `text` and `alternative` are the two pieces.
 Decision decide_run(const Detector& detector, const Run& run);
 
+// The refinements and the learned choices of the streaming decision, on the decision in place.
+void refine_partial(const Detector& detector,
+                    std::string_view raw,
+                    std::string_view keys,
+                    std::string_view context,
+                    Hint last_reading,
+                    bool english_flag,
+                    Decision& current,
+                    const prefs::Lookup* learned);
+void refine_commit(const Detector& detector,
+                   std::string_view raw,
+                   std::string_view keys,
+                   std::string_view context,
+                   Hint hint,
+                   Decision& current,
+                   const prefs::Lookup* learned);
+void refine_transposed(const Detector& detector,
+                       std::string_view raw,
+                       std::string_view keys,
+                       Decision& current);
+void refine_usage(const Detector& detector,
+                  std::string_view raw,
+                  std::string_view keys,
+                  std::string_view context,
+                  Hint hint,
+                  const LineRecord& line,
+                  Decision& current,
+                  const prefs::Lookup* learned);
+void apply_preferences(const prefs::WordPreferences& preferences,
+                       std::string_view raw,
+                       std::string_view keys,
+                       std::string_view context,
+                       Decision& decision,
+                       const prefs::Lookup* learned);
+
 }  // namespace gareum::detector::internal

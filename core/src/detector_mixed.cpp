@@ -50,6 +50,7 @@ class Table {
         free_.pop_back();
       }
       counts_[p * kStates + state] |= static_cast<std::uint16_t>(1u << q);
+      top_ = std::max(top_, p);
     }
     return pool_[static_cast<std::size_t>(i)];
   }
@@ -57,7 +58,7 @@ class Table {
   std::uint16_t counts(std::size_t p, std::size_t state) const { return counts_[p * kStates + state]; }
   // Forgets the cells of the positions after `last`.
   void keep_to(std::size_t last) {
-    for (std::size_t p = last + 1; p < kPositions; ++p)
+    for (std::size_t p = last + 1; p <= top_; ++p)
       for (std::size_t state = 0; state < kStates; ++state) {
         std::uint16_t& bits = counts_[p * kStates + state];
         for (std::size_t q = 0; bits != 0; ++q, bits >>= 1)
@@ -68,6 +69,7 @@ class Table {
             i = -1;
           }
       }
+    top_ = std::min(top_, last);
   }
 
  private:
@@ -80,6 +82,7 @@ class Table {
   std::vector<std::uint16_t> counts_;  // per position and state
   std::deque<BestTwo> pool_;           // stable addresses while cells are added
   std::vector<std::int32_t> free_;     // cells forgotten, to be used again
+  std::size_t top_ = 0;                // no cell lies after this position
 };
 
 // What the last word's split found, for the next key: the pieces at each position and how far each
@@ -91,6 +94,7 @@ struct Pieces {
   std::vector<std::vector<TrieMatch>> english_at, korean_at;
   // By end and start: -1 not asked, else whether the span is an English word.
   std::vector<std::int8_t> english_span = std::vector<std::int8_t>((kMaxKeys + 1) * (kMaxKeys + 1), -1);
+  std::size_t spans_to = 0;  // no span that ends after this was asked
   Table table;
   std::size_t filled = 0;  // the cells up to this position are complete for `raw`
 };
@@ -162,8 +166,12 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
   // The spans and cells that end within the units the two words share hold for this word too; a
   // piece that ends there adds nothing new, so only the cells after them are filled again.
   const std::size_t settled = std::min(same, kept.filled);
-  std::fill(kept.english_span.begin() + static_cast<std::ptrdiff_t>((same + 1) * (kMaxKeys + 1)),
-            kept.english_span.end(), std::int8_t{-1});
+  if (kept.spans_to > same) {
+    std::fill(kept.english_span.begin() + static_cast<std::ptrdiff_t>((same + 1) * (kMaxKeys + 1)),
+              kept.english_span.begin() + static_cast<std::ptrdiff_t>((kept.spans_to + 1) * (kMaxKeys + 1)),
+              std::int8_t{-1});
+    kept.spans_to = same;
+  }
   kept.table.keep_to(settled);
   kept.filled = settled;
 
@@ -177,6 +185,7 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
     return std::nullopt;
   auto english_piece = [&](std::size_t start, std::size_t end) {
     std::int8_t& known = kept.english_span[end * (kMaxKeys + 1) + start];
+    kept.spans_to = std::max(kept.spans_to, end);
     if (known < 0)
       known = shared_->is_english(str(raw.substr(start, end - start))) ? 1 : 0;
     return known == 1;

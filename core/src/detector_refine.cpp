@@ -47,12 +47,12 @@ class CommitRules {
   }
 
   std::optional<Decision> decide() {
-    low_ = unicode::lower_str(w_);
-    core_list_ = s_.is_english(w_);
-    big_list_ = s_.english_words.contains(low_);
+    mixed_ = mixed(current_.text);
+    // A Korean reading made only of Hangul is left as it is by every rule.
+    if (current_.korean && !mixed_)
+      return std::nullopt;
     capital_ = has_real_capital(w_);
     shift_ = any_of(w_, is_shifted_jamo_key);
-    mixed_ = mixed(current_.text);
     std::string_view text_core = trim_edges(current_.text);
     std::size_t letters = 0;
     while (letters < text_core.size() && ascii_letter(static_cast<unsigned char>(text_core[letters])))
@@ -71,7 +71,8 @@ class CommitRules {
       bool a = l.size() == 1 && unicode::is_upper(l[0]) && w.size() >= 2 && all_of(w.substr(1), ascii_lower);
       bool b = l.size() >= 1 && l.size() <= 3 && any_of(l, ascii_lower) && !s_.is_english(letters_) &&
                !developer(s_, letters_);
-      if ((a || b) && (s_.known_english(w_) || (b && at_most(key_margin(d_, low_, true), -4.0))))
+      if ((a || b) &&
+          (s_.known_english(w_) || (b && at_most(key_margin(d_, unicode::lower_str(w_), true), -4.0))))
         return english(kEnglishContext);
     }
 
@@ -79,23 +80,36 @@ class CommitRules {
     if (!syl_)
       return std::nullopt;
     n_ = unicode::utf16_length(*syl_);
-    listed_ = listed_korean_word(s_, *syl_);
 
     if (current_.korean && mixed_ && !capital_ && n_ >= 2) {
       bool long_english = s_.english_keys.contains(unicode::fold_key(letters_)) && letters_.size() > 3;
-      if (listed_ && !long_english)
+      if (listed() && !long_english)
         return korean(kWholeKorean, Confidence::Known);
-      if (!shift_ && !big_list_ && !s_.is_english(letters_) && d_.korean_margin(w_, w_) >= 0.5 &&
+      if (!shift_ && !big_list() && !s_.is_english(letters_) && d_.korean_margin(w_, w_) >= 0.5 &&
           at_least(key_margin(d_, w_, true), 3.0))
         return korean(kWholeStatistics, Confidence::Pattern);
     }
-    if (current_.korean && !mixed_)
-      return std::nullopt;
     return shift_ ? after_shift() : without_shift();
   }
 
  private:
   static bool at_least(std::optional<double> m, double bar) { return m && *m >= bar; }
+  // The word tests, each asked on first need.
+  bool core_list() {
+    if (!core_list_)
+      core_list_ = s_.is_english(w_);
+    return *core_list_;
+  }
+  bool big_list() {
+    if (!big_list_)
+      big_list_ = s_.english_words.contains(unicode::lower_str(w_));
+    return *big_list_;
+  }
+  bool listed() {
+    if (!listed_)
+      listed_ = listed_korean_word(s_, *syl_);
+    return *listed_;
+  }
   static bool at_most(std::optional<double> m, double bar) { return m && *m <= bar; }
 
   Decision english(std::string_view reason) const {
@@ -111,9 +125,9 @@ class CommitRules {
       return std::nullopt;
     bool guarded =
         mixed_ && ascii_upper(static_cast<unsigned char>(w_[0])) && current_.confidence == Confidence::Known;
-    if (!core_list_ && !big_list_ && !guarded) {
+    if (!core_list() && !big_list() && !guarded) {
       if ((hint_ == Hint::korean && at_least(key_margin(d_, w_, true), 6.0)) ||
-          (listed_ && n_ == 1 && hint_ == Hint::none))
+          (listed() && n_ == 1 && hint_ == Hint::none))
         return korean(kShiftJamo, Confidence::Pattern);
     }
     switch (hint_) {
@@ -140,7 +154,7 @@ class CommitRules {
   }
 
   std::optional<Decision> no_hint_after_digits() {
-    if (core_list_ || mixed_ || !big_list_)
+    if (core_list() || mixed_ || !big_list())
       return std::nullopt;
     return korean_reading();
   }
@@ -152,7 +166,7 @@ class CommitRules {
   }
 
   std::optional<Decision> rare_english() {
-    if (core_list_ || !big_list_)
+    if (core_list() || !big_list())
       return std::nullopt;
     return korean_reading();
   }
@@ -160,7 +174,7 @@ class CommitRules {
   // A word of the large English list only, whose Hangul is a known Korean word.
   std::optional<Decision> korean_reading() {
     bool common = n_ >= 2 || (n_ == 1 && d_.scorer().syllable_log10(u16(*syl_)[0]) >= -4.5);
-    if (!((n_ == 1 && common) || (n_ >= 2 && listed_)) || !at_least(key_margin(d_, w_, true), -1.0))
+    if (!((n_ == 1 && common) || (n_ >= 2 && listed())) || !at_least(key_margin(d_, w_, true), -1.0))
       return std::nullopt;
     return korean(digits_.empty() ? kContextSyllables : kAfterNumber, Confidence::Pattern);
   }
@@ -174,9 +188,8 @@ class CommitRules {
   Edges edges_;
   std::string_view digits_;
   std::string_view w_;
-  std::string low_;
-  bool core_list_ = false;
-  bool big_list_ = false;
+  std::optional<bool> core_list_;
+  std::optional<bool> big_list_;
   bool capital_ = false;
   bool shift_ = false;
   bool mixed_ = false;
@@ -184,7 +197,7 @@ class CommitRules {
   std::string_view hangul_part_;
   std::optional<std::string> syl_;
   std::size_t n_ = 0;
-  bool listed_ = false;
+  std::optional<bool> listed_;
 };
 
 }  // namespace
@@ -195,14 +208,24 @@ Decision Detector::refine_commit(std::string_view raw,
                                  Hint hint,
                                  Decision current,
                                  const prefs::Lookup* learned) const {
-  if (raw != keys || !below_personal(current.confidence) || current.text == current.alternative)
-    return current;
-  CommitRules rules(*this, raw, keys, hint, current);
-  if (!rules.applies() || undecided(*this, raw, keys, context, learned))
-    return current;
-  if (auto refined = rules.decide())
-    return std::move(*refined);
+  internal::refine_commit(*this, raw, keys, context, hint, current, learned);
   return current;
+}
+
+void internal::refine_commit(const Detector& d,
+                             std::string_view raw,
+                             std::string_view keys,
+                             std::string_view context,
+                             Hint hint,
+                             Decision& current,
+                             const prefs::Lookup* learned) {
+  if (raw != keys || !below_personal(current.confidence) || current.text == current.alternative)
+    return;
+  CommitRules rules(d, raw, keys, hint, current);
+  if (!rules.applies() || undecided(d, raw, keys, context, learned))
+    return;
+  if (auto refined = rules.decide())
+    current = std::move(*refined);
 }
 
 }  // namespace gareum::detector

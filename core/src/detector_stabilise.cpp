@@ -55,7 +55,19 @@ Decision Detector::refine_partial(std::string_view raw,
                                   bool english_flag,
                                   Decision current,
                                   const prefs::Lookup* learned) const {
-  const Shared& s = *shared_;
+  internal::refine_partial(*this, raw, keys, context, last_reading, english_flag, current, learned);
+  return current;
+}
+
+void internal::refine_partial(const Detector& d,
+                              std::string_view raw,
+                              std::string_view keys,
+                              std::string_view context,
+                              Hint last_reading,
+                              bool english_flag,
+                              Decision& current,
+                              const prefs::Lookup* learned) {
+  const Shared& s = d.shared();
   bool settled_class = below_personal(current.confidence);
 
   // A word re-decided without the sentence punctuation just typed after it.
@@ -64,54 +76,55 @@ Decision Detector::refine_partial(std::string_view raw,
     p.remove_suffix(1);
   if (!p.empty() && p.size() < raw.size() && raw == keys && last_reading == Hint::korean &&
       all_of(p, plain_key) && syllables(p) && !current.korean && settled_class &&
-      korean_margin(p, p) >= -0.6) {
-    Decision r =
-        refine_partial(p, p, context, last_reading, english_flag, decide_default(p, p, Hint::none, false));
+      d.korean_margin(p, p) >= -0.6) {
+    Decision r = d.decide_default(p, p, Hint::none, false);
+    refine_partial(d, p, p, context, last_reading, english_flag, r, nullptr);
     // Compared with the typed word: a word that is Korean on its own keeps its Hangul before the marks.
     if (r.korean && r.text != p) {
       std::string_view marks = raw.substr(p.size());
-      return Decision(r.text + std::string(marks), r.alternative + std::string(marks), true, r.reason,
-                      r.confidence);
+      current = Decision(r.text + std::string(marks), r.alternative + std::string(marks), true, r.reason,
+                         r.confidence);
+      return;
     }
   }
 
   if (raw != keys || raw.size() < 3 || raw.size() > 64 || !all_of(raw, plain_key) || ascii_upper(raw[0]))
-    return current;
+    return;
   if (!settled_class || current.text == current.alternative)
-    return current;
+    return;
   if (!current.korean && (s.is_english(raw) || s.english_words.contains(raw)))
-    return current;
+    return;
   if (developer(s, raw))
-    return current;
+    return;
   if (current.korean && current.confidence == Confidence::Known)
-    return current;
-  if (undecided(*this, raw, keys, context, learned))
-    return current;
+    return;
+  if (undecided(d, raw, keys, context, learned))
+    return;
   std::string h = composed(keys);
   std::u16string h16 = u16(h);
   if (current.korean) {
     if (h16.size() == 1 && syllable(h16[0]))
-      return current;
+      return;
     if (core_listed(s, h) || s.context_korean.contains(h))
-      return current;
+      return;
   }
   if ((current.text != raw && current.text != h) || (current.alternative != raw && current.alternative != h))
-    return current;
+    return;
 
   bool shape = shape_ok(h16);
   bool three_key_support =
-      raw.size() == 3 && !english_flag && (!all_of(h16, syllable) || korean_margin(raw, keys) >= -0.6);
+      raw.size() == 3 && !english_flag && (!all_of(h16, syllable) || d.korean_margin(raw, keys) >= -0.6);
   bool korean_possible =
       last_reading == Hint::korean
           ? raw.size() >= 4 || three_key_support
-          : raw.size() >= 4 && all_syllables(std::u16string_view(h16)) && korean_margin(raw, keys) >= 1.0;
-  std::optional<double> m = key_model().margin(keys, false);
+          : raw.size() >= 4 && all_syllables(std::u16string_view(h16)) && d.korean_margin(raw, keys) >= 1.0;
+  const context::KeyboardModel& model = d.key_model();
+  std::optional<double> m = model.margin(keys, false);
   if (!m)
-    return current;
+    return;
 
-  const context::KeyboardModel& model = key_model();
   double p_korean = model.prefix_thresholds[1], p_english = model.prefix_thresholds[0];
-  double t_korean = scorer_.korean_threshold(), t_english = scorer_.english_threshold();
+  double t_korean = d.scorer().korean_threshold(), t_english = d.scorer().english_threshold();
   double up = (last_reading == Hint::english ? 0.25 : 0.0) +
               std::max(0.5 * t_korean, 1.0) * std::max(p_korean, last_reading == Hint::korean ? 0.0 : 2.0);
   double down = -p_english * std::max(0.5 * t_english, 1.0) - (last_reading == Hint::korean ? 0.25 : 0.0);
@@ -132,35 +145,44 @@ Decision Detector::refine_partial(std::string_view raw,
     korean = true;
     confidence = held;
   } else {
-    return current;
+    return;
   }
   if (korean == current.korean)
-    return current;
+    return;
   if (korean)
-    return Decision(h, std::string(raw), true, kStabilised, confidence);
-  return Decision(std::string(raw), h, false, kStabilised, confidence);
+    current = Decision(std::move(h), std::string(raw), true, kStabilised, confidence);
+  else
+    current = Decision(std::string(raw), std::move(h), false, kStabilised, confidence);
 }
 
 Decision Detector::refine_transposed(std::string_view raw, std::string_view keys, Decision current) const {
+  internal::refine_transposed(*this, raw, keys, current);
+  return current;
+}
+
+void internal::refine_transposed(const Detector& d,
+                                 std::string_view raw,
+                                 std::string_view keys,
+                                 Decision& current) {
   if (raw != keys || !below_personal(current.confidence))
-    return current;
+    return;
   if (current.text != raw && current.text != composed(keys))
-    return current;
+    return;
   Edges edges = split_edges(raw);
   std::string_view core = edges.core;
   if (core.size() < 4 || !all_of(core, ascii_letter) || has_real_capital(core))
-    return current;
+    return;
   if (!has_lone_vowel(composed(core)))
-    return current;
-  if (shared_->known_english(core) || developer(*shared_, core))
-    return current;
+    return;
+  if (d.shared().known_english(core) || developer(d.shared(), core))
+    return;
   if (vowel_key(static_cast<unsigned char>(core[0])))
-    return current;
+    return;
   for (std::size_t i = 0; i + 1 < core.size(); ++i)
     if (core[i] == core[i + 1] && vowel_key(static_cast<unsigned char>(core[i])))
-      return current;
+      return;
 
-  double bar = std::max(scorer_.korean_threshold(), kSwapMargin);
+  double bar = std::max(d.scorer().korean_threshold(), kSwapMargin);
   struct Swap {
     std::string reading;
     double margin;
@@ -174,7 +196,7 @@ Decision Detector::refine_transposed(std::string_view raw, std::string_view keys
     std::string h = composed(swapped);
     if (unicode::utf16_length(h) < 2 || !all_syllables(std::string_view(h)))
       continue;
-    scorer::Score score = scorer_.score(swapped, swapped, lean(Hint::none));
+    scorer::Score score = d.scorer().score(swapped, swapped, lean(Hint::none));
     if (!score.korean || !(score.margin >= bar))
       continue;
     if (std::any_of(found.begin(), found.end(), [&](const Swap& swap) { return swap.reading == h; }))
@@ -184,9 +206,9 @@ Decision Detector::refine_transposed(std::string_view raw, std::string_view keys
   std::stable_sort(found.begin(), found.end(),
                    [](const Swap& a, const Swap& b) { return a.margin > b.margin; });
   if (found.empty() || (found.size() > 1 && found[0].margin - found[1].margin < kSwapLead))
-    return current;
+    return;
   std::string text = std::string(edges.lead) + found[0].reading + std::string(edges.trail);
-  return Decision(std::move(text), std::string(raw), true, kTransposed, Confidence::Pattern);
+  current = Decision(std::move(text), std::string(raw), true, kTransposed, Confidence::Pattern);
 }
 
 }  // namespace gareum::detector

@@ -80,22 +80,23 @@ Decision Detector::decide_streaming(std::string_view raw,
   }
 
   Hint effective = hint != Hint::none ? hint : line.language;
-  Decision partial = refine_partial(raw, keys, context, last_reading, effective == Hint::english,
-                                    std::move(current), &learned);
-  Decision refined = refine_commit(raw, keys, context, hint, std::move(partial), &learned);
-  refined = refine_transposed(raw, keys, std::move(refined));
+  internal::refine_partial(*this, raw, keys, context, last_reading, effective == Hint::english, current,
+                           &learned);
+  internal::refine_commit(*this, raw, keys, context, hint, current, &learned);
+  internal::refine_transposed(*this, raw, keys, current);
   if (raw == keys && all_of(raw, [](char32_t c) { return c < 0x80; }))
-    refined = refine_usage(raw, keys, context, hint, line, std::move(refined), &learned);
+    internal::refine_usage(*this, raw, keys, context, hint, line, current, &learned);
 
-  if (raw == keys && !raw.empty() && all_of(raw, ascii_letter) && !refined.korean &&
+  if (raw == keys && !raw.empty() && all_of(raw, ascii_letter) && !current.korean &&
       (shared_->known_english(raw) || developer(*shared_, raw))) {
     std::string reading = composed(keys);
     if (has_lone_jamo(reading)) {
       if (learned.found && learned.korean && !is_korean_chat(reading, raw, keys))
-        return refined;
+        return current;
     }
   }
-  return apply_preferences(*preferences_, raw, keys, context, std::move(refined), &learned);
+  internal::apply_preferences(*preferences_, raw, keys, context, current, &learned);
+  return current;
 }
 
 }  // namespace gareum::detector

@@ -549,16 +549,27 @@ Decision Detector::refine_usage(std::string_view raw,
                                 const LineRecord& line,
                                 Decision current,
                                 const prefs::Lookup* learned) const {
-  if (!below_personal(current.confidence) || current.text == current.alternative)
-    return current;
-  if (undecided(*this, raw, keys, context, learned))
-    return current;
-  UsageRules rules(*this, raw, keys, hint, line, current);
-  if (!rules.applies())
-    return current;
-  if (auto refined = rules.decide())
-    return std::move(*refined);
+  internal::refine_usage(*this, raw, keys, context, hint, line, current, learned);
   return current;
+}
+
+void internal::refine_usage(const Detector& d,
+                            std::string_view raw,
+                            std::string_view keys,
+                            std::string_view context,
+                            Hint hint,
+                            const LineRecord& line,
+                            Decision& current,
+                            const prefs::Lookup* learned) {
+  if (!below_personal(current.confidence) || current.text == current.alternative)
+    return;
+  if (undecided(d, raw, keys, context, learned))
+    return;
+  UsageRules rules(d, raw, keys, hint, line, current);
+  if (!rules.applies())
+    return;
+  if (auto refined = rules.decide())
+    current = std::move(*refined);
 }
 
 bool Detector::short_word(std::string_view keys,

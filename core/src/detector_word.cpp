@@ -59,6 +59,16 @@ Decision Detector::apply_preferences(const prefs::WordPreferences& preferences,
                                      std::string_view context,
                                      Decision decision,
                                      const prefs::Lookup* known) const {
+  internal::apply_preferences(preferences, raw, keys, context, decision, known);
+  return decision;
+}
+
+void internal::apply_preferences(const prefs::WordPreferences& preferences,
+                                 std::string_view raw,
+                                 std::string_view keys,
+                                 std::string_view context,
+                                 Decision& decision,
+                                 const prefs::Lookup* known) {
   prefs::Lookup learned = known ? *known : preferences.try_get(raw, keys, context);
   if (learned.found && decision.text != decision.alternative) {
     if (learned.korean != decision.korean)
@@ -70,7 +80,6 @@ Decision Detector::apply_preferences(const prefs::WordPreferences& preferences,
     decision.confidence = Confidence::Uncertain;
     decision.reason = std::string(kConflictPrefix) + decision.reason;
   }
-  return decision;
 }
 
 Decision Detector::decide_default(std::string_view raw_text,
