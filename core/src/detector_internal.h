@@ -56,7 +56,14 @@ constexpr bool syllable(char32_t c) {
 // the long ones are remembered for the last few texts.
 std::u16string u16(std::string_view text);
 inline std::string str(std::u16string_view units) {
-  return unicode::string(units);
+  // Nearly always ASCII, whose units are its bytes: copied in one pass.
+  std::string out(units.size(), '\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] >= 0x80)
+      return unicode::string(units);
+    out[i] = static_cast<char>(units[i]);
+  }
+  return out;
 }
 
 template <class Text, class Test>

@@ -458,7 +458,11 @@ bool Shared::english_head(std::u16string_view head) const {
     return std::any_of(head.begin() + 1, head.end(), upper) && is_english_identifier(head);
   }
   if (auto upper = ascii_word(head, true)) {
-    AsciiWord lower = *ascii_word(head, false);
+    // The lower-case form of an ASCII word is its upper-case form with the letters moved back.
+    AsciiWord lower = *upper;
+    for (std::size_t i = 0; i < lower.size; ++i)
+      if (lower.text[i] >= 'A' && lower.text[i] <= 'Z')
+        lower.text[i] = static_cast<char>(lower.text[i] + ('a' - 'A'));
     if (head.size() >= 3 &&
         (is_english(upper->view()) || english_words.contains(lower.view()) || is_english_identifier(head)))
       return true;
@@ -472,6 +476,10 @@ bool Shared::english_head(std::u16string_view head) const {
 }
 
 bool Shared::is_english_identifier(std::u16string_view word) const {
+  // A split needs a capital after the first unit.
+  auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
+  if (word.size() < 2 || std::none_of(word.begin() + 1, word.end(), upper))
+    return false;
   return identifier_split(word, [&](std::size_t start, std::size_t end) {
     std::u16string_view piece = word.substr(start, end - start);
     if (auto ascii = ascii_word(piece, true))
