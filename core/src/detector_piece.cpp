@@ -212,6 +212,14 @@ class PieceRules {
   }
 
   Decision run_loop() const {
+    // A piece that is one run of letters after no bracket is that run's decision.
+    if (parts_.size() == 1 && ascii_letter(raw_.front()) && !previous_bracket_) {
+      Decision run = decide_run(d_, Run{raw_, keys_, raw_text_, keys_text_, hint_, true});
+      run.confidence = lowest(Confidence::Known, run.confidence);
+      if (run.korean)
+        run.alternative = std::string(raw_text_);
+      return run;
+    }
     std::string text, alternative;
     std::string reason(kSymbols);
     Confidence confidence = Confidence::Known;
