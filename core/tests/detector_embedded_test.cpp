@@ -2,6 +2,8 @@
 // words that the models must know.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -9,7 +11,12 @@
 #include "detector.h"
 #include "detector_fixture.h"
 #include "hangul.h"
+#include "prefs.h"
+#include "resources.h"
 #include "unicode.h"
+
+GAREUM_EMBEDDED(prompts_jsonl)
+GAREUM_EMBEDDED(everyday_jsonl)
 
 namespace gareum::detector {
 namespace {
@@ -194,5 +201,153 @@ TEST(DetectorEmbedded, AnswersDoNotDependOnWhatWasAskedBefore) {
     }
 }
 
+// The words of the example prompts, as the keys that type them.
+std::vector<std::string> prompt_words() {
+  std::vector<std::string> words;
+  for (std::string_view text : {embedded_prompts_jsonl(), embedded_everyday_jsonl()})
+    for (std::string_view line : resources::read_lines(text)) {
+      if (line.empty())
+        continue;
+      for (const auto& sentence : nlohmann::json::parse(line).at("sentences"))
+        for (const auto& word : sentence)
+          words.push_back(hangul::to_keys(word.get<std::string>()));
+    }
+  return words;
+}
+
+// Words of the pieces people join without a space: English words and Korean keys either way round,
+// identifiers, numbers with units and counters, marks and brackets, a key held in Shift, stray keys.
+std::vector<std::string> joined_words() {
+  auto keys = [](std::initializer_list<const char*> words) {
+    std::vector<std::string> out;
+    for (const char* word : words)
+      out.push_back(hangul::to_keys(word));
+    return out;
+  };
+  const std::vector<std::string> english = {"report",  "json",   "push",   "commit", "README",
+                                            "build",   "server", "Config", "Handle", "Response",
+                                            "meeting", "iPhone", "HTTP",   "Id"};
+  const std::vector<std::string> korean = keys({"안녕하세요", "공유하겠습니다", "재미있었어요", "읽었는데",
+                                                "부탁드립니다", "씨앗", "빠르게", "오빠가", "했고", "날씨"});
+  const std::vector<std::string> endings = keys({"를", "을", "에서", "으로", "는", "가", "했어요", "파일"});
+  const std::vector<std::string> units = {"kg", "GB", "%", "px", ""};
+  const std::vector<std::string> marks = {"(", ")", "\"", "'", ".", ",", "!", "?", "[", "]", ""};
+  std::mt19937 rng(62);
+  auto pick = [&](const std::vector<std::string>& list) { return list[rng() % list.size()]; };
+  std::vector<std::string> words;
+  for (int i = 0; i < 320; ++i) {
+    std::string word;
+    switch (i % 8) {
+      case 0:
+        word = pick(english) + pick(endings);
+        break;
+      case 1:
+        word = pick(korean) + pick(english);
+        break;
+      case 2:
+        word = pick(english) + pick(english) + pick(english);
+        break;
+      case 3:
+        word = std::to_string(rng() % 2025) + pick(units) + pick(endings);
+        break;
+      case 4:
+        word = pick(marks) + pick(korean) + pick(endings) + pick(marks);
+        break;
+      case 5:
+        word = pick(korean) + pick(korean);
+        break;
+      case 6: {
+        word = pick(korean);
+        char& held = word[rng() % word.size()];
+        held = static_cast<char>(std::toupper(static_cast<unsigned char>(held)));
+        break;
+      }
+      default:
+        for (std::size_t n = 2 + rng() % 19; word.size() < n;)
+          word.push_back("abcdefghijklmnopqrstuvwxyzEOPQRTW"[rng() % 33]);
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+void expect_same(const Decision& typed, const Decision& afresh, const std::string& asked) {
+  EXPECT_EQ(typed.text, afresh.text) << asked;
+  EXPECT_EQ(typed.alternative, afresh.alternative) << asked;
+  EXPECT_EQ(typed.reason, afresh.reason) << asked;
+  EXPECT_EQ(typed.korean, afresh.korean) << asked;
+  EXPECT_EQ(typed.confidence, afresh.confidence) << asked;
+}
+
+// What the decisions of one word's earlier keys found is kept for the keys that extend it. Typed key by
+// key after the words before it, now and then with a key taken back and typed again, each decision and
+// each split of the word equals the one a thread that has asked nothing before reaches on the same keys,
+// with and without learned choices and on other settings.
+TEST(DetectorEmbedded, WordsTypedKeyByKeyAsDecidedAfresh) {
+  std::vector<std::string> words = prompt_words();
+  for (std::string& word : joined_words())
+    words.push_back(std::move(word));
+  Detector learning = Detector::new_("/Users/guest");
+  learning.scorer().configure(1.5, 3.0);
+  learning.scorer().set_bias(0.5);
+  for (std::size_t w = 0; w < words.size(); w += 7) {
+    learning.preferences()->remember(words[w], words[w], w % 2 == 0, "");
+    learning.preferences()->remember(words[w], words[w], w % 3 == 0, prefs::context_key("오늘"));
+  }
+  enum class Kind { streaming, whole, split };
+  struct Question {
+    Kind kind;
+    std::string raw;
+    std::string context;
+    Hint hint;
+    LineRecord line;
+    Hint last;
+  };
+  for (const Detector* detector : {&shipped(), static_cast<const Detector*>(&learning)}) {
+    auto ask = [detector](const Question& q) {
+      if (q.kind == Kind::whole)
+        return detector->decide_with(q.raw, q.raw, q.context, q.hint);
+      if (q.kind == Kind::streaming)
+        return detector->decide_streaming(q.raw, q.raw, q.context, q.hint, q.line, q.last);
+      std::u16string units = unicode::to_utf16(q.raw);
+      return detector->mixed_word(units, units).value_or(Decision());
+    };
+    std::vector<Question> questions;
+    std::vector<Decision> typed;
+    Hint hint = Hint::none;
+    std::string context;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      // Every third word loses its last two keys and gets them again, the first one changed.
+      std::vector<std::string> keys;
+      const std::string& word = words[w];
+      for (std::size_t k = 1; k <= word.size(); ++k)
+        keys.push_back(word.substr(0, k));
+      if (w % 3 == 0 && word.size() >= 3) {
+        std::string retyped = word.substr(0, word.size() - 2) + (word[word.size() - 2] == 'a' ? 'e' : 'a');
+        for (const std::string& again : {word.substr(0, word.size() - 1), word.substr(0, word.size() - 2),
+                                         retyped, retyped + word.back()})
+          keys.push_back(again);
+      }
+      LineRecord line{.after_text = w % 5 == 0, .after_symbol = w % 11 == 0, .language = hint};
+      Hint last = Hint::none;
+      for (const std::string& prefix : keys) {
+        for (Kind kind : {Kind::streaming, Kind::split}) {
+          questions.push_back({kind, prefix, context, hint, line, last});
+          typed.push_back(ask(questions.back()));
+        }
+        last = typed[typed.size() - 2].korean ? Hint::korean : Hint::english;
+      }
+      questions.push_back({Kind::whole, keys.back(), context, hint, line, Hint::none});
+      typed.push_back(ask(questions.back()));
+      hint = hint_of(language_of(typed.back().text));
+      context = w % 4 == 0 ? prefs::context_key("오늘") : prefs::context_key(typed.back().text);
+    }
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+      Decision afresh;
+      std::thread([&] { afresh = ask(questions[i]); }).join();
+      expect_same(typed[i], afresh, questions[i].raw);
+    }
+  }
+}
 }  // namespace
 }  // namespace gareum::detector
