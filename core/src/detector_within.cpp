@@ -49,14 +49,22 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
   if (s.is_english(raw_text) || s.english_words.contains(unicode::lower_str(raw_text)))
     return std::nullopt;
   std::size_t n = raw.size(), m = keys.size();
+  // The keys after a split, looked up as text: views of the keys converted once, which are ASCII but
+  // for odd input (then each is converted on its own).
+  const std::string keys_text = str(keys);
+  std::string converted;
+  auto keys_from = [&](std::size_t at) -> std::string_view {
+    if (keys_text.size() == m)
+      return std::string_view(keys_text).substr(at);
+    converted = str(keys.substr(at));
+    return converted;
+  };
 
   // Computed on first need: the whole keys compose and read as Korean.
   std::optional<bool> whole_word;
   auto whole_word_test = [&] {
-    if (!whole_word) {
-      std::string keys_text = str(keys);
+    if (!whole_word)
       whole_word = syllables(keys) && scorer_.score(raw_text, keys_text, lean(Hint::none)).korean;
-    }
     return *whole_word;
   };
   auto korean_reading = [&](std::u16string_view text, std::u16string_view text_keys) {
@@ -72,7 +80,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
     // Only the last few keys can be an ending.
     std::size_t first = std::max(length + 1, m > longest_ending ? m - longest_ending : 0);
     for (std::size_t b = first; b + 1 <= n && b < m; ++b) {
-      if (!s.endings.contains(str(keys.substr(b))))
+      if (!s.endings.contains(keys_from(b)))
         continue;
       auto one = syllables(keys.substr(length, b - length));
       if (!one || length16(*one) != 1 || core_listed(s, *one))
@@ -111,7 +119,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
       if (capitals.beyond_english(s, 0, length))
         continue;
       bool capital = first_capital < length;
-      auto ending = m - length <= longest_ending ? s.endings.find(str(keys.substr(length))) : s.endings.end();
+      auto ending = m - length <= longest_ending ? s.endings.find(keys_from(length)) : s.endings.end();
       if (ending != s.endings.end()) {
         if (!english_stem(length))
           continue;
@@ -151,7 +159,7 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
   for (std::size_t length = n - 2; length >= 3; --length) {
     if (n - length > longest_particle)
       continue;
-    std::string tail = str(keys.substr(length));
+    std::string_view tail = keys_from(length);
     const std::string* particle = nullptr;
     for (const auto& [particle_keys, word] : s.particles)
       if (particle_keys == tail) {
