@@ -313,6 +313,7 @@ class UsageRules {
       return longest;
     }();
     const std::size_t longest_particle = std::max(key_bounds(s_).long_particles, key_bounds(s_).particles);
+    const std::size_t longest_ending = key_bounds(s_).endings;
     // Where the letters end and where the first real capitals stand, found once for every prefix.
     std::size_t letters = 0;
     while (letters < tail_.size() && ascii_letter(static_cast<unsigned char>(tail_[letters])))
@@ -332,7 +333,7 @@ class UsageRules {
       if (k > letters)
         continue;
       // The rest is looked up first: it is rarely an ending, and the list of terms is searched in full.
-      if (k <= longest_technical)
+      if (k <= longest_technical && rest.size() <= longest_ending)
         if (auto ending = s_.endings.find(rest);
             ending != s_.endings.end() && in_list(vocabulary::technical_words, unicode::lower_str(prefix)))
           return korean(std::string(prefix) + ending->second, kEnglishEnding, Confidence::Known);
