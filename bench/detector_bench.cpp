@@ -89,15 +89,19 @@ double micros(Clock::duration d) {
 }
 
 // Types the corpus key by key as the composition would: the streaming decision at every key, with
-// the last reading as hysteresis, then the whole-word decision at the boundary.
+// the last reading as hysteresis, then the whole-word decision at the boundary. Every round types the
+// same keys, so each key's median over the rounds leaves out most of what a busy machine adds to a
+// single key: `key_median_p99_us` is the p99 of those medians.
 void BM_TypeCorpus(benchmark::State& state) {
   const detector::Detector& d = shared_detector();
   std::vector<double> keys, boundaries, word_totals;
+  std::vector<std::vector<double>> by_key;
   std::string worst_word;
   double worst_total = 0.0;
   for (auto _ : state) {
     detector::Hint hint = detector::Hint::none;
     std::string context;
+    std::size_t typed = 0;
     for (const std::string& word : corpus()) {
       detector::LineRecord line{.after_text = false, .language = hint};
       detector::Hint last = detector::Hint::none;
@@ -108,6 +112,9 @@ void BM_TypeCorpus(benchmark::State& state) {
         detector::Decision shown = d.decide_streaming(prefix, prefix, context, hint, line, last);
         double spent = micros(Clock::now() - start);
         keys.push_back(spent);
+        if (by_key.size() <= typed)
+          by_key.emplace_back();
+        by_key[typed++].push_back(spent);
         total += spent;
         last = shown.korean ? detector::Hint::korean : detector::Hint::english;
         benchmark::DoNotOptimize(shown);
@@ -126,9 +133,13 @@ void BM_TypeCorpus(benchmark::State& state) {
       context = prefs::context_key(final_decision.text);
     }
   }
+  std::vector<double> medians;
+  for (const std::vector<double>& times : by_key)
+    medians.push_back(percentile(times, 0.50));
   state.counters["key_p50_us"] = percentile(keys, 0.50);
   state.counters["key_p99_us"] = percentile(keys, 0.99);
   state.counters["key_max_us"] = percentile(keys, 1.0);
+  state.counters["key_median_p99_us"] = percentile(medians, 0.99);
   state.counters["word_end_p50_us"] = percentile(boundaries, 0.50);
   state.counters["word_end_max_us"] = percentile(boundaries, 1.0);
   state.counters["word_all_keys_max_us"] = worst_total;
