@@ -252,6 +252,21 @@ double LanguageScorer::english(std::string_view text) const {
   std::size_t row = 0;
   double sum = 0.0;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Typed letters are ASCII: read and lower-cased in place.
+    if (auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
+      ++pos;
+      char lower =
+          byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte);
+      if (lower >= 'a' && lower <= 'z') {
+        std::size_t letter = static_cast<std::size_t>(lower - 'a');
+        sum += table[row][letter];
+        row = letter + 1;
+      } else {
+        sum += -4.0;
+        row = 0;
+      }
+      continue;
+    }
     char32_t c = unicode::next(text, pos);
     // Characters past the BMP are two UTF-16 units, each outside a-z.
     if (c > 0xFFFF) {
