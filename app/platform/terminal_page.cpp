@@ -41,47 +41,100 @@ struct Cut {
   bool reversed = false;  // some of its text is in reverse video
 };
 
-// The line cut into lines of at most `columns`, noting which of them show text in reverse video.
-std::vector<Cut> cut(std::string_view line, int columns, int indent) {
-  columns = std::max(columns, 1);
-  indent = std::clamp(indent, 0, columns / 2);
-  std::vector<Cut> lines(1);
-  std::string active;  // the styles set since the last reset
+// One piece of a line: an escape sequence, or a character with its columns and the styles it is
+// drawn in.
+struct Piece {
+  std::string_view bytes;
+  int width = 0;
+  bool escape = false;
+  std::string active;  // the styles set before it since the last reset
   bool reversed = false;
-  int used = 0;
+};
+
+std::vector<Piece> pieces(std::string_view line) {
+  std::vector<Piece> found;
+  std::string active;
+  bool reversed = false;
   for (std::size_t at = 0; at < line.size();) {
     if (line[at] == '\x1b') {
-      std::size_t length = escapeLength(line, at);
+      const std::size_t length = escapeLength(line, at);
       std::string_view sequence = line.substr(at, length);
-      lines.back().text += sequence;
-      if (sequence.ends_with('m')) {
-        if (sequence == kReset || sequence == "\x1b[m") {
-          active.clear();
-          reversed = false;
-        } else {
-          active += sequence;
-          reversed = reversed || sequence == "\x1b[7m";
-        }
+      found.push_back({sequence, 0, true, active, reversed});
+      if (sequence == kReset || sequence == "\x1b[m") {
+        active.clear();
+        reversed = false;
+      } else if (sequence.ends_with('m')) {
+        active += sequence;
+        reversed = reversed || sequence == "\x1b[7m";
       }
       at += length;
       continue;
     }
     const std::size_t length = std::min(scalarLength(static_cast<unsigned char>(line[at])), line.size() - at);
-    const int width = scalarColumns(scalarAt(line, at, length));
-    if (used + width > columns && used > (lines.size() > 1 ? indent : 0)) {
-      if (!active.empty())
-        lines.back().text += kReset;
-      lines.push_back({active + std::string(static_cast<std::size_t>(indent), ' '), false});
-      used = indent;
-      if (line[at] == ' ') {  // the space at the cut starts no line
-        ++at;
-        continue;
+    found.push_back(
+        {line.substr(at, length), scalarColumns(scalarAt(line, at, length)), false, active, reversed});
+    at += length;
+  }
+  return found;
+}
+
+// The line cut into lines of at most `columns`, at the last space that lets a line fit, else at a
+// character; noting which of them show text in reverse video.
+std::vector<Cut> cut(std::string_view line, int columns, int indent) {
+  columns = std::max(columns, 1);
+  indent = std::clamp(indent, 0, columns / 2);
+  const std::vector<Piece> all = pieces(line);
+  std::vector<Cut> lines;
+  std::size_t from = 0;
+  while (from < all.size() || lines.empty()) {
+    const bool continued = !lines.empty();
+    // A line after a cut starts at its first character that is no space; styles alone end the line
+    // before.
+    if (continued) {
+      while (from < all.size() && !all[from].escape && all[from].bytes == " ")
+        ++from;
+      if (std::all_of(all.begin() + static_cast<std::ptrdiff_t>(from), all.end(),
+                      [](const Piece& piece) { return piece.escape; })) {
+        for (; from < all.size(); ++from)
+          lines.back().text += all[from].bytes;
+        break;
       }
     }
-    lines.back().text += line.substr(at, length);
-    lines.back().reversed = lines.back().reversed || reversed;
-    used += width;
-    at += length;
+    int used = continued ? indent : 0;
+    std::size_t to = from, lastSpace = all.size();
+    bool characters = false, word = false;
+    while (to < all.size()) {
+      const Piece& piece = all[to];
+      if (!piece.escape) {
+        if (used + piece.width > columns && characters) {
+          if (piece.bytes != " " && lastSpace != all.size())
+            to = lastSpace;
+          break;
+        }
+        if (piece.bytes == " ") {
+          if (word)
+            lastSpace = to;
+        } else {
+          word = true;
+        }
+        used += piece.width;
+        characters = true;
+      }
+      ++to;
+    }
+    Cut made;
+    if (continued && from < all.size())
+      made.text = all[from].active + std::string(static_cast<std::size_t>(indent), ' ');
+    for (std::size_t at = from; at < to; ++at) {
+      made.text += all[at].bytes;
+      made.reversed = made.reversed || (!all[at].escape && all[at].reversed);
+    }
+    if (to < all.size() && !all[to].active.empty())
+      made.text += kReset;
+    lines.push_back(std::move(made));
+    if (to == from)
+      break;
+    from = to;
   }
   return lines;
 }
