@@ -5,6 +5,7 @@
 // runs on a terminal of its own.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -26,11 +27,15 @@ namespace gareum::app {
 // character away; Return presses the focused button, or else the window's default button (a field's
 // own Return first, a new line in a text view); Esc presses the window's cancel button, or closes the
 // window. An alert shown on the window is answered by its buttons' numbers, Return for the first and
-// Esc for the last.
+// Esc for the last. The focus follows the default button from one button to another, so that a
+// question shown with its own answer for Return has the focus.
 class TerminalWindow : public platform::TerminalOverlay {
  public:
   // `window` gives the window while it lives (none once it is gone); the overlay is open while it is
-  // shown. While `busy` answers true, the keys that press or choose wait.
+  // shown. While `busy` answers true (a request in flight), a press on a button goes to it at once and
+  // does nothing when the button is disabled; a Return of a field or a list of its own waits until the
+  // window is no longer busy, and is dropped when what it was aimed at changed or was disabled. The
+  // focus then stays on a control that the request disabled.
   explicit TerminalWindow(std::function<ui::Node*()> window, std::function<bool()> busy = {});
 
   static constexpr std::string_view keys =
@@ -50,9 +55,23 @@ class TerminalWindow : public platform::TerminalOverlay {
     std::string identifier;
     std::string text;
     int ordinal = 0;  // among the controls before it with the same kind, identifier and text
+
+    bool matches(const ui::Node& node) const;
+    bool operator==(const Focus&) const = default;
+  };
+  // A press that waits, and the control it is aimed at.
+  struct Held {
+    std::uint16_t keyCode = 0;
+    std::optional<Focus> aim;
   };
 
   ui::Node* live();
+  bool busy() const;
+  std::optional<Focus> identify(const ui::Node* node);
+  ui::Node* find(const std::optional<Focus>& focus);
+  // What a press on `focus` acts on (the control, or the window's Return button; none when it types),
+  // and whether it acts on what a request in flight may change.
+  ui::Node* aim(ui::Node* focus, bool returnKey, bool& waits);
   void move(int by);
   void chooseNext(ui::Node& node, int by);
   void press(ui::Node& node, bool returnKey);
@@ -64,6 +83,8 @@ class TerminalWindow : public platform::TerminalOverlay {
   std::function<ui::Node*()> window_;
   std::function<bool()> busy_;
   std::optional<Focus> focus_;
+  std::optional<Focus> default_;  // the Return button when the focus last looked
+  std::optional<Held> held_;
   int first_ = 0;  // the first line shown
 };
 

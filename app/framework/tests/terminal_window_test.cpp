@@ -195,6 +195,78 @@ TEST_F(TerminalWindowTest, AFolderPanelTakesATypedPathOnceItNamesAFolder) {
   EXPECT_TRUE(window->window().shown);
 }
 
+TEST_F(TerminalWindowTest, WhileBusyAButtonIsPressedAtOnceAndAFieldsOwnReturnWaitsForItsField) {
+  bool busy = false;
+  TerminalWindow waiting([this] { return window.get(); }, [&] { return busy; });
+  ui::Node* name = ui::findText(*window, "", ui::Kind::textField);
+  ASSERT_NE(name, nullptr);
+  name->action = [this] { log.push_back("name"); };
+  ui::Node* run = ui::findText(*window, "실행", ui::Kind::button);
+  ASSERT_EQ(waiting.focused(), run);
+
+  // The button the request disabled keeps the focus, and a press on it goes nowhere.
+  busy = true;
+  run->enabled = false;
+  EXPECT_EQ(waiting.focused(), run);
+  EXPECT_NE(waiting.screen(80, 24).find("\x1b[7m\x1b[2m[실행]"), std::string::npos);
+  for (std::uint16_t code : {key::return_, key::space, key::keypadEnter}) {
+    EXPECT_FALSE(waiting.holds(press(code)));
+    waiting.take(press(code));
+  }
+  EXPECT_TRUE(log.empty());
+  // Tab leaves it for the controls in use; one enabled while busy is pressed at once.
+  waiting.take(press(key::tab));
+  EXPECT_EQ(waiting.focused()->label, "고르기");
+  waiting.take(press(key::tab, platform::modifier::shift));
+  ASSERT_EQ(waiting.focused()->text, "다시");
+  EXPECT_FALSE(waiting.holds(press(key::space)));
+
+  // A field's own Return waits, and goes to its field once the window is idle.
+  waiting.take(press(key::tab, platform::modifier::shift));
+  ASSERT_EQ(waiting.focused(), name);
+  EXPECT_FALSE(waiting.holds(press(key::space)));  // a space typed
+  EXPECT_TRUE(waiting.holds(press(key::return_)));
+  busy = false;
+  EXPECT_FALSE(waiting.holds(press(key::return_)));
+  waiting.take(press(key::return_));
+  EXPECT_EQ(log, std::vector<std::string>{"name"});
+
+  // One that waited while its field was disabled is dropped, not handed to another control.
+  busy = true;
+  EXPECT_TRUE(waiting.holds(press(key::return_)));
+  name->enabled = false;
+  run->enabled = true;
+  busy = false;
+  waiting.take(press(key::return_));
+  EXPECT_EQ(log, std::vector<std::string>{"name"});
+}
+
+TEST_F(TerminalWindowTest, TheFocusFollowsTheDefaultButtonFromWhereItStood) {
+  ui::Node* run = ui::findText(*window, "실행", ui::Kind::button);
+  ui::Node* again = ui::findText(*window, "다시", ui::Kind::button);
+  ASSERT_EQ(overlay->focused(), run);
+  // A question's answer takes Return: the focus goes with it.
+  run->button().keyEquivalent = ui::Key::none;
+  again->button().keyEquivalent = ui::Key::return_;
+  EXPECT_EQ(overlay->focused(), again);
+  // Not when the focus stood elsewhere.
+  overlay->take(press(key::tab));
+  ASSERT_EQ(overlay->focused(), run);
+  overlay->take(press(key::tab));
+  ASSERT_EQ(overlay->focused()->label, "고르기");
+  again->button().keyEquivalent = ui::Key::none;
+  run->button().keyEquivalent = ui::Key::return_;
+  EXPECT_EQ(overlay->focused()->label, "고르기");
+}
+
+TEST_F(TerminalWindowTest, ControlCharactersOfTheContentCannotReachTheTerminal) {
+  auto& content = *window->children.front();
+  content.insert(0, ui::label("a\x1b[2Jb\tc\x07\u0085d"));
+  std::string screen = overlay->screen(80, 24);
+  EXPECT_NE(screen.find("\na?[2Jb    c??d\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
+}
+
 TEST_F(TerminalWindowTest, ALongWindowShowsTheLinesAroundTheFocus) {
   auto& content = *window->children.front();
   for (int line = 0; line < 30; ++line)
