@@ -134,9 +134,11 @@ bool menuYields(const Node& child) {
   return child.kind == Kind::popUp && !child.choice().pullsDown && !child.width;
 }
 
+double choiceTitleWidth(const Node& node);
+
 double menuFloor(const Node& child, double natural) {
-  return std::min(natural,
-                  std::max(child.minWidth.value_or(0), kSegmentPadding + kPopUpArrows + kMenuTitleKept));
+  return std::min(natural, std::max(child.minWidth.value_or(0), choiceTitleWidth(child) + kSegmentPadding +
+                                                                    kPopUpArrows + kMenuTitleKept));
 }
 
 // Takes `over` points from the menus of a row, each in proportion to what it can give.
