@@ -332,6 +332,7 @@ void dumpNode(std::string& out, const Node& node, int depth, const DumpOptions& 
   line.size("height", node.height);
   line.size("minWidth", node.minWidth);
   line.size("minHeight", node.minHeight);
+  line.size("maxWidth", node.maxWidth);
   line.flag(node.fill, "fill");
   line.flag(node.grows && node.kind != Kind::spacer, "grows");
   line.size("after", node.spacingAfter);
