@@ -25,6 +25,7 @@
 #include "platform/bundle.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
+#include "platform/logger.h"
 #include "platform/main_queue.h"
 #include "platform/process_info.h"
 #include "platform/processes.h"
@@ -285,17 +286,17 @@ std::variant<platform::FileLock, int> servingLock() {
 
 // While the terminal is the document, log lines would scribble over it: when standard error is that
 // terminal, they go to "Library/Logs/Gareum.log" in the home folder instead, as they would go to the
-// system log on a Mac. Only a regular file is taken (a FIFO there would hang the start); without it
-// the log stays on standard error.
+// system log on a Mac; a log past 1 MB at the start is kept aside as "Gareum.log.1". Only a regular
+// file is taken (a FIFO there would hang the start); without it the log stays on standard error.
 void logToFile() {
+  constexpr std::uintmax_t kLogLimit = 1u << 20;
   if (!isatty(STDERR_FILENO))
     return;
   std::filesystem::path folder = std::filesystem::path(platform::processInfo().homeFolder()) / "Library/Logs";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  platform::AppendFile log = platform::AppendFile::open(folder / "Gareum.log", 0644);
   if (std::optional<platform::FileError> failed =
-          log.error() ? log.error() : log.duplicateOnto(STDERR_FILENO))
+          platform::appendToLogFile(STDERR_FILENO, folder / "Gareum.log", kLogLimit))
     app::Shell::log().error("log file not used: " + (folder / "Gareum.log").string() + ": " +
                             failed->description());
 }
