@@ -493,6 +493,7 @@ void Shell::reset() {
   old->engine.reset();
   delete old;
   current() = new Members;
+  AdaptiveLearning::resetShared();  // the core wired it in; its queue is the old main queue's
 }
 
 }  // namespace gareum::app
