@@ -31,6 +31,7 @@
 #include "platform/main_queue.h"
 #include "platform/notifications.h"
 #include "platform/panels.h"
+#include "platform/process_info.h"
 #include "platform/terminal_host.h"
 #include "platform/terminal_host_line.h"
 #include "platform/terminal_keys.h"
@@ -50,6 +51,8 @@ constexpr double kCellHeight = 16;
 constexpr double kOverlayRedraw = 0.05;
 // How far around the caret characters are looked for on a long line, in UTF-16 units.
 constexpr std::int64_t kCharacterReach = 256;
+// Said in place of opening an address or a file, before what would have opened.
+constexpr std::string_view kNotOpened = "터미널에서는 열지 않습니다 · ";
 
 struct TerminalSize {
   int columns = 80;
@@ -362,10 +365,15 @@ class TerminalHost {
 
   int run() {
     raw_.emplace(options_.input);
+    pastes_.emplace(options_.output);
     resize_.emplace(options_.output);
     // From the moment the terminal is raw, a signal ends the host as Ctrl+C does.
     std::optional<TerminalSignals> signals;
     signals.emplace([this] { finish(); });
+    std::optional<TerminalClipboard> clipboard;
+    clipboard.emplace(options_.output);
+    reader_.emplace(options_.input, options_.escapeDelay, options_.pasteDelay, true,
+                    [this](std::vector<TerminalInput>& inputs) { decoded(inputs); });
     document_ =
         std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
     offerToTheSystem();
@@ -382,14 +390,16 @@ class TerminalHost {
     alive_.reset();
     document_->detach();
     input.cancel();
+    reader_.reset();
+    clipboard.reset();
     signals.reset();
-    escape_timer_.cancel();
     overlay_timer_.cancel();
     overlays_.clear();
     panels().onChange(nullptr);
     panels().setDrawsFrames(drewFrames);
     withdrawFromTheSystem();
     resize_.reset();
+    pastes_.reset();
     raw_.reset();
     return 0;
   }
@@ -458,14 +468,37 @@ class TerminalHost {
     application->set(std::string(ax_attribute::role), AXValue("AXApplication"));
     application->set(std::string(ax_attribute::focusedElement), AXValue(AXElementRef(field)));
     setHostApplicationElement(self.processIdentifier, application);
+    setHostOpenRequests([alive = std::weak_ptr<TerminalHost*>(alive_)](const std::string& target) {
+      auto tell = [alive, target] {
+        if (std::shared_ptr<TerminalHost*> host = alive.lock())
+          (*host)->notOpened(target);
+      };
+      if (mainQueue().isCurrent())
+        tell();
+      else
+        mainQueue().async(tell);
+    });
     workspaceNotificationCenter().post(notice::didActivateApplication, {{"NSApplicationBundleIdentifier",
                                                                          options_.documentBundleIdentifier}});
   }
 
   void withdrawFromTheSystem() {
+    setHostOpenRequests(nullptr);
     setHostApplicationElement(static_cast<std::int32_t>(::getpid()), nullptr);
     setHostFrontmostApplication(std::nullopt);
     setHostScreens({defaultScreen()});
+  }
+
+  // An address or a file the application asked to open, which this machine does not open: the status
+  // line says so, with the home folder as "~", until the next key.
+  void notOpened(const std::string& target) {
+    std::string shown = target;
+    const std::string home = processInfo().homeFolder();
+    if (home.size() > 1 && shown.starts_with(home) &&
+        (shown.size() == home.size() || shown[home.size()] == '/'))
+      shown = "~" + shown.substr(home.size());
+    host_notice_ = std::string(kNotOpened) + shown;
+    scheduleDraw();
   }
 
   void updateScreen() {
@@ -487,28 +520,13 @@ class TerminalHost {
     // The keys of the last read go first, and the end of the input after them.
     if (!waiting_.empty())
       return;
-    char chunk[4096];
-    ssize_t count = ::read(options_.input, chunk, sizeof chunk);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN))
-      return;
-    if (count <= 0) {
+    if (!reader_->read())
       finish();
-      return;
-    }
-    escape_timer_.cancel();
-    pending_.append(chunk, static_cast<std::size_t>(count));
-    decode(false);
-    if (!pending_.empty())
-      escape_timer_ = mainQueue().after(options_.escapeDelay, [this] { decode(true); });
   }
 
-  void decode(bool final) {
-    std::size_t used = 0;
-    // The list is the host's between reads, for its room.
-    decodeTerminalInput(pending_, final, used, decoded_);
-    pending_.erase(0, used);
-    waiting_.insert(waiting_.end(), std::make_move_iterator(decoded_.begin()),
-                    std::make_move_iterator(decoded_.end()));
+  void decoded(std::vector<TerminalInput>& inputs) {
+    waiting_.insert(waiting_.end(), std::make_move_iterator(inputs.begin()),
+                    std::make_move_iterator(inputs.end()));
     if (!waiting_turn_)
       takeWaiting();
   }
@@ -547,6 +565,8 @@ class TerminalHost {
       finish();
       return;
     }
+    // What was typed after a notice of the host's own was seen.
+    host_notice_.clear();
     // While the menu is on its way or an overlay is in front, keys wait for it in order.
     if (menu_pending_ || !overlays_.empty()) {
       overlay_keys_.push_back(input);
@@ -596,7 +616,23 @@ class TerminalHost {
         send(event);
         return;
       }
+      case TerminalInput::Kind::paste:
+        paste(input.text);
+        return;
     }
+  }
+
+  // A paste goes into the line as a paste goes into a document, not through the input method: after
+  // the keys already on their way, the word in progress is committed and the text replaces the
+  // selection.
+  void paste(const std::u16string& text) {
+    feedEventStream(TapEvent{0, 0, 0, false, 1},
+                    [this, text, alive = std::weak_ptr<TerminalHost*>(alive_)](bool) {
+                      if (alive.expired() || stopped_ || finishing_)
+                        return;
+                      server_.commitComposition(document_);
+                      document_->insertText(text, Range::none());
+                    });
   }
 
   static std::uint64_t tapBits(std::uint16_t keyCode) {
@@ -677,6 +713,9 @@ class TerminalHost {
         break;
       TerminalInput next = overlay_keys_.front();
       overlay_keys_.pop_front();
+      // A window types a paste into its field as text that no key types.
+      if (next.kind == TerminalInput::Kind::paste)
+        next.kind = TerminalInput::Kind::text;
       front->take(next);
     }
     if (overlays_.empty())
@@ -731,6 +770,8 @@ class TerminalHost {
       return {};
     if (!panels().shown().empty())
       return panelRuns(*panels().shown().front().panel);
+    if (!host_notice_.empty())
+      return {{host_notice_, false}};
     std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
     return {{idle.empty() ? std::string("Ctrl+C: quit") : idle, false}};
   }
@@ -758,6 +799,10 @@ class TerminalHost {
 
   void drawOverlay(TerminalOverlay& overlay) {
     std::string screen = overlay.screen(size_.columns, size_.rows);
+    // A notice of the host's own takes the bottom row until the next key.
+    if (!host_notice_.empty())
+      screen += "\x1b[" + std::to_string(size_.rows) + ";1H\x1b[2K" +
+                statusBytes({{host_notice_, false}}, size_.columns - 1);
     std::string out;
     if (!alternate_) {
       out += "\x1b[?1049h\x1b[?25l";
@@ -820,7 +865,7 @@ class TerminalHost {
   // The status line's bytes, made again only when its runs or its width changed. While no panel shows
   // anything the idle text is compared with the runs drawn last without making runs of it.
   const std::string& statusLine(int columns) {
-    if (!finishing_status_ && panels().shown().empty()) {
+    if (!finishing_status_ && panels().shown().empty() && host_notice_.empty()) {
       std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
       std::string_view text = idle.empty() ? std::string_view("Ctrl+C: quit") : std::string_view(idle);
       const bool same =
@@ -850,18 +895,17 @@ class TerminalHost {
   TerminalSize size_;
   bool screen_set_ = false;
   std::optional<RawTerminalMode> raw_;
+  std::optional<PasteMarking> pastes_;
   std::optional<ResizeWatch> resize_;
+  std::optional<TerminalReader> reader_;
   std::vector<PanelRun> status_runs_;
   int status_columns_ = 0;
   std::string status_bytes_;
   // What the status row shows as this host last wrote it; unknown once something else may have drawn there.
   std::optional<std::string> status_shown_;
-  std::string pending_;
-  std::vector<TerminalInput> decoded_;
   // Keys read and not handed on yet, and whether a turn of the main queue is due to take the next.
   std::deque<TerminalInput> waiting_;
   bool waiting_turn_ = false;
-  WorkItem escape_timer_;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};
   bool finishing_ = false;
@@ -874,6 +918,8 @@ class TerminalHost {
   WorkItem overlay_timer_;
   bool alternate_ = false;
   std::string overlay_shown_;
+  // What the host itself has to say (an open request it did not carry out); empty when nothing.
+  std::string host_notice_;
   // What the last drawing wrote, kept for the room it has.
   DrawnLine caret_line_;
   std::string frame_;
