@@ -135,8 +135,12 @@ class Decoder {
         break;
       }
     }
-    if (pasting_ != nullptr)
+    if (pasting_ != nullptr) {
       *pasting_ = paste_;
+    } else if (paste_ && !final_) {
+      // Taken only whole: the paste waits for its end mark from its begin mark on.
+      at_ = paste_begun_;
+    }
     used = at_;
     return std::move(out_);
   }
@@ -154,13 +158,11 @@ class Decoder {
       return true;
     }
     if (pasting_ == nullptr) {
-      paste_ = false;
-      if (!final_) {
-        at_ = paste_begun_;
+      if (!final_)
         return false;
-      }
       emitPaste(bytes_.substr(at_));
       at_ = bytes_.size();
+      paste_ = false;
       return true;
     }
     std::size_t cut = bytes_.size() - heldTail();

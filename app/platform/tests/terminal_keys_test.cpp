@@ -145,10 +145,13 @@ TEST(TerminalKeys, AMarkedPasteIsItsTextAndTheKeysAroundItStayKeys) {
 
   // Decoded one call at a time, a paste is taken only whole: without its end mark it waits from its
   // begin mark on, unless nothing more comes.
-  std::size_t used = 0;
-  EXPECT_EQ(decodeTerminalInput("x\x1b[200~ab", false, used), std::vector<TerminalInput>{press(key::x)});
-  EXPECT_EQ(used, 1u);
+  for (std::string_view open : {"x\x1b[200~ab", "x\x1b[200~"}) {
+    std::size_t used = 0;
+    EXPECT_EQ(decodeTerminalInput(open, false, used), std::vector<TerminalInput>{press(key::x)}) << open;
+    EXPECT_EQ(used, 1u) << open;
+  }
   EXPECT_EQ(decoded("\x1b[200~ab\x1b[20"), std::vector<TerminalInput>{pasted(u"ab\x1b[20")});
+  EXPECT_EQ(decoded("\x1b[200~"), std::vector<TerminalInput>{});
 }
 
 // Read by read, a paste comes in pieces that join into its text wherever the reads split it: in its
