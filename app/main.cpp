@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clients/personal_assist_terminal.h"
+#include "framework/address.h"
 #include "framework/cli.h"
 #include "input/diagnostics.h"
 #include "input/focused_field.h"
@@ -322,6 +323,8 @@ int serve() {
   app::LegacyData::migrateAtLaunch(app::Shell::log());
   app::Settings::migrateInputStyle();  // settings taken over just now are upgraded in this launch too
   app::Shell::parts() = app::ShellParts::system();
+  // The framework's links and settings buttons open through the workspace, as the shell's own do.
+  app::installURLOpener([](const std::string& address) { return platform::workspace().openURL(address); });
   app::Shell::core();
   app::Shell::updateCapsMonitor();
   app::Shell::updateSwitchTap();
