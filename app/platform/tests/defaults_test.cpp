@@ -123,10 +123,11 @@ TEST_F(DefaultsTest, AnotherWritersChangesAreSeenAndNeverNotified) {
 }
 
 TEST_F(DefaultsTest, AnotherWritersChangedKeysAreToldWithoutARead) {
-  std::shared_ptr<Defaults> mine = standardDefaults(kDomain);
-  std::shared_ptr<Defaults> theirs = standardDefaults(kDomain);
+  // Before the objects: their watchers may still tell while they end.
   std::mutex mutex;
   std::vector<std::string> told;
+  std::shared_ptr<Defaults> mine = standardDefaults(kDomain);
+  std::shared_ptr<Defaults> theirs = standardDefaults(kDomain);
   mine->observeOutsideChanges([&](const std::vector<std::string>& keys) {
     std::lock_guard lock(mutex);
     told.insert(told.end(), keys.begin(), keys.end());
