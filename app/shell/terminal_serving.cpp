@@ -11,7 +11,9 @@
 #include "platform/terminal_keys.h"
 #include "platform/terminal_menu.h"
 #include "settings/settings.h"
+#include "settings_window/settings_window.h"
 #include "shell/shell.h"
+#include "shell/shell_settings.h"
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
 
@@ -132,6 +134,13 @@ void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions
   services.showLearningStatistics = thenPresent(std::move(services.showLearningStatistics));
   services.showAbout = thenPresent(std::move(services.showAbout));
   Shell::parts().windows = std::make_shared<TerminalWindows>(Shell::parts().windows);
+  // Quitting while the first-run guide is shown closes it, as its close button does: it was seen.
+  options.shutdown = [saveAll = std::move(options.shutdown)] {
+    if (ShellSettings::guideShown())
+      SettingsWindow::close();
+    if (saveAll)
+      saveAll();
+  };
 
   // The hint of how to switch stays until the first switch of this run.
   std::shared_ptr<InputCore> core = controllers.core;
