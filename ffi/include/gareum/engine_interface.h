@@ -72,7 +72,7 @@
  *   keyboard_preview_labels  what each printable key types on its own on a layout
  *   prepare_tables           builds the process-wide tables ahead, so that the first key does not wait
  */
-#define GAREUM_ENGINE_FUNCTIONS(F)                                                     \
+#define GAREUM_ENGINE_FUNCTIONS(F)                                                      \
   F(keyboard_preview_labels, keyboardPreviewLabels, TextList, (KeyboardKind, keyboard)) \
   F(prepare_tables, prepareTables, Nothing)
 
