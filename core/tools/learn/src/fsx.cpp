@@ -65,7 +65,12 @@ Status private_dir(const std::filesystem::path& path) {
   return S_ISDIR(info.st_mode) ? Status() : Status(codes::state_unsafe);
 }
 
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+Status write_atomic(const std::filesystem::path& path,
+                    std::string_view bytes,
+                    mode_t mode,
+                    std::uint64_t limit) {
+  if (bytes.size() > limit)
+    return codes::state_too_large;
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     return codes::state_unsafe;

@@ -28,7 +28,12 @@ Status private_dir(const std::filesystem::path& path);
 
 // Replaces the file with `bytes` through ".<name>.<pid>.tmp" beside it, created with exactly `mode`,
 // flushed to stable storage and renamed over the target. Never follows a link at either name.
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+// Bytes over `limit`, the bound its reader takes, are refused with "state_too_large" before
+// anything is written: the tool never leaves a file it cannot read back.
+Status write_atomic(const std::filesystem::path& path,
+                    std::string_view bytes,
+                    mode_t mode,
+                    std::uint64_t limit = kStateFileLimit);
 
 // The bytes of a regular file of at most `limit` bytes; nothing when the file does not exist.
 Result<std::optional<std::string>> read(const std::filesystem::path& path, std::uint64_t limit);

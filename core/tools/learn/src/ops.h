@@ -45,7 +45,7 @@ struct Budget {
 // What one collection over the sources did.
 struct CollectStats {
   std::optional<Code> stop;  // the budget that ended it early
-  bool truncated = false;    // a folder source held more files than are taken
+  bool truncated = false;    // a source held more files or words than are taken
   std::uint32_t seen = 0;
   std::uint32_t read = 0;
   std::uint32_t unchanged = 0;
@@ -196,8 +196,11 @@ class Learner {
                        const Budget& budget);
 
   // Reads the new and changed documents of the sources into their observation files, saving as
-  // it goes; a budget stop leaves the rest for the next collection.
+  // it goes; a budget stop leaves the rest for the next collection. A source whose records reach
+  // the observation bound takes no more documents and counts as truncated.
   Result<CollectStats> collect(const std::vector<state::Source>& sources, const Budget& budget);
+  // A smaller bound on each source's records than state::kObservationBound, for tests.
+  void bound_observations(std::uint64_t bytes) { observation_bound_ = bytes; }
 
  private:
   // Takes the run lock, held until this object ends (after the reply has been written).
@@ -227,6 +230,7 @@ class Learner {
   clock::Meter& meter_;
   std::optional<fsx::RunLock> lock_;
   std::map<std::string, std::vector<state::Doc>> observed_;
+  std::uint64_t observation_bound_ = state::kObservationBound;
 };
 
 }  // namespace gareum_learn::ops

@@ -508,6 +508,13 @@ std::string serialize(const std::vector<Doc>& docs) {
   return serialize_list(docs);
 }
 
+std::uint64_t serialized_size(const Doc& doc) {
+  thread_local std::string scratch;
+  scratch.clear();
+  append(scratch, doc);
+  return scratch.size() + 3;  // the braces and the comma
+}
+
 Result<std::vector<Candidate>> parse_candidates(std::string_view bytes) {
   return parse_list<Candidate>(bytes);
 }

@@ -97,6 +97,12 @@ std::size_t expire(std::vector<Doc>& docs, std::int64_t now);
 
 Result<std::vector<Doc>> parse_observations(std::string_view bytes);
 std::string serialize(const std::vector<Doc>& docs);
+// The bytes the record takes in its file, the comma before it included.
+std::uint64_t serialized_size(const Doc& doc);
+
+// The most a source's records may take in its observation file: well below the bound its
+// reader takes, so that the file can always be read back and rewritten.
+inline constexpr std::uint64_t kObservationBound = 25'165'824;  // 24 MiB
 
 // The outcome of a candidate's development check.
 struct Dev {
