@@ -160,6 +160,21 @@ Status remove(const std::filesystem::path& path) {
   return {};
 }
 
+Status remove_temporaries(const std::filesystem::path& folder, std::string_view prefix) {
+  auto listed = list(folder);
+  if (!listed)
+    return listed.code();
+  for (const std::filesystem::path& entry : *listed) {
+    std::string name = entry.filename().string();
+    std::string_view rest = name;
+    if (!rest.starts_with('.') || !rest.substr(1).starts_with(prefix) || !rest.ends_with(".tmp"))
+      continue;
+    if (Status removed = fsx::remove(entry); !removed)
+      return removed;
+  }
+  return {};
+}
+
 Result<RunLock> lock(const std::filesystem::path& state_folder, std::int64_t wait_ns, clock::Meter& meter) {
   std::filesystem::path path = state_folder / "run.lock";
   RunLock held{gareum::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))};

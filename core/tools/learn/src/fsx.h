@@ -57,6 +57,10 @@ Result<std::vector<std::filesystem::path>> list(const std::filesystem::path& fol
 // Deletes a file; a missing one counts as deleted.
 Status remove(const std::filesystem::path& path);
 
+// Deletes what crashed writers of files named `prefix`… left in the folder: their temporary files
+// ".<prefix>….tmp". Only for a caller that holds the run lock, which every writer takes.
+Status remove_temporaries(const std::filesystem::path& folder, std::string_view prefix);
+
 // The held run lock; closing the handle frees it.
 struct RunLock {
   gareum::UniqueFd handle;

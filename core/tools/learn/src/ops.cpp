@@ -121,18 +121,23 @@ Result<Value> Learner::source_list() {
     return state.code();
   Value listed = Value::array();
   for (const state::Source& source : state->sources) {
+    Value entry = {{"id", source.id},     {"path", source.path},
+                   {"kind", source.kind}, {"added_at", source.added_at},
+                   {"documents", 0},      {"skipped", 0}};
+    // A source whose records cannot be read is listed all the same, with the code of its file, so
+    // that it can be seen and forgotten.
     auto docs = store_.observations(source.id);
-    if (!docs)
-      return docs.code();
+    if (!docs) {
+      entry["error"] = docs.code().text;
+      listed.push_back(std::move(entry));
+      continue;
+    }
     std::uint64_t documents = 0;
     for (const state::Doc& doc : *docs)
       documents += doc.skipped.empty() && !doc.expired ? 1 : 0;
-    listed.push_back({{"id", source.id},
-                      {"path", source.path},
-                      {"kind", source.kind},
-                      {"added_at", source.added_at},
-                      {"documents", documents},
-                      {"skipped", docs->size() - documents}});
+    entry["documents"] = documents;
+    entry["skipped"] = docs->size() - documents;
+    listed.push_back(std::move(entry));
   }
   return ok({{"sources", std::move(listed)}});
 }

@@ -99,7 +99,7 @@ Status forget_decisions(const std::filesystem::path& state_folder) {
     if (Status removed = fsx::remove(path); !removed)
       return removed;
   }
-  return {};
+  return fsx::remove_temporaries(state_folder, kPrefix);
 }
 
 }  // namespace gareum_learn::ops

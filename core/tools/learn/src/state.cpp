@@ -674,13 +674,15 @@ Result<Store::Sizes> Store::observation_sizes(std::string_view id) const {
 Status Store::remove_observations(std::string_view id) const {
   auto path = observation_path(id);
   if (!path)
-    return codes::state_corrupt;
+    return {};  // no file is ever named after it
   auto added = added_files(folder_, id);
   if (!added)
     return added.code();
   if (Status removed = remove_added(*added); !removed)
     return removed;
-  return fsx::remove(*path);
+  if (Status removed = fsx::remove(*path); !removed)
+    return removed;
+  return fsx::remove_temporaries(folder_ / "observations", std::string(id) + ".");
 }
 
 Result<std::vector<Candidate>> Store::candidates() const {

@@ -169,7 +169,7 @@ class Store {
     std::size_t added_files = 0;
   };
   Result<Sizes> observation_sizes(std::string_view id) const;
-  // Removes the source's file and its added files.
+  // Removes the source's file, its added files and what crashed writers of them left.
   Status remove_observations(std::string_view id) const;
 
   // "candidates.json"; a missing file gives no candidates.

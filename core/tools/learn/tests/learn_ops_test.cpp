@@ -200,7 +200,7 @@ TEST(Sources, ListCountsDocumentsAndSkippedRecords) {
   EXPECT_EQ((*listed)["sources"][0]["documents"], 2);
   EXPECT_EQ((*listed)["sources"][0]["skipped"], 2);
 
-  write_file(home.paths.state / "observations" / (id + ".json"), "[");
+  write_file(home.paths.state / "state.json", "{");
   EXPECT_EQ(home.learner().source_list().code(), codes::state_corrupt);
 }
 
