@@ -35,6 +35,15 @@ Status write_atomic(const std::filesystem::path& path,
                     mode_t mode,
                     std::uint64_t limit = kStateFileLimit);
 
+// The slowest of this process's small durable writes (at most kSmallWrite bytes, flushes
+// included) on the system's monotonic clock; 0 before the first. What a write that ends a run is
+// taken to cost on this disk as it is now.
+inline constexpr std::uint64_t kSmallWrite = 1'048'576;
+std::int64_t slowest_write_ns();
+// Times one small durable write into the folder, removed at once, so that the slowest write is
+// known before the first write that counts on it.
+void probe_writes(const std::filesystem::path& folder);
+
 // The bytes of a regular file of at most `limit` bytes; nothing when the file does not exist.
 Result<std::optional<std::string>> read(const std::filesystem::path& path, std::uint64_t limit);
 

@@ -31,15 +31,30 @@ Value ok(Value payload);
 
 // The limits of one run and the instant it started.
 struct Budget {
+  // Writes that may follow the last look at the budget: a checkpoint or the candidates and the
+  // memory fingerprint, the state and the report.
+  static constexpr std::int64_t kClosingWrites = 4;
+  // What a small durable write is taken to cost at least.
+  static constexpr std::int64_t kWriteFloor = 150'000'000;  // ns
+
   std::int64_t start = 0;     // monotonic nanoseconds
   std::uint64_t seconds = 0;  // 0 fails the first check
   std::uint64_t bytes = 0;    // bound on the peak resident set size
   clock::Meter* meter = nullptr;
+  // When given, the time limit covers the writes that end the run too: the work stops while
+  // kClosingWrites writes, each as slow as the slowest seen so far (fsx::slowest_write_ns), still
+  // fit.
+  std::int64_t (*slowest_write)() = nullptr;
 
   // "time_budget" or "memory_budget" once either is used up, time tested first.
   std::optional<Code> exceeded() const;
-  // Whether work of `ns` nanoseconds started now would end before the time limit.
+  // Whether work of `ns` nanoseconds started now would end before the time limit, with the
+  // closing writes after it.
   bool room(std::int64_t ns) const;
+  // What one small durable write is taken to cost; 0 when the limit leaves out the closing writes.
+  std::int64_t write_ns() const;
+  // The time left until the limit (negative once it has passed).
+  std::int64_t left_ns() const;
 };
 
 // What one collection over the sources did.
@@ -98,10 +113,11 @@ std::vector<state::Candidate> merge_candidates(const std::vector<state::Candidat
 
 // The decisions that a run stopped in generation or validation leaves to the next one, in files
 // "decided.<n>.json" of the state folder, each for one engine identity. They only save work: a
-// file that cannot be read is passed over.
+// file that cannot be read is passed over, and those beyond `most_bytes` in all are not kept.
 void recall_decisions(const std::filesystem::path& state_folder, const replay::Engine& engine);
 Status keep_decisions(const std::filesystem::path& state_folder,
-                      std::span<const replay::Engine* const> engines);
+                      std::span<const replay::Engine* const> engines,
+                      std::uint64_t most_bytes = UINT64_MAX);
 Status forget_decisions(const std::filesystem::path& state_folder);
 
 // The memory fingerprint the last run that saved candidates stored; empty when there is none.
