@@ -17,7 +17,7 @@ constexpr std::uint64_t kFingerprintLimit = 128;
 constexpr std::int64_t kLabelAge = 30;  // days
 constexpr int kRunNice = 10;
 constexpr std::int64_t kFirstEngineRoom = 500'000'000;  // ns
-constexpr double kWriteBytesPerSecond = 16'000'000;  // on a busy disk
+constexpr double kWriteBytesPerSecond = 16'000'000;     // on a busy disk
 
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   std::int64_t quotient = value / divisor;
@@ -285,7 +285,8 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
     std::uint64_t most = UINT64_MAX;
     if (budget.slowest_write != nullptr) {
       std::int64_t spare = budget.left_ns() - 3 * budget.write_ns();
-      most = spare > 0 ? static_cast<std::uint64_t>(static_cast<double>(spare) / 1e9 * kWriteBytesPerSecond) : 0;
+      most =
+          spare > 0 ? static_cast<std::uint64_t>(static_cast<double>(spare) / 1e9 * kWriteBytesPerSecond) : 0;
     }
     (void)keep_decisions(paths_.state, std::vector<const replay::Engine*>(engines), most);
     report["stage"] = stage;
