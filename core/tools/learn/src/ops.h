@@ -35,7 +35,7 @@ struct Budget {
   // memory fingerprint, the state and the report.
   static constexpr std::int64_t kClosingWrites = 4;
   // What a small durable write is taken to cost at least.
-  static constexpr std::int64_t kWriteFloor = 150'000'000;  // ns
+  static constexpr std::int64_t kWriteFloor = 250'000'000;  // ns
 
   std::int64_t start = 0;     // monotonic nanoseconds
   std::uint64_t seconds = 0;  // 0 fails the first check

@@ -51,7 +51,7 @@ TEST(Budget, TimeIsTestedBeforeMemory) {
 }
 
 TEST(Budget, TheTimeLimitHoldsBackWhatTheClosingWritesTake) {
-  // Four writes after the last look, each as slow as the slowest seen, at least 150 ms.
+  // Four writes after the last look, each as slow as the slowest seen, at least 250 ms.
   constexpr std::int64_t kMs = 1'000'000;
   struct Case {
     std::int64_t (*slowest)();
@@ -60,12 +60,13 @@ TEST(Budget, TheTimeLimitHoldsBackWhatTheClosingWritesTake) {
     bool room_for_a_second;
   };
   const Case cases[] = {
-      {[] { return std::int64_t{0}; }, 2'399 * kMs, std::nullopt, false},
-      {[] { return std::int64_t{0}; }, 2'400 * kMs, codes::time_budget, false},
-      {[] { return std::int64_t{0}; }, 1'399 * kMs, std::nullopt, true},
+      {[] { return std::int64_t{0}; }, 1'999 * kMs, std::nullopt, false},
+      {[] { return std::int64_t{0}; }, 2'000 * kMs, codes::time_budget, false},
+      {[] { return std::int64_t{0}; }, 999 * kMs, std::nullopt, true},
       {[] { return 300 * kMs; }, 1'799 * kMs, std::nullopt, false},
       {[] { return 300 * kMs; }, 1'800 * kMs, codes::time_budget, false},
-      {[] { return 300 * kMs; }, 0, std::nullopt, true},
+      {[] { return 300 * kMs; }, 799 * kMs, std::nullopt, true},
+      {[] { return 300 * kMs; }, 800 * kMs, std::nullopt, false},
       {nullptr, 2'999 * kMs, std::nullopt, false},
   };
   for (const Case& c : cases) {
