@@ -57,6 +57,18 @@ json::Value statusReply() {
           {"block_pending", false}};
 }
 
+// A status of seven lines.
+json::Value longStatusReply() {
+  json::Value status = statusReply();
+  status["paused"] = true;
+  status["last_success"] = {{"daily", 1'704'070'800}, {"weekly", 1'700'000'000}};
+  status["incomplete"] = {{"count", 2}, {"reason", "time_budget"}, {"attention", true}};
+  status["promotion"] = "held:labels_insufficient";
+  status["asset"] = {{"version", 3}, {"entries", 12}, {"verdict", "verified"}};
+  status["block_pending"] = true;
+  return status;
+}
+
 json::Value candidate(std::string id, std::string kind, std::string word) {
   return {{"id", id},
           {"kind", kind},
@@ -606,15 +618,8 @@ TEST_F(LearningWindow, EveryTabDrawsEveryGlyph) {
 }
 
 TEST_F(LearningWindow, AtItsDefaultAndSmallestSizeEveryTabShowsItsLabelsWholeAndScrollsToItsLastNote) {
-  // A status of seven lines and a failed run's notice.
-  json::Value status = statusReply();
-  status["paused"] = true;
-  status["last_success"] = {{"daily", 1'704'070'800}, {"weekly", 1'700'000'000}};
-  status["incomplete"] = {{"count", 2}, {"reason", "time_budget"}, {"attention", true}};
-  status["promotion"] = "held:labels_insufficient";
-  status["asset"] = {{"version", 3}, {"entries", 12}, {"verdict", "verified"}};
-  status["block_pending"] = true;
-  reply("status", status);
+  // A long status and a failed run's notice.
+  reply("status", longStatusReply());
   refuse("run", "invalid_state");
   open();
   ASSERT_TRUE(ui::click(control("지금 학습")));
@@ -658,15 +663,8 @@ TEST_F(LearningWindow, AtItsDefaultAndSmallestSizeEveryTabShowsItsLabelsWholeAnd
 }
 
 TEST_F(LearningWindow, ANoticeComesIntoViewWhenItChanges) {
-  // A status of seven lines in the smallest window puts the notice below the fold.
-  json::Value status = statusReply();
-  status["paused"] = true;
-  status["last_success"] = {{"daily", 1'704'070'800}, {"weekly", 1'700'000'000}};
-  status["incomplete"] = {{"count", 2}, {"reason", "time_budget"}, {"attention", true}};
-  status["promotion"] = "held:labels_insufficient";
-  status["asset"] = {{"version", 3}, {"entries", 12}, {"verdict", "verified"}};
-  status["block_pending"] = true;
-  reply("status", status);
+  // A long status in the smallest window puts the notice below the fold.
+  reply("status", longStatusReply());
   reply("source-list", {{"sources",
                          {{{"id", "s1234567890"},
                            {"path", "/Users/me/Notes"},
