@@ -362,7 +362,9 @@ void LearningPanel::toggleAdaptive() {
 }
 
 std::string LearningPanel::cellText(const LearningSource& source, std::string_view column) {
-  return column == "path" ? source.path : std::to_string(source.documents);
+  if (column == "path")
+    return source.path;
+  return source.error ? "기록을 읽지 못함" : std::to_string(source.documents);
 }
 
 std::string LearningPanel::cellText(const LearningCandidate& candidate, std::string_view column) {

@@ -15,6 +15,7 @@
 #include "platform/main_queue_fake.h"
 #include "platform/process_info_fake.h"
 #include "platform/processes_fake.h"
+#include "ui/layout.h"
 #include "ui/render.h"
 #include "ui/table.h"
 #include "ui/window.h"
@@ -54,6 +55,18 @@ json::Value statusReply() {
           {"candidates", {{"pending", 1}, {"dev_ok", 1}, {"registered", 0}, {"rejected", 0}}},
           {"deletion_generation", 0},
           {"block_pending", false}};
+}
+
+// A status of seven lines.
+json::Value longStatusReply() {
+  json::Value status = statusReply();
+  status["paused"] = true;
+  status["last_success"] = {{"daily", 1'704'070'800}, {"weekly", 1'700'000'000}};
+  status["incomplete"] = {{"count", 2}, {"reason", "time_budget"}, {"attention", true}};
+  status["promotion"] = "held:labels_insufficient";
+  status["asset"] = {{"version", 3}, {"entries", 12}, {"verdict", "verified"}};
+  status["block_pending"] = true;
+  return status;
 }
 
 json::Value candidate(std::string id, std::string kind, std::string word) {
@@ -282,6 +295,11 @@ TEST_F(LearningWindow, EachActionReportsItsOutcomeAndReloads) {
        "이번에는 끝내지 못해 진행한 만큼 저장했습니다(시간 한도 초과). 다시 누르면 이어 갑니다."},
       {"run other", press("지금 학습"), "run", run("started"), "run --cadence daily --budget-seconds 8",
        "learning-notice", "학습을 실행했습니다."},
+      {"run over a source too large", press("지금 학습"), "run",
+       json::Value{{"status", "completed"}, {"files", {{"read", 5000}, {"truncated", true}}}},
+       "run --cadence daily --budget-seconds 8", "learning-notice",
+       "학습을 마쳤습니다. 후보를 검토해 주세요. 자료가 너무 커서 일부 문서만 읽었습니다. 자료를 작은 폴더로 "
+       "나누면 모두 읽습니다."},
       {"run refused", press("지금 학습"), "run", std::nullopt, "run --cadence daily --budget-seconds 8",
        "learning-notice", busy},
       {"pause", press("학습 일시 중지"), "pause", json::Value::object(), "pause", "learning-notice",
@@ -600,15 +618,8 @@ TEST_F(LearningWindow, EveryTabDrawsEveryGlyph) {
 }
 
 TEST_F(LearningWindow, AtItsDefaultAndSmallestSizeEveryTabShowsItsLabelsWholeAndScrollsToItsLastNote) {
-  // A status of seven lines and a failed run's notice.
-  json::Value status = statusReply();
-  status["paused"] = true;
-  status["last_success"] = {{"daily", 1'704'070'800}, {"weekly", 1'700'000'000}};
-  status["incomplete"] = {{"count", 2}, {"reason", "time_budget"}, {"attention", true}};
-  status["promotion"] = "held:labels_insufficient";
-  status["asset"] = {{"version", 3}, {"entries", 12}, {"verdict", "verified"}};
-  status["block_pending"] = true;
-  reply("status", status);
+  // A long status and a failed run's notice.
+  reply("status", longStatusReply());
   refuse("run", "invalid_state");
   open();
   ASSERT_TRUE(ui::click(control("지금 학습")));
@@ -649,6 +660,51 @@ TEST_F(LearningWindow, AtItsDefaultAndSmallestSizeEveryTabShowsItsLabelsWholeAnd
     EXPECT_LE(note.frame.maxY(), std::min(scroll.frame.maxY(), size.height));
     scroll.scroll().offset = 0;
   }
+}
+
+TEST_F(LearningWindow, ANoticeComesIntoViewWhenItChanges) {
+  // A long status in the smallest window puts the notice below the fold.
+  reply("status", longStatusReply());
+  reply("source-list", {{"sources",
+                         {{{"id", "s1234567890"},
+                           {"path", "/Users/me/Notes"},
+                           {"kind", "dir"},
+                           {"added_at", 0},
+                           {"documents", 0},
+                           {"skipped", 0},
+                           {"error", "state_corrupt"}}}}});
+  reply("run", {{"status", "completed"}});
+  open();
+  panel->window().window().contentSize = {780, 600};
+  ui::layout(panel->window());
+  Node& notice = byIdentifier("learning-notice");
+  Node& scroll = *notice.parent->parent;
+  ASSERT_EQ(scroll.kind, ui::Kind::scrollView);
+  auto inView = [&] {
+    ui::layout(panel->window());
+    return notice.frame.y >= scroll.frame.y && notice.frame.maxY() <= scroll.frame.maxY();
+  };
+  ASSERT_FALSE(inView());
+
+  // The source whose records are damaged is listed, so that it can be forgotten; so is a run.
+  EXPECT_EQ(ui::rowCount(byIdentifier("learning-sources")), 1);
+  ASSERT_TRUE(ui::click(control("지금 학습")));
+  EXPECT_TRUE(inView()) << "while it runs";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(text("learning-notice"), "학습을 마쳤습니다. 후보를 검토해 주세요.");
+  EXPECT_TRUE(inView());
+
+  scroll.scroll().offset = 0;
+  EXPECT_TRUE(ui::selectRows(byIdentifier("learning-sources"), {0}));
+  ASSERT_TRUE(ui::click(control("자료 삭제…")));
+  ASSERT_TRUE(ui::answer(sheet(), 1));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(text("learning-notice"), "자료와 거기서 나온 학습 결과를 지웠습니다.");
+  EXPECT_TRUE(inView());
+  EXPECT_EQ(commands(),
+            (std::vector<std::string>{"run --cadence daily --budget-seconds 8", "status", "source list",
+                                      "candidates list", "labels pending", "source forget --id s1234567890",
+                                      "status", "source list", "candidates list", "labels pending"}));
 }
 
 TEST(LearningPanelTexts, StatusSummaryLines) {
@@ -782,6 +838,9 @@ TEST(LearningPanelTexts, CellsOfBothTables) {
   source.documents = 12;
   EXPECT_EQ(LearningPanel::cellText(source, "path"), "/Users/me/Notes");
   EXPECT_EQ(LearningPanel::cellText(source, "documents"), "12");
+  source.error = "state_corrupt";
+  EXPECT_EQ(LearningPanel::cellText(source, "path"), "/Users/me/Notes");
+  EXPECT_EQ(LearningPanel::cellText(source, "documents"), "기록을 읽지 못함");
 }
 
 TEST(LearningPanelTool, TheRealLearningToolAnswersAFreshWindow) {
