@@ -497,7 +497,9 @@ std::string TerminalWindow::screen(int columns, int rows) {
         body.push_back("  " + std::to_string(index + 1) + " " + safe(sheet->alert().buttons[index]));
     } else {
       const ui::FilePanel& panel = sheet->filePanel();
-      body.push_back(safe((panel.prompt.empty() ? "경로" : panel.prompt) + ": " + sheet->text));
+      // A save panel's suggested name goes with its prompt.
+      const std::string name = panel.name.empty() ? "" : " (" + panel.name + ")";
+      body.push_back(safe((panel.prompt.empty() ? "경로" : panel.prompt) + name + ": " + sheet->text));
       if (!sheet->text.empty())
         if (std::optional<std::string> why = ui::refusal(panel, sheet->kind == Kind::savePanel, sheet->text))
           body.push_back(dim(safe(*why)));

@@ -10,6 +10,7 @@
 #include "platform/utf16.h"
 #include "settings/input_style.h"
 #include "settings/settings.h"
+#include "settings_window/settings_sheets.h"
 #include "settings_window/settings_window.h"
 #include "shell/about.h"
 #include "shell/ai_writing_providers.h"
@@ -107,16 +108,11 @@ std::unique_ptr<Neighbours>& current() {
   return *held;
 }
 
-// Where nobody can answer: every question is cancelled.
-class UnattendedWindow final : public SettingsWindowServices {
- public:
-  int alert(const std::string&, const std::string&, const std::vector<std::string>& buttons) override {
-    return static_cast<int>(buttons.size()) - 1;
-  }
-  std::optional<std::filesystem::path> open(const ui::FilePanel&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> save(const ui::FilePanel&) override { return std::nullopt; }
-  void reload() override { SettingsWindow::reload(); }
-};
+// Never destroyed: its sheets' callbacks may outlive the shell's members.
+SettingsSheets& sheets() {
+  static auto* questions = new SettingsSheets;
+  return *questions;
+}
 
 class SettingsWindows final : public ShellWindows {
  public:
@@ -124,13 +120,12 @@ class SettingsWindows final : public ShellWindows {
   void showSettings(std::string_view tab) override {
     show(false, SettingsTab::fromRawValue(tab).value_or(SettingsTab::switchKeys));
   }
-  void reloadSettings() override { SettingsWindow::reload(); }
+  void reloadSettings() override { sheets().reload(); }
 
  private:
   static void show(bool firstRun, SettingsTab tab) {
-    static auto* unattended = new UnattendedWindow;
     if (!current())
-      ShellSettings::configure(*unattended);
+      ShellSettings::configure(sheets());
     SettingsWindow::show(firstRun, tab);
   }
 };

@@ -20,8 +20,8 @@ class ShellSettings {
   // after Shell::reset().
   static void configure(SettingsWindowServices& window);
   // The serving process's window hooks: the first-run setup and the reload of a shown settings window.
-  // Nobody answers a modal question there, so alerts take their cancelling button and file panels
-  // cancel.
+  // Unless configured otherwise, the window's questions are its sheets, answered on it; a reload asked
+  // for while one is shown waits for the answer.
   static std::shared_ptr<ShellWindows> windows();
 
   // What the settings window does after it writes a setting, done for settings another process wrote:

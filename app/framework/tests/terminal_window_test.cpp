@@ -195,6 +195,21 @@ TEST_F(TerminalWindowTest, AFolderPanelTakesATypedPathOnceItNamesAFolder) {
   EXPECT_TRUE(window->window().shown);
 }
 
+TEST_F(TerminalWindowTest, ASavePanelShowsTheNameItSuggestsAndTakesAFileInAFolder) {
+  gareum::test::TempFolder folder("gareum-terminal-panel");
+  std::optional<std::vector<std::string>> answer;
+  ui::FilePanel panel;
+  panel.name = "gareum-2026-12-19.json";
+  panel.answered = [&](std::optional<std::vector<std::string>> paths) { answer = paths; };
+  ui::present(*window, ui::savePanel(std::move(panel)));
+  const std::string file = (folder / "gareum-2026-12-19.json").string();
+  overlay->take({Kind::text, 0, 0, platform::toUTF16(file)});
+  EXPECT_NE(overlay->screen(200, 24).find("경로 (gareum-2026-12-19.json): " + file + "\n"), std::string::npos)
+      << overlay->screen(200, 24);
+  overlay->take(press(key::return_));
+  EXPECT_EQ(answer, std::vector<std::string>{file});
+}
+
 TEST_F(TerminalWindowTest, WhileBusyAButtonIsPressedAtOnceAndAFieldsOwnReturnWaitsForItsField) {
   bool busy = false;
   TerminalWindow waiting([this] { return window.get(); }, [&] { return busy; });
