@@ -132,11 +132,24 @@ std::string nameOf(const ui::Node& node) {
   return safe(node.identifier);
 }
 
+// Whether `node` is drawn as a part of `within`: it lies under it with nothing hidden in between.
+bool drawnWithin(const ui::Node* node, const ui::Node& within) {
+  for (; node != nullptr; node = node->parent) {
+    if (node == &within)
+      return true;
+    if (node->hidden || node->kind == Kind::popover)
+      return false;
+  }
+  return false;
+}
+
 class Painter {
  public:
-  Painter(int columns, const ui::Node* focus) : columns_(std::max(columns, 10)), focus_(focus) {}
+  Painter(int columns, const ui::Node* focus, const ui::Node* notice)
+      : columns_(std::max(columns, 10)), focus_(focus), notice_(notice) {}
 
   std::vector<std::string> lines;
+  std::optional<platform::PageLines> noticeLines;  // where `notice` was drawn
 
   void block(const ui::Node& node) {
     if (node.hidden || node.kind == Kind::popover)
@@ -152,8 +165,11 @@ class Painter {
       case Kind::stack:
         if (node.stack().axis == ui::Axis::horizontal)
           if (std::optional<std::string> row = inlineOf(node)) {
-            if (!row->empty())
+            if (!row->empty()) {
+              if (drawnWithin(notice_, node))
+                noticeLines = platform::PageLines{count(), count() + 1};
               add(*row);
+            }
             return;
           }
         children(node);
@@ -175,10 +191,14 @@ class Painter {
           block(*node.children[static_cast<std::size_t>(selected)]);
         return;
       }
-      case Kind::label:
+      case Kind::label: {
+        const int from = count();
         for (const std::string& line : split(safe(node.text)))
           add(node.colour == ui::Colour::secondary ? dim(line) : line);
+        if (&node == notice_)
+          noticeLines = platform::PageLines{from, count()};
         return;
+      }
       case Kind::textView:
         textView(node);
         return;
@@ -205,6 +225,7 @@ class Painter {
  private:
   // One line of the page; the screen cuts it to the terminal's width.
   void add(std::string line) { lines.push_back(std::move(line)); }
+  int count() const { return static_cast<int>(lines.size()); }
 
   void children(const ui::Node& node) {
     for (const auto& child : node.children)
@@ -347,6 +368,7 @@ class Painter {
 
   const int columns_;
   const ui::Node* focus_;
+  const ui::Node* notice_;
 };
 
 // The button Return presses: the default button, else one with Return as its key that is disabled now.
@@ -450,6 +472,31 @@ void TerminalWindow::remember(ui::Node* node) {
   focus_ = identify(node);
 }
 
+const ui::Node* TerminalWindow::changedNotice(ui::Node& window) {
+  std::vector<std::pair<Notice, std::string>> now;
+  std::vector<const ui::Node*> nodes;
+  ui::forEach(window, [&](ui::Node& node) {
+    if (node.kind != Kind::label || !node.labelStyle().live)
+      return;
+    Notice notice{node.identifier, 0};
+    for (const auto& each : now)
+      if (each.first.identifier == notice.identifier)
+        ++notice.ordinal;
+    // A notice seen for the first time is as it was; one emptied has nothing to show.
+    auto before = std::find_if(notices_.begin(), notices_.end(),
+                               [&](const auto& each) { return each.first == notice; });
+    if (before != notices_.end() && before->second != node.text && !node.text.empty())
+      revealed_ = notice;
+    now.emplace_back(std::move(notice), node.text);
+    nodes.push_back(&node);
+  });
+  notices_ = std::move(now);
+  for (std::size_t index = 0; index < nodes.size(); ++index)
+    if (revealed_ && notices_[index].first == *revealed_)
+      return nodes[index];
+  return nullptr;
+}
+
 ui::Node* TerminalWindow::focused() {
   ui::Node* window = live();
   if (window == nullptr)
@@ -487,6 +534,7 @@ std::string TerminalWindow::screen(int columns, int rows) {
     return {};
   const int width = std::max(columns - 1, 10);
   std::vector<std::string> body;
+  std::optional<platform::PageLines> shown;
   if (ui::Node* sheet = sheetOf(*window)) {
     const bool alert = sheet->kind == Kind::alert;
     body.push_back(safe(alert ? sheet->alert().message : sheet->filePanel().message));
@@ -505,13 +553,14 @@ std::string TerminalWindow::screen(int columns, int rows) {
           body.push_back(dim(safe(*why)));
     }
   } else {
-    Painter painter(width, focused());
+    Painter painter(width, focused(), changedNotice(*window));
     for (const auto& child : window->children)
       painter.block(*child);
     body = std::move(painter.lines);
+    shown = painter.noticeLines;
   }
   return platform::pageScreen("── " + safe(window->text) + " ──", body, dim(std::string(keys)), columns, rows,
-                              first_);
+                              first_, 0, shown);
 }
 
 ui::Node* TerminalWindow::aim(ui::Node* focus, bool returnKey, bool& waits) {
@@ -664,6 +713,8 @@ void TerminalWindow::answerAlert(ui::Node& sheet, const platform::TerminalInput&
 }
 
 void TerminalWindow::take(const platform::TerminalInput& input) {
+  // A key brings the focus back into view.
+  revealed_.reset();
   ui::Node* window = live();
   if (window == nullptr)
     return;

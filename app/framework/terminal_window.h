@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
@@ -28,7 +30,9 @@ namespace gareum::app {
 // own Return first, a new line in a text view); Esc presses the window's cancel button, or closes the
 // window. An alert shown on the window is answered by its buttons' numbers, Return for the first and
 // Esc for the last. The focus follows the default button from one button to another, so that a
-// question shown with its own answer for Return has the focus.
+// question shown with its own answer for Return has the focus. What a window shows is kept around the
+// focus; a live notice whose text changed is kept in view instead (with the focus where both fit) from
+// the drawing that finds it changed until the next key, however the window changes in between.
 class TerminalWindow : public platform::TerminalOverlay {
  public:
   // `window` gives the window while it lives (none once it is gone); the overlay is open while it is
@@ -59,6 +63,13 @@ class TerminalWindow : public platform::TerminalOverlay {
     bool matches(const ui::Node& node) const;
     bool operator==(const Focus&) const = default;
   };
+  // A live notice, by its identifier and its place among the live notices with that identifier.
+  struct Notice {
+    std::string identifier;
+    int ordinal = 0;
+
+    bool operator==(const Notice&) const = default;
+  };
   // A press that waits, and the control it is aimed at.
   struct Held {
     std::uint16_t keyCode = 0;
@@ -79,13 +90,17 @@ class TerminalWindow : public platform::TerminalOverlay {
   void erase(ui::Node& field);
   void answerAlert(ui::Node& alert, const platform::TerminalInput& input);
   void remember(ui::Node* node);
+  // Notes the texts of the window's live notices; the notice to keep in view now, if any.
+  const ui::Node* changedNotice(ui::Node& window);
 
   std::function<ui::Node*()> window_;
   std::function<bool()> busy_;
   std::optional<Focus> focus_;
   std::optional<Focus> default_;  // the Return button when the focus last looked
   std::optional<Held> held_;
-  int first_ = 0;  // the first line shown
+  std::vector<std::pair<Notice, std::string>> notices_;  // their texts when last drawn
+  std::optional<Notice> revealed_;                       // kept in view until the next key
+  int first_ = 0;                                        // the first line shown
 };
 
 // A stand-alone window on a terminal of its own, as a program's whole run: the keys read from the

@@ -1,5 +1,6 @@
 // A page of the terminal host's overlays fitted to the terminal: lines cut at characters with their
-// styles carried across, and the part in view chosen around the text in reverse video.
+// styles carried across, and the part in view chosen around the text in reverse video or the lines
+// asked for.
 #include "platform/terminal_page.h"
 
 #include <algorithm>
@@ -188,7 +189,8 @@ std::string pageScreen(std::string_view title,
                        int columns,
                        int rows,
                        int& first,
-                       int indent) {
+                       int indent,
+                       std::optional<PageLines> shown) {
   // A full last column would leave the cursor waiting to wrap before the next line's "\r\n"; the keys
   // come last, so they may use it.
   const int width = std::max(columns - 1, 10);
@@ -198,9 +200,13 @@ std::string pageScreen(std::string_view title,
     foot = styledColumns(keys) <= std::max(columns, 10) ? std::vector<std::string>{std::string(keys)}
                                                         : wrapStyled(keys, width);
   std::vector<Cut> body;
-  for (const std::string& line : page)
+  std::vector<int> starts;  // where each page line begins among the cut lines
+  for (const std::string& line : page) {
+    starts.push_back(static_cast<int>(body.size()));
     for (Cut& each : cut(line, width, indent))
       body.push_back(std::move(each));
+  }
+  starts.push_back(static_cast<int>(body.size()));
 
   rows = std::max(rows, 1);
   if (static_cast<int>(head.size() + foot.size()) >= rows)
@@ -209,16 +215,28 @@ std::string pageScreen(std::string_view title,
     head.resize(1);
   const int room = std::max(rows - static_cast<int>(head.size() + foot.size()), 1);
   const auto count = static_cast<int>(body.size());
+  // The view moves only as far as it must to show the lines from `top` to `bottom`, or the first of
+  // them when they do not fit.
+  auto bring = [&](int top, int bottom) {
+    if (bottom - top + 1 > room || top < first)
+      first = top;
+    else if (bottom >= first + room)
+      first = bottom - room + 1;
+  };
   auto reversed = [](const Cut& line) { return line.reversed; };
-  auto from = std::find_if(body.begin(), body.end(), reversed);
-  if (from != body.end()) {
-    const auto focusFirst = static_cast<int>(from - body.begin());
-    const auto focusLast =
-        static_cast<int>(std::find_if(body.rbegin(), body.rend(), reversed).base() - body.begin()) - 1;
-    if (focusLast - focusFirst + 1 > room || focusFirst < first)
-      first = focusFirst;
-    else if (focusLast >= first + room)
-      first = focusLast - room + 1;
+  const bool focus = std::any_of(body.begin(), body.end(), reversed);
+  const auto focusFirst = static_cast<int>(std::find_if(body.begin(), body.end(), reversed) - body.begin());
+  const auto focusLast =
+      static_cast<int>(std::find_if(body.rbegin(), body.rend(), reversed).base() - body.begin()) - 1;
+  if (shown && shown->from >= 0 && shown->from < shown->to && shown->to <= static_cast<int>(page.size())) {
+    const int top = starts[static_cast<std::size_t>(shown->from)];
+    const int bottom = starts[static_cast<std::size_t>(shown->to)] - 1;
+    if (focus && std::max(bottom, focusLast) - std::min(top, focusFirst) < room)
+      bring(std::min(top, focusFirst), std::max(bottom, focusLast));
+    else
+      bring(top, bottom);
+  } else if (focus) {
+    bring(focusFirst, focusLast);
   }
   first = std::clamp(first, 0, std::max(0, count - room));
 

@@ -36,6 +36,9 @@ struct LabelStyle {
   bool selectable = false;
   double preferredMaxWidth = 0;  // a wrapping label is at most this wide; 0: no limit
   std::vector<Span> spans;
+  // A notice of what an action came to: a view showing only part of the window brings it into view
+  // when its text changes.
+  bool live = false;
 };
 
 enum class Bezel { rounded, inline_, borderless, link };

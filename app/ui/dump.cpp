@@ -98,6 +98,7 @@ void styles(Line& line, const Node& node) {
     line.pair("align", style.alignment == TextAlign::center ? "center" : "trailing");
   line.flag(style.centredVertically, "middle");
   line.flag(style.selectable, "selectable");
+  line.flag(style.live, "live");
   if (style.preferredMaxWidth > 0)
     line.pair("maxWidth", formatNumber(style.preferredMaxWidth));
   if (!style.spans.empty())

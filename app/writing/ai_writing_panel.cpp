@@ -185,6 +185,7 @@ void AIWritingPanel::build() {
   status_ = content->add(wideLabel(text::reading));
   status_->identifier = "ai-status";
   status_->label = "상태";
+  status_->labelStyle().live = true;
 
   ui::Node* bottom = content->add(ui::stack(ui::Axis::horizontal, 8));
   applyButton_ = bottom->add(push(

@@ -1,6 +1,6 @@
 // A window on the terminal: its controls as lines with the focus and the disabled ones shown, Tab over
-// what can be used, the keys on the focused control, Return and Esc on the window, its alerts, and the
-// focus kept when the window builds its content anew.
+// what can be used, the keys on the focused control, Return and Esc on the window, its alerts, the
+// focus kept when the window builds its content anew, and a changed notice kept in view.
 #include "framework/terminal_window.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/tests/terminal_screen_check.h"
 #include "platform/key_codes.h"
 #include "platform/utf16.h"
 #include "test_support.h"
@@ -293,6 +294,52 @@ TEST_F(TerminalWindowTest, ALongWindowShowsTheLinesAroundTheFocus) {
   EXPECT_NE(screen.find("\x1b[7m[다시]"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\n줄 3\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("줄 4\n"), std::string::npos) << screen;
+}
+
+TEST_F(TerminalWindowTest, ALiveNoticeThatChangedStaysInViewUntilTheNextKey) {
+  // The notice alone on its lines, or in a row.
+  for (bool inRow : {false, true}) {
+    SCOPED_TRACE(inRow);
+    build();
+    overlay = std::make_unique<TerminalWindow>([this] { return window.get(); });
+    auto& content = *window->children.front();
+    for (int line = 0; line < 20; ++line)
+      content.add(ui::label("줄 " + std::to_string(line)));
+    auto label = ui::wrappingLabel("처음 글");
+    ui::Node* notice = label.get();
+    notice->labelStyle().live = true;
+    if (inRow) {
+      auto row = ui::stack(ui::Axis::horizontal);
+      row->add(ui::label("결과:"));
+      row->add(std::move(label));
+      content.add(std::move(row));
+    } else {
+      content.add(std::move(label));
+    }
+    const std::string shown = inRow ? "\n결과:  실행했습니다.\n" : "\n실행했습니다.\n";
+    ui::findText(*window, "실행", ui::Kind::button)->action = [notice] { notice->text = "실행했습니다."; };
+
+    // Its text when first drawn is no news: the focus shows.
+    std::string screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find("\x1b[7m[실행]"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("처음 글"), std::string::npos) << screen;
+    // Changed by a press, it comes into view, and stays there when the window changes above it.
+    overlay->take(press(key::return_));
+    screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    EXPECT_EQ(terminal_check::reversedText(screen), "") << screen;
+    content.insert(0, ui::label("새 줄"));
+    screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    EXPECT_EQ(overlay->screen(80, 10), screen);
+    // The next key brings the focus back; emptied, the notice stays out of view.
+    overlay->take(press(key::tab, platform::modifier::shift));
+    screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find("\x1b[7m[다시]"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("실행했습니다."), std::string::npos) << screen;
+    notice->text.clear();
+    EXPECT_NE(overlay->screen(80, 10).find("\x1b[7m[다시]"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A page of the terminal host's overlays fitted to the terminal: lines cut between words with their
-// styles, and the part in view around the text in reverse video.
+// styles, and the part in view around the text in reverse video or the lines asked for.
 #include "platform/terminal_page.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +50,31 @@ TEST(TerminalPage, TheFocusStaysInViewAndTheViewMovesOnlyAsFarAsItMust) {
   EXPECT_EQ(pageScreen("제목", page, "키", 11, 5, first), "제목\n\x1b[7m줄 4\x1b[0m\n줄 5\n줄 6\n키");
   // Too few rows leave out the keys.
   EXPECT_EQ(pageScreen("제목", page, "키", 11, 2, first), "제목\n\x1b[7m줄 4\x1b[0m");
+}
+
+TEST(TerminalPage, LinesAskedForStayInViewInPlaceOfTheFocusAndWithItWhereBothFit) {
+  std::vector<std::string> page;
+  for (int line = 0; line < 12; ++line)
+    page.push_back("줄 " + std::to_string(line));
+  page[1] = "\x1b[7m줄 1\x1b[0m";
+  page[9] = "aaaaaaaaa bbbbbbbbb";  // two lines of ten columns
+  int first = 0;
+  // Six rows leave four for the page: the asked lines come in at the bottom, the focus goes out.
+  EXPECT_EQ(pageScreen("제목", page, "키", 11, 6, first, 0, PageLines{9, 10}),
+            "제목\n줄 7\n줄 8\naaaaaaaaa\nbbbbbbbbb\n키");
+  // Drawn again, they stay; without them the view moves back only as far as the focus needs.
+  EXPECT_EQ(pageScreen("제목", page, "키", 11, 6, first, 0, PageLines{9, 10}),
+            "제목\n줄 7\n줄 8\naaaaaaaaa\nbbbbbbbbb\n키");
+  EXPECT_EQ(pageScreen("제목", page, "키", 11, 6, first), "제목\n\x1b[7m줄 1\x1b[0m\n줄 2\n줄 3\n줄 4\n키");
+  // Where the focus fits beside them, both show.
+  EXPECT_EQ(pageScreen("제목", page, "키", 11, 6, first, 0, PageLines{4, 5}),
+            "제목\n\x1b[7m줄 1\x1b[0m\n줄 2\n줄 3\n줄 4\n키");
+  first = 8;
+  EXPECT_EQ(pageScreen("제목", page, "키", 11, 6, first, 0, PageLines{3, 4}),
+            "제목\n\x1b[7m줄 1\x1b[0m\n줄 2\n줄 3\n줄 4\n키");
+  // Taller than the room, they show from their first line.
+  EXPECT_EQ(pageScreen("제목", page, "키", 11, 4, first, 0, PageLines{9, 11}),
+            "제목\naaaaaaaaa\nbbbbbbbbb\n키");
 }
 
 }  // namespace

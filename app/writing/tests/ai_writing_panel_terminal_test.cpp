@@ -1,6 +1,6 @@
 // The AI writing panel as the terminal host shows it, with the keys handed on as the host does (each
-// waits while the window holds it): presses while a request runs, the consent question's answer, and
-// every control reachable and highlighted at 80×24 and 40×12.
+// waits while the window holds it): presses while a request runs, the consent question's answer, the
+// status after a reply on screen, and every control reachable and highlighted at 80×24 and 40×12.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -169,6 +169,39 @@ TEST_F(AIWritingPanelOnTerminal, EveryControlWithSixChangesIsReachedAndShownAtEi
   ASSERT_EQ(panel().session()->hunks().size(), 6u);
   for (auto [columns, rows] : {std::pair{80, 24}, std::pair{40, 12}})
     terminal_check::expectEveryControlHighlighted(*overlay, panel().window(), columns, rows);
+}
+
+TEST_F(AIWritingPanelOnTerminal, TheStatusAfterAReplyShowsAtEitherSizeUntilTheNextKey) {
+  listProviders({provider("cloud_b", "B API", "remote", true)});
+  answer("rewrite", {{"proposal", "하나는 1, 둘은 2, 셋은 3, 넷은 4, 다섯은 5, 여섯은 6이다"},
+                     {"provider_id", "cloud_b"},
+                     {"location", "remote"}});
+  Field field(u"하나 1, 둘 2, 셋 3, 넷 4, 다섯 5, 여섯 6이다");
+  open(field, consentedTo("cloud_b"));
+  const std::pair<int, int> sizes[] = {{80, 24}, {40, 12}};
+  // Drawn at either size, as the host's timer draws while the request runs.
+  auto screens = [&] {
+    std::vector<std::string> shown;
+    for (auto [columns, rows] : sizes) {
+      shown.push_back(overlay->screen(columns, rows));
+      terminal_check::expectFits(shown.back(), columns, rows);
+    }
+    return shown;
+  };
+  screens();
+  type({key::return_});
+  ASSERT_TRUE(until([&] {
+    screens();
+    return !panel().running();
+  }));
+  ASSERT_EQ(panel().session()->hunks().size(), 6u);
+  ASSERT_EQ(focusedTitle(), "다듬기");
+  for (const std::string& shown : screens())
+    EXPECT_NE(shown.find("완료 · cloud_b"), std::string::npos) << shown;
+  // The next key brings the focus back.
+  type({key::tab});
+  for (const std::string& shown : screens())
+    EXPECT_NE(terminal_check::reversedText(shown), "") << shown;
 }
 
 TEST_F(AIWritingPanelOnTerminal, TheLocalCheckWithSixChangesIsReachedAndShownAtEitherSize) {
