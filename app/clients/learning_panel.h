@@ -47,6 +47,8 @@ class LearningPanel : public std::enable_shared_from_this<LearningPanel> {
   LearningPanel& operator=(const LearningPanel&) = delete;
 
   ui::Node& window() { return *window_; }
+  // A command of the window is waiting for the tool's reply.
+  bool busy() const { return inFlight_ > 0; }
 
   // The window's close handler: forgets `current`, and ends the application when stand-alone.
   void windowWillClose();

@@ -131,7 +131,10 @@ void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions
     std::shared_ptr<PersonalAssistPanel> panel = PersonalAssistPanel::current();
     return panel && panel->busy();
   });
-  services.showLearningStatistics = thenPresent(std::move(services.showLearningStatistics));
+  services.showLearningStatistics = thenPresent(std::move(services.showLearningStatistics), [] {
+    std::shared_ptr<LearningPanel> panel = LearningPanel::current();
+    return panel && panel->busy();
+  });
   services.showAbout = thenPresent(std::move(services.showAbout));
   Shell::parts().windows = std::make_shared<TerminalWindows>(Shell::parts().windows);
   // Quitting while the first-run guide is shown closes it, as its close button does: it was seen.
