@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clients/personal_assist_terminal.h"
+#include "framework/address.h"
 #include "framework/cli.h"
 #include "input/diagnostics.h"
 #include "input/focused_field.h"
@@ -25,6 +26,7 @@
 #include "platform/bundle.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
+#include "platform/logger.h"
 #include "platform/main_queue.h"
 #include "platform/process_info.h"
 #include "platform/processes.h"
@@ -232,18 +234,39 @@ constexpr std::array<Road, 6> kToolRoads = {{
     {"--unregister", unregisterSources},
 }};
 
-std::optional<int> firstRoad(const auto& roads, const Arguments& arguments) {
-  for (const Road& road : roads)
-    if (LaunchRule::has(arguments, road.option))
-      return road.handler(arguments);
-  return std::nullopt;
+int unknownOption(const Arguments& arguments) {
+  err("unknown option " + LaunchRule::unknownOption(arguments).value_or(""));
+  err(std::string(LaunchRule::usage));
+  return 2;
 }
 
-// Serving input: only the copy that holds this lock serves, so a copy answering an option never
+// The road a command line takes after the migration, in the order they are checked: a window, the
+// demonstration the Info.plist switch alone starts, a one-shot option, an unknown option; none for
+// serving input.
+Handler roadOf(const Arguments& arguments) {
+  for (const Road& road : kWindowRoads)
+    if (LaunchRule::has(arguments, road.option))
+      return road.handler;
+  if (platform::mainBundle().boolean("GareumProofreadingDemo") == true)
+    return proofreadingDemo;
+  for (const Road& road : kToolRoads)
+    if (LaunchRule::has(arguments, road.option))
+      return road.handler;
+  if (LaunchRule::unknownOption(arguments))
+    return unknownOption;
+  return nullptr;
+}
+
+// Only the copy that holds this lock serves input, or takes over the earlier input method's data.
+std::filesystem::path servingLockPath() {
+  return app::Shell::dataFolder() / ".serving.lock";
+}
+
+// Serving input: only the copy that holds the serving lock serves, so a copy answering an option never
 // counts as a running input method. A lock that cannot be taken is no proof that none serves: that
 // copy does not serve either. The lock, or the status to exit with.
 std::variant<platform::FileLock, int> servingLock() {
-  const std::filesystem::path path = app::Shell::dataFolder() / ".serving.lock";
+  const std::filesystem::path path = servingLockPath();
   std::error_code made;
   std::filesystem::create_directories(path.parent_path(), made);
   platform::FileLock lock =
@@ -264,17 +287,17 @@ std::variant<platform::FileLock, int> servingLock() {
 
 // While the terminal is the document, log lines would scribble over it: when standard error is that
 // terminal, they go to "Library/Logs/Gareum.log" in the home folder instead, as they would go to the
-// system log on a Mac. Only a regular file is taken (a FIFO there would hang the start); without it
-// the log stays on standard error.
+// system log on a Mac; a log past 1 MB at the start is kept aside as "Gareum.log.1". Only a regular
+// file is taken (a FIFO there would hang the start); without it the log stays on standard error.
 void logToFile() {
+  constexpr std::uintmax_t kLogLimit = 1u << 20;
   if (!isatty(STDERR_FILENO))
     return;
   std::filesystem::path folder = std::filesystem::path(platform::processInfo().homeFolder()) / "Library/Logs";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  platform::AppendFile log = platform::AppendFile::open(folder / "Gareum.log", 0644);
   if (std::optional<platform::FileError> failed =
-          log.error() ? log.error() : log.duplicateOnto(STDERR_FILENO))
+          platform::appendToLogFile(STDERR_FILENO, folder / "Gareum.log", kLogLimit))
     app::Shell::log().error("log file not used: " + (folder / "Gareum.log").string() + ": " +
                             failed->description());
 }
@@ -296,10 +319,12 @@ int serve() {
   // for what is not built yet.
   platform::mainQueue().globalQueue().async([] { app::prepareTables(); });
   logToFile();
-  // Only the serving copy migrates: another copy's engine may be saving the files it would copy.
+  // Taken over under the serving lock, so that no other copy's engine is saving the files meanwhile.
   app::LegacyData::migrateAtLaunch(app::Shell::log());
   app::Settings::migrateInputStyle();  // settings taken over just now are upgraded in this launch too
   app::Shell::parts() = app::ShellParts::system();
+  // The framework's links and settings buttons open through the workspace, as the shell's own do.
+  app::installURLOpener([](const std::string& address) { return platform::workspace().openURL(address); });
   app::Shell::core();
   app::Shell::updateCapsMonitor();
   app::Shell::updateSwitchTap();
@@ -341,19 +366,13 @@ int main(int argc, char** argv) {
   }
   if (LaunchRule::has(arguments, "--render-about"))
     return renderAbout(arguments);
-  if (!LaunchRule::has(arguments, "--unregister"))
+  Handler road = roadOf(arguments);
+  if (!LaunchRule::has(arguments, "--unregister")) {
+    // Before any window or option writes into the data folder. The serving road takes the data over
+    // once it holds the serving lock for good, with its log in place.
+    if (road)
+      app::LegacyData::migrateUnlessServed(servingLockPath(), app::Shell::log());
     app::Settings::migrateInputStyle();
-  if (std::optional<int> status = firstRoad(kWindowRoads, arguments))
-    return *status;
-  // Without the option, the Info.plist switch alone may start the demonstration.
-  if (std::optional<int> status = app::runProofreadingDemoOption(arguments))
-    return *status;
-  if (std::optional<int> status = firstRoad(kToolRoads, arguments))
-    return *status;
-  if (std::optional<std::string> unknown = LaunchRule::unknownOption(arguments)) {
-    err("unknown option " + *unknown);
-    err(std::string(LaunchRule::usage));
-    return 2;
   }
-  return serve();
+  return road ? road(arguments) : serve();
 }

@@ -1,4 +1,5 @@
-// The bytes a terminal sends: every byte of a final read decodes, and keys decode alike in pieces.
+// The bytes a terminal sends: every byte of a final read decodes, and keys and pastes decode alike in
+// pieces.
 #include <vector>
 
 #include "fuzz.h"
@@ -9,11 +10,13 @@ namespace {
 using namespace gareum::platform;
 using gareum::fuzz::require;
 
-// Texts arriving in pieces join as decodeTerminalInput joins them within one call.
-void append(std::vector<TerminalInput>& inputs, std::vector<TerminalInput> more) {
+// Texts arriving in pieces join as decodeTerminalInput joins them within one call; with `pastes`, the
+// pieces of pastes join too.
+void append(std::vector<TerminalInput>& inputs, std::vector<TerminalInput> more, bool pastes = false) {
   for (TerminalInput& input : more) {
-    if (input.kind == TerminalInput::Kind::text && input.flags == 0 && !inputs.empty() &&
-        inputs.back().kind == TerminalInput::Kind::text)
+    const bool joins =
+        input.kind == TerminalInput::Kind::text || (pastes && input.kind == TerminalInput::Kind::paste);
+    if (joins && input.flags == 0 && !inputs.empty() && inputs.back().kind == input.kind)
       inputs.back().text += input.text;
     else
       inputs.push_back(std::move(input));
@@ -35,5 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t rest = 0;
   append(pieces, decodeTerminalInput(bytes.substr(used), true, rest));
   require(pieces == whole, "keys decode the same in pieces");
+
+  // Read by read, with an open paste coming in pieces and ended at the end: the same keys, and the
+  // same pasted text.
+  TerminalDecoder decoder;
+  std::vector<TerminalInput> read;
+  std::vector<TerminalInput> streamed;
+  decoder.decode(bytes.substr(0, split), false, read);
+  append(streamed, read, true);
+  decoder.decode(bytes.substr(split), true, read);
+  append(streamed, read, true);
+  decoder.endPaste(read);
+  append(streamed, read, true);
+  require(!decoder.pasting() && !decoder.keeps(), "nothing is left after the end");
+  std::vector<TerminalInput> joined;
+  append(joined, whole, true);
+  require(streamed == joined, "keys and pastes decode the same read by read");
   return 0;
 }

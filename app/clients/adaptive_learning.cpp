@@ -138,9 +138,35 @@ std::error_code secureDirectory(const fs::path& path) {
   return error;
 }
 
+namespace {
+
+struct SharedRecorder {
+  std::mutex mutex;
+  std::shared_ptr<AdaptiveLearning> recorder;
+};
+
+SharedRecorder& sharedRecorder() {
+  static SharedRecorder held;
+  return held;
+}
+
+}  // namespace
+
 std::shared_ptr<AdaptiveLearning> AdaptiveLearning::shared() {
-  static std::shared_ptr<AdaptiveLearning> recorder = make(applicationDataFolder() / "SessionLearning");
-  return recorder;
+  SharedRecorder& held = sharedRecorder();
+  std::lock_guard lock(held.mutex);
+  if (!held.recorder)
+    held.recorder = make(applicationDataFolder() / "SessionLearning");
+  return held.recorder;
+}
+
+void AdaptiveLearning::resetShared() {
+  SharedRecorder& held = sharedRecorder();
+  std::shared_ptr<AdaptiveLearning> old;
+  {
+    std::lock_guard lock(held.mutex);
+    old = std::move(held.recorder);
+  }
 }
 
 std::shared_ptr<AdaptiveLearning> AdaptiveLearning::make(fs::path folder, Clock now) {

@@ -37,6 +37,9 @@ class AdaptiveLearning : public std::enable_shared_from_this<AdaptiveLearning> {
   // The process-wide recorder: "Gareum/SessionLearning" in the user's Application Support folder,
   // on the system clock. Made on first use.
   static std::shared_ptr<AdaptiveLearning> shared();
+  // Tests: forgets the process-wide recorder, whose queue belongs to the main queue it was made under;
+  // the next shared() makes one for the main queue and home then in force.
+  static void resetShared();
   // Records nothing until a configuration was installed by reload() or a flush.
   static std::shared_ptr<AdaptiveLearning> make(std::filesystem::path folder, Clock now = platform::now);
 

@@ -45,6 +45,12 @@ std::unique_ptr<Node> line(Node*& field,
   return node;
 }
 
+// A tab's notice: what an action came to, brought into view when it changes.
+std::unique_ptr<Node> live(std::unique_ptr<Node> label) {
+  label->labelStyle().live = true;
+  return label;
+}
+
 std::unique_ptr<Node> row(double spacing, std::vector<std::unique_ptr<Node>> views) {
   auto node = ui::stack(ui::Axis::horizontal, spacing);
   for (auto& view : views)
@@ -246,7 +252,7 @@ std::unique_ptr<Node> LearningPanel::reviewView() {
                          kept(forgetSourceButton_, ui::button("자료 삭제…")))),
             heading("학습 후보"), std::move(candidates),
             row(8, views(kept(registerButton_, ui::button("등록")), kept(rejectButton_, ui::button("제외")))),
-            line(notice_, "", "learning-notice", ui::Colour::secondary),
+            live(line(notice_, "", "learning-notice", ui::Colour::secondary)),
             note("충돌은 같은 키로 다른 표기도 쓰였다는 뜻입니다. 자동 반영은 매주 따로 확인한 평가 사례로 "
                  "심사를 "
                  "통과한 경우에만 하며, 사례가 부족하면 직접 등록한 단어만 반영합니다.")),
@@ -292,7 +298,7 @@ std::unique_ptr<Node> LearningPanel::evaluationView() {
                  "됨 · 모름: "
                  "판단하지 않음(심사에서 뺍니다)"),
             line(supplyLabel_, "", "learning-supply"),
-            line(evalNotice_, "", "learning-eval-notice", ui::Colour::secondary),
+            live(line(evalNotice_, "", "learning-eval-notice", ui::Colour::secondary)),
             kept(forgetLabelsButton_, ui::button("평가 사례만 삭제…")),
             note("평가 사례만 삭제하면 지금 적용된 학습 결과는 그대로 두고, 다음 심사에서 처음부터 다시 "
                  "확인합니다. "
@@ -362,7 +368,9 @@ void LearningPanel::toggleAdaptive() {
 }
 
 std::string LearningPanel::cellText(const LearningSource& source, std::string_view column) {
-  return column == "path" ? source.path : std::to_string(source.documents);
+  if (column == "path")
+    return source.path;
+  return source.error ? "기록을 읽지 못함" : std::to_string(source.documents);
 }
 
 std::string LearningPanel::cellText(const LearningCandidate& candidate, std::string_view column) {

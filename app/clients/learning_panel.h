@@ -47,6 +47,8 @@ class LearningPanel : public std::enable_shared_from_this<LearningPanel> {
   LearningPanel& operator=(const LearningPanel&) = delete;
 
   ui::Node& window() { return *window_; }
+  // A command of the window is waiting for the tool's reply.
+  bool busy() const { return inFlight_ > 0; }
 
   // The window's close handler: forgets `current`, and ends the application when stand-alone.
   void windowWillClose();
@@ -112,6 +114,11 @@ class LearningPanel : public std::enable_shared_from_this<LearningPanel> {
            std::function<void(LearningPanel&)> succeeded = {});
   void reloadEvaluation();
   void showCase();
+  // Shows the outcome of an action in `label` (the notice of its tab) and keeps it in view until
+  // the commands that follow the action are answered.
+  void setNotice(ui::Node* label, std::string text);
+  // Scrolls the tab that holds the label so that the label shows whole, as the window lies out now.
+  void reveal(ui::Node& label);
   void restore();
   void addSource(const std::string& path);
   void forget(const std::string& sourceID);
@@ -161,6 +168,7 @@ class LearningPanel : public std::enable_shared_from_this<LearningPanel> {
   };
   std::optional<Shown> shown_;
   int inFlight_ = 0;
+  ui::Node* revealing_ = nullptr;  // the notice kept in view while the commands after it run
 };
 
 }  // namespace gareum::app

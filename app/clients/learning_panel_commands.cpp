@@ -1,9 +1,11 @@
 // The learning window's commands to the learning tool: the busy count and the enabling rule, the
 // reload, the evaluation case, each action with its confirmation, and the texts of the replies.
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
 #include "clients/learning_panel.h"
+#include "ui/layout.h"
 #include "ui/window.h"
 
 namespace gareum::app {
@@ -32,7 +34,7 @@ std::string verdictText(const std::string& verdict) {
   return verdict;
 }
 
-std::string runText(const LearningRun& run) {
+std::string runStatusText(const LearningRun& run) {
   if (run.status == "completed")
     return "학습을 마쳤습니다. 후보를 검토해 주세요.";
   if (run.status == "no-change")
@@ -43,6 +45,13 @@ std::string runText(const LearningRun& run) {
     return "이번에는 끝내지 못해 진행한 만큼 저장했습니다(" +
            LearningClient::reason(run.reason.value_or("")) + "). 다시 누르면 이어 갑니다.";
   return "학습을 실행했습니다.";
+}
+
+std::string runText(const LearningRun& run) {
+  std::string text = runStatusText(run);
+  if (run.files && run.files->truncated)
+    text += " 자료가 너무 커서 일부 문서만 읽었습니다. 자료를 작은 폴더로 나누면 모두 읽습니다.";
+  return text;
 }
 
 }  // namespace
@@ -61,6 +70,12 @@ void LearningPanel::send(std::vector<std::string> words,
                          --self->inFlight_;
                          done(*self, result);
                          self->controls();
+                         // What the replies change above a notice moves it; it stays in view.
+                         if (self->revealing_) {
+                           self->reveal(*self->revealing_);
+                           if (self->inFlight_ == 0)
+                             self->revealing_ = nullptr;
+                         }
                        });
 }
 
@@ -73,11 +88,11 @@ void LearningPanel::act(std::vector<std::string> words,
                         [label, success = std::move(success), then, succeeded = std::move(succeeded)](
                             LearningPanel& self, const LearningResult<LearningNothing>& result) {
                           if (const LearningError* error = failure(result)) {
-                            label->text = LearningClient::message(*error);
+                            self.setNotice(label, LearningClient::message(*error));
                           } else {
                             if (succeeded)
                               succeeded(self);
-                            label->text = success;
+                            self.setNotice(label, success);
                           }
                           (self.*then)();
                         });
@@ -162,14 +177,44 @@ void LearningPanel::showCase() {
 }
 
 void LearningPanel::retry() {
-  notice_->text = "학습하는 중… 10초 안에 끝나지 않으면 진행한 만큼 저장하고 다음에 이어 갑니다.";
+  setNotice(notice_, "학습하는 중… 10초 안에 끝나지 않으면 진행한 만큼 저장하고 다음에 이어 갑니다.");
   send<LearningRun>({"run", "--cadence", "daily", "--budget-seconds", "8"},
                     [](LearningPanel& self, const LearningResult<LearningRun>& result) {
                       const LearningError* error = failure(result);
-                      self.notice_->text =
-                          error ? LearningClient::message(*error) : runText(std::get<LearningRun>(result));
+                      self.setNotice(self.notice_, error ? LearningClient::message(*error)
+                                                         : runText(std::get<LearningRun>(result)));
                       self.reload();
                     });
+}
+
+void LearningPanel::setNotice(Node* label, std::string text) {
+  label->text = std::move(text);
+  revealing_ = label;
+  reveal(*label);
+}
+
+void LearningPanel::reveal(Node& label) {
+  Node* scroller = label.parent;
+  while (scroller != nullptr && scroller->kind != ui::Kind::scrollView)
+    scroller = scroller->parent;
+  if (scroller == nullptr || scroller->children.empty())
+    return;
+  ui::layout(*window_);
+  const ui::Rect& view = scroller->frame;
+  double& offset = scroller->scroll().offset;
+  // In the coordinates of the scrolled column, whose top is at the view's top less the offset.
+  double top = label.frame.y - view.y + offset;
+  double bottom = top + label.frame.height;
+  double wanted = offset;
+  if (bottom > wanted + view.height)
+    wanted = bottom - view.height;
+  if (top < wanted)
+    wanted = top;
+  wanted = std::clamp(wanted, 0.0, std::max(0.0, scroller->children.front()->frame.height - view.height));
+  if (wanted != offset) {
+    offset = wanted;
+    ui::layout(*window_);
+  }
 }
 
 void LearningPanel::togglePause() {
@@ -247,19 +292,20 @@ void LearningPanel::register_() {
       {"candidates", "register", "--id", id},
       [id](LearningPanel& self, const LearningResult<LearningRegistered>& result) {
         if (const LearningError* error = failure(result)) {
-          self.notice_->text = LearningClient::message(*error);
+          self.setNotice(self.notice_, LearningClient::message(*error));
           self.reload();
           return;
         }
         const auto& registered = std::get<LearningRegistered>(result);
         if (self.registerWord_ && self.registerWord_(registered.kind, registered.word)) {
-          self.notice_->text = "‘" + registered.word + "’을(를) 내 사전에 " +
-                               (registered.kind == "keep" ? "영문 그대로 둘 단어" : "항상 한글로 바꿀 단어") +
-                               "로 등록했습니다.";
+          self.setNotice(self.notice_,
+                         "‘" + registered.word + "’을(를) 내 사전에 " +
+                             (registered.kind == "keep" ? "영문 그대로 둘 단어" : "항상 한글로 바꿀 단어") +
+                             "로 등록했습니다.");
           self.reload();
           return;
         }
-        self.notice_->text = "내 사전에 추가하지 못해 후보로 되돌렸습니다.";
+        self.setNotice(self.notice_, "내 사전에 추가하지 못해 후보로 되돌렸습니다.");
         self.send<LearningNothing>(
             {"candidates", "unregister", "--id", id},
             [](LearningPanel& again, const LearningResult<LearningNothing>&) { again.reload(); });

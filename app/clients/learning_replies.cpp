@@ -93,7 +93,8 @@ std::optional<LearningSource> LearningSource::decode(const json::Value& value) {
       .required("kind", r.kind)
       .required("added_at", r.added_at)
       .required("documents", r.documents)
-      .required("skipped", r.skipped);
+      .required("skipped", r.skipped)
+      .optional("error", r.error);
   return done(f, std::move(r));
 }
 
@@ -151,10 +152,17 @@ std::optional<LearningPending> LearningPending::decode(const json::Value& value)
   return done(f, std::move(r));
 }
 
+std::optional<LearningFiles> LearningFiles::decode(const json::Value& value) {
+  LearningFiles r;
+  ReplyFields f(value);
+  f.required("truncated", r.truncated);
+  return done(f, std::move(r));
+}
+
 std::optional<LearningRun> LearningRun::decode(const json::Value& value) {
   LearningRun r;
   ReplyFields f(value);
-  f.required("status", r.status).optional("reason", r.reason);
+  f.required("status", r.status).optional("reason", r.reason).optional("files", r.files);
   return done(f, std::move(r));
 }
 

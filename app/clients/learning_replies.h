@@ -86,6 +86,7 @@ struct LearningSource {
   std::int64_t added_at = 0;
   std::int64_t documents = 0;
   std::int64_t skipped = 0;
+  std::optional<std::string> error;  // the code of its records' file when they cannot be read
   GAREUM_LEARNING_RECORD(LearningSource);
 };
 
@@ -141,10 +142,17 @@ struct LearningPending {
   GAREUM_LEARNING_RECORD(LearningPending);
 };
 
+// What a run's collection did, as far as the window tells.
+struct LearningFiles {
+  bool truncated = false;  // a source held more documents or words than are taken
+  GAREUM_LEARNING_RECORD(LearningFiles);
+};
+
 // The reply to "run".
 struct LearningRun {
   std::string status;
   std::optional<std::string> reason;
+  std::optional<LearningFiles> files;
   GAREUM_LEARNING_RECORD(LearningRun);
 };
 

@@ -36,12 +36,13 @@ constexpr std::string_view kTimeout =
 constexpr std::string_view kGeneral = "학습 도구가 요청을 처리하지 못했습니다.";
 constexpr std::string_view kDictionaryUnsafe = "사전 파일을 안전하게 바꿀 수 없어 그대로 두었습니다.";
 
-constexpr std::array<Text, 21> kCodeTexts{{
+constexpr std::array<Text, 22> kCodeTexts{{
     {"busy", "다른 학습 작업이 진행 중입니다. 잠시 후 다시 시도해 주세요."},
     {"state_corrupt",
      "학습 기록 파일을 읽지 못했습니다. 손상된 파일은 지우거나 덮어쓰지 않고 그대로 두었습니다."},
     {"state_unsafe", "학습 기록 폴더나 파일이 바로가기(심볼릭 링크)로 바뀌어 있어 열지 않았습니다."},
     {"state_unavailable", "학습 기록 폴더에 저장하지 못했습니다. 디스크 공간과 권한을 확인해 주세요."},
+    {"state_too_large", "학습 기록이 너무 커져 저장하지 않았습니다. 이전 기록은 그대로 두었습니다."},
     {"source_refused", "AI 대화 기록, 가름 자체 데이터, AI 작업 폴더는 학습 자료로 쓸 수 없습니다."},
     {"source_too_broad", "너무 넓은 폴더입니다. 문서가 들어 있는 하위 폴더를 골라 주세요."},
     {"source_symlink", "바로가기(심볼릭 링크)는 쓸 수 없습니다. 원래 폴더나 파일을 골라 주세요."},

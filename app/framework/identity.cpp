@@ -129,7 +129,7 @@ std::map<std::string, std::string> OlgaeIdentity::diagnosticFields() const {
       {"version", version},
       {"build", build},
       {"bundle", bundleIdentifier},
-      {"macOS", systemVersion()},
+      {platform::processInfo().systemName(), systemVersion()},
       {"arch", std::string(architecture())},
       {"olgae", std::string(Olgae::version)},
   };

@@ -75,8 +75,9 @@ struct OlgaeIdentity {
   std::string versionDetailLine() const;
   bool hasPublicReleases() const { return updateFeed.has_value(); }
   std::string distributionLine() const;
-  // The facts the diagnostics report carries: app, version, build, bundle, macOS, arch, olgae,
-  // commit (when there is one) and localization.
+  // The facts the diagnostics report carries: app, version, build, bundle, the system's version under
+  // the system's name ("macOS", or "Debian GNU/Linux" there, as the system line names it), arch,
+  // olgae, commit (when there is one) and localization.
   std::map<std::string, std::string> diagnosticFields() const;
 };
 

@@ -3,13 +3,14 @@
 #include "framework/terminal_window.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/characters.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue.h"
-#include "platform/terminal_host_line.h"
+#include "platform/terminal_page.h"
 #include "platform/terminal_screen.h"
 #include "platform/utf16.h"
 #include "ui/table.h"
@@ -33,7 +34,8 @@ bool isChoice(Kind kind) {
   return kind == Kind::popUp || kind == Kind::segmented || kind == Kind::radioGroup;
 }
 
-bool focusable(const ui::Node& node) {
+// A control the focus can stand on while it is shown, enabled or not.
+bool control(const ui::Node& node) {
   switch (node.kind) {
     case Kind::button:
     case Kind::checkBox:
@@ -54,14 +56,14 @@ bool focusable(const ui::Node& node) {
     default:
       return false;
   }
-  return ui::usable(node);
+  return ui::reachable(node);
 }
 
-// The controls a person could reach now, in the order they are drawn.
+// The controls on show now, disabled ones included, in the order they are drawn.
 void collect(ui::Node& node, std::vector<ui::Node*>& found) {
   if (node.hidden || node.kind == Kind::popover)
     return;
-  if (focusable(node))
+  if (control(node))
     found.push_back(&node);
   if (node.kind == Kind::disclosure && !node.disclosure().expanded)
     return;
@@ -107,82 +109,47 @@ const ui::Node* firstLabel(const ui::Node& node) {
   return nullptr;
 }
 
+// A text of the tree as the terminal may show it.
+std::string safe(std::string_view text) {
+  return platform::terminalSafe(text);
+}
+
 // A control's name: its title (a text view's text is its value), else its accessibility label, else
 // the label that stands before it in its row, else its identifier.
 std::string nameOf(const ui::Node& node) {
   if (!node.text.empty() && node.kind != Kind::textView)
-    return node.text;
+    return safe(node.text);
   if (!node.label.empty())
-    return node.label;
+    return safe(node.label);
   if (const ui::Node* row = node.parent;
       row != nullptr && row->kind == Kind::stack && row->stack().axis == ui::Axis::horizontal)
     for (const auto& sibling : row->children) {
       if (sibling.get() == &node)
         break;
       if (const ui::Node* found = firstLabel(*sibling))
-        return found->text;
+        return safe(found->text);
     }
-  return node.identifier;
+  return safe(node.identifier);
 }
 
-// The columns a line takes, its styles left out.
-int visibleColumns(std::string_view line) {
-  std::u16string units;
-  for (std::size_t at = 0; at < line.size();) {
-    if (line[at] == '\x1b') {
-      std::size_t end = line.find_first_of("ABCDHJKm", at + 1);
-      at = end == std::string_view::npos ? line.size() : end + 1;
-      continue;
-    }
-    std::size_t next = line.find('\x1b', at);
-    units += platform::toUTF16(
-        line.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-    at = next == std::string_view::npos ? line.size() : next;
+// Whether `node` is drawn as a part of `within`: it lies under it with nothing hidden in between.
+bool drawnWithin(const ui::Node* node, const ui::Node& within) {
+  for (; node != nullptr; node = node->parent) {
+    if (node == &within)
+      return true;
+    if (node->hidden || node->kind == Kind::popover)
+      return false;
   }
-  return platform::terminalColumns(units);
-}
-
-// A line cut into lines of at most `columns`, at characters; styles run on across the cut.
-std::vector<std::string> wrap(const std::string& line, int columns) {
-  if (visibleColumns(line) <= columns)
-    return {line};
-  std::vector<std::string> lines(1);
-  int used = 0;
-  for (std::size_t at = 0; at < line.size();) {
-    if (line[at] == '\x1b') {
-      std::size_t end = line.find_first_of("ABCDHJKm", at + 1);
-      end = end == std::string::npos ? line.size() : end + 1;
-      lines.back() += line.substr(at, end - at);
-      at = end;
-      continue;
-    }
-    std::size_t length = 1;
-    auto lead = static_cast<unsigned char>(line[at]);
-    if (lead >= 0xF0)
-      length = 4;
-    else if (lead >= 0xE0)
-      length = 3;
-    else if (lead >= 0xC0)
-      length = 2;
-    std::string character = line.substr(at, length);
-    int width = platform::terminalColumns(platform::toUTF16(character));
-    if (used + width > columns && used > 0) {
-      lines.emplace_back();
-      used = 0;
-    }
-    lines.back() += character;
-    used += width;
-    at += length;
-  }
-  return lines;
+  return false;
 }
 
 class Painter {
  public:
-  Painter(int columns, const ui::Node* focus) : columns_(std::max(columns, 10)), focus_(focus) {}
+  Painter(int columns, const ui::Node* focus, const ui::Node* notice)
+      : columns_(std::max(columns, 10)), focus_(focus), notice_(notice) {}
 
   std::vector<std::string> lines;
-  int focusLine = -1;
+  std::optional<platform::PageLines> noticeLines;  // where `notice` was drawn
 
   void block(const ui::Node& node) {
     if (node.hidden || node.kind == Kind::popover)
@@ -198,33 +165,40 @@ class Painter {
       case Kind::stack:
         if (node.stack().axis == ui::Axis::horizontal)
           if (std::optional<std::string> row = inlineOf(node)) {
-            if (!row->empty())
-              add(*row, contains(node, focus_));
+            if (!row->empty()) {
+              if (drawnWithin(notice_, node))
+                noticeLines = platform::PageLines{count(), count() + 1};
+              add(*row);
+            }
             return;
           }
         children(node);
         return;
       case Kind::section:
         if (!node.text.empty())
-          add("■ " + node.text);
+          add("■ " + safe(node.text));
         children(node);
         return;
       case Kind::disclosure:
-        add(styled(node, disclosureText(node)), &node == focus_);
+        add(styled(node, disclosureText(node)));
         if (node.disclosure().expanded)
           children(node);
         return;
       case Kind::tabView: {
-        add(styled(node, tabsText(node)), &node == focus_);
+        add(styled(node, tabsText(node)));
         int selected = node.tabs().selected;
         if (selected >= 0 && selected < static_cast<int>(node.children.size()))
           block(*node.children[static_cast<std::size_t>(selected)]);
         return;
       }
-      case Kind::label:
-        for (const std::string& line : split(node.text))
+      case Kind::label: {
+        const int from = count();
+        for (const std::string& line : split(safe(node.text)))
           add(node.colour == ui::Colour::secondary ? dim(line) : line);
+        if (&node == notice_)
+          noticeLines = platform::PageLines{from, count()};
         return;
+      }
       case Kind::textView:
         textView(node);
         return;
@@ -243,18 +217,15 @@ class Painter {
         return;
       default:
         if (std::optional<std::string> text = inlineOf(node); text && !text->empty())
-          add(*text, &node == focus_);
+          add(*text);
         return;
     }
   }
 
  private:
-  void add(const std::string& line, bool focused = false) {
-    if (focused && focusLine < 0)
-      focusLine = static_cast<int>(lines.size());
-    for (std::string& part : wrap(line, columns_))
-      lines.push_back(std::move(part));
-  }
+  // One line of the page; the screen cuts it to the terminal's width.
+  void add(std::string line) { lines.push_back(std::move(line)); }
+  int count() const { return static_cast<int>(lines.size()); }
 
   void children(const ui::Node& node) {
     for (const auto& child : node.children)
@@ -273,35 +244,27 @@ class Painter {
     }
   }
 
-  static bool contains(const ui::Node& node, const ui::Node* wanted) {
-    if (&node == wanted)
-      return true;
-    for (const auto& child : node.children)
-      if (contains(*child, wanted))
-        return true;
-    return false;
-  }
-
-  // A control as the focus and its state show it.
+  // A control as the focus and its state show it; the focus stays on a control that a request in
+  // flight disabled, drawn dim.
   std::string styled(const ui::Node& node, const std::string& text) const {
     if (&node == focus_)
-      return reversed(text);
+      return ui::usable(node) ? reversed(text) : reversed(dim(text));
     if (!ui::usable(node))
       return dim(text);
     return text;
   }
 
   static std::string disclosureText(const ui::Node& node) {
-    std::string text = (node.disclosure().expanded ? "▾ " : "▸ ") + node.text;
+    std::string text = (node.disclosure().expanded ? "▾ " : "▸ ") + safe(node.text);
     if (!node.disclosure().detail.empty())
-      text += " " + node.disclosure().detail;
+      text += " " + safe(node.disclosure().detail);
     return text;
   }
 
   static std::string tabsText(const ui::Node& node) {
     std::string text;
     for (std::size_t index = 0; index < node.children.size(); ++index) {
-      const std::string& name = node.children[index]->text;
+      const std::string name = safe(node.children[index]->text);
       text += (text.empty() ? "" : " ") +
               (static_cast<int>(index) == node.tabs().selected ? "[" + name + "]" : " " + name + " ");
     }
@@ -312,12 +275,12 @@ class Painter {
   std::optional<std::string> inlineOf(const ui::Node& node) const {
     if (node.hidden || node.kind == Kind::popover)
       return std::string();
-    const std::string prefix = node.text.empty() ? "" : node.text + ": ";
+    const std::string prefix = node.text.empty() ? "" : safe(node.text) + ": ";
     switch (node.kind) {
       case Kind::label:
         if (node.text.find('\n') != std::string::npos)
           return std::nullopt;
-        return node.colour == ui::Colour::secondary ? dim(node.text) : node.text;
+        return node.colour == ui::Colour::secondary ? dim(safe(node.text)) : safe(node.text);
       case Kind::button:
         return styled(node, "[" + nameOf(node) + "]");
       case Kind::checkBox:
@@ -325,9 +288,9 @@ class Painter {
       case Kind::popUp: {
         const ui::Choice& choice = node.choice();
         std::string item = choice.selected >= 0 && choice.selected < static_cast<int>(choice.items.size())
-                               ? choice.items[static_cast<std::size_t>(choice.selected)].title
+                               ? safe(choice.items[static_cast<std::size_t>(choice.selected)].title)
                                : "";
-        std::string name = node.text.empty() && !node.label.empty() ? node.label + ": " : prefix;
+        std::string name = node.text.empty() && !node.label.empty() ? safe(node.label) + ": " : prefix;
         return styled(node, name + "‹" + item + "›");
       }
       case Kind::segmented:
@@ -336,16 +299,16 @@ class Painter {
         const ui::Choice& choice = node.choice();
         for (std::size_t index = 0; index < choice.items.size(); ++index)
           items += (index == 0 ? "" : " / ") + (static_cast<int>(index) == choice.selected
-                                                    ? "[" + choice.items[index].title + "]"
-                                                    : choice.items[index].title);
+                                                    ? "[" + safe(choice.items[index].title) + "]"
+                                                    : safe(choice.items[index].title));
         return styled(node, prefix + items);
       }
       case Kind::textField:
       case Kind::searchField:
       case Kind::secureField: {
-        std::string value = node.kind == Kind::secureField ? ui::bullets(node.text) : node.text;
-        std::string name = node.label.empty() ? "" : node.label + ": ";
-        std::string shown = value.empty() ? dim(node.field().placeholder) : value;
+        std::string value = node.kind == Kind::secureField ? ui::bullets(node.text) : safe(node.text);
+        std::string name = node.label.empty() ? "" : safe(node.label) + ": ";
+        std::string shown = value.empty() ? dim(safe(node.field().placeholder)) : value;
         if (&node == focus_)
           return name + reversed("〔") + shown + reversed("〕");
         return styled(node, name + "〔") + shown + styled(node, "〕");
@@ -379,33 +342,53 @@ class Painter {
 
   void textView(const ui::Node& node) {
     std::string name = nameOf(node);
-    add(styled(node, name + (node.field().editable ? " (고칠 수 있음)" : "") + ":"), &node == focus_);
+    add(styled(node, name + (node.field().editable ? " (고칠 수 있음)" : "") + ":"));
     if (node.text.empty()) {
-      add("  " + dim(node.field().placeholder));
+      add("  " + dim(safe(node.field().placeholder)));
       return;
     }
-    for (const std::string& line : split(node.text))
+    for (const std::string& line : split(safe(node.text)))
       add("  │ " + line);
   }
 
   void table(const ui::Node& node) {
     const int count = ui::rowCount(node);
     const int selected = ui::selectedRow(node);
-    add(styled(node, nameOf(node) + " (" + std::to_string(count) + "줄)"), &node == focus_);
+    add(styled(node, nameOf(node) + " (" + std::to_string(count) + "줄)"));
     int first = std::clamp(selected - kTableRows / 2, 0, std::max(0, count - kTableRows));
     for (int row = first; row < std::min(count, first + kTableRows); ++row) {
       std::string cells;
       for (const ui::Column& column : node.table().columns)
         if (std::optional<ui::Cell> cell = ui::cellAt(node, row, column.identifier);
             cell && !cell->text.empty())
-          cells += (cells.empty() ? "" : " · ") + cell->text;
+          cells += (cells.empty() ? "" : " · ") + safe(cell->text);
       add((row == selected ? "  ▸ " : "    ") + cells);
     }
   }
 
   const int columns_;
   const ui::Node* focus_;
+  const ui::Node* notice_;
 };
+
+// The button Return presses: the default button, else one with Return as its key that is disabled now.
+ui::Node* returnButton(ui::Node& window) {
+  if (ui::Node* button = ui::defaultButton(window))
+    return button;
+  for (ui::Node* each : controls(window))
+    if (each->kind == Kind::button && each->button().keyEquivalent == ui::Key::return_)
+      return each;
+  return nullptr;
+}
+
+bool isReturn(const platform::TerminalInput& input) {
+  return input.keyCode == key::return_ || input.keyCode == key::keypadEnter;
+}
+
+// The keys that press what has the focus.
+bool isPress(const platform::TerminalInput& input) {
+  return input.kind == platform::TerminalInput::Kind::key && (isReturn(input) || input.keyCode == key::space);
+}
 
 // The first alert or file panel shown on the window or for the whole application.
 ui::Node* sheetOf(ui::Node& window) {
@@ -443,6 +426,10 @@ void answerPanel(ui::Node& panel, const platform::TerminalInput& input) {
 TerminalWindow::TerminalWindow(std::function<ui::Node*()> window, std::function<bool()> busy)
     : window_(std::move(window)), busy_(std::move(busy)) {}
 
+bool TerminalWindow::Focus::matches(const ui::Node& node) const {
+  return node.kind == kind && node.identifier == identifier && identityText(node) == text;
+}
+
 ui::Node* TerminalWindow::live() {
   ui::Node* window = window_ ? window_() : nullptr;
   return window != nullptr && window->window().shown ? window : nullptr;
@@ -452,38 +439,91 @@ bool TerminalWindow::isOpen() {
   return live() != nullptr;
 }
 
-void TerminalWindow::remember(ui::Node* node) {
+bool TerminalWindow::busy() const {
+  return busy_ && busy_();
+}
+
+std::optional<TerminalWindow::Focus> TerminalWindow::identify(const ui::Node* node) {
   ui::Node* window = live();
-  if (node == nullptr || window == nullptr) {
-    focus_.reset();
-    return;
-  }
+  if (node == nullptr || window == nullptr)
+    return std::nullopt;
   Focus focus{node->kind, node->identifier, identityText(*node), 0};
   for (ui::Node* each : controls(*window)) {
     if (each == node)
       break;
-    if (each->kind == focus.kind && each->identifier == focus.identifier && identityText(*each) == focus.text)
+    if (focus.matches(*each))
       ++focus.ordinal;
   }
-  focus_ = focus;
+  return focus;
+}
+
+ui::Node* TerminalWindow::find(const std::optional<Focus>& focus) {
+  ui::Node* window = live();
+  if (!focus || window == nullptr)
+    return nullptr;
+  int ordinal = 0;
+  for (ui::Node* each : controls(*window))
+    if (focus->matches(*each) && ordinal++ == focus->ordinal)
+      return each;
+  return nullptr;
+}
+
+void TerminalWindow::remember(ui::Node* node) {
+  focus_ = identify(node);
+}
+
+const ui::Node* TerminalWindow::changedNotice(ui::Node& window) {
+  std::vector<std::pair<Notice, std::string>> now;
+  std::vector<const ui::Node*> nodes;
+  ui::forEach(window, [&](ui::Node& node) {
+    if (node.kind != Kind::label || !node.labelStyle().live)
+      return;
+    Notice notice{node.identifier, 0};
+    for (const auto& each : now)
+      if (each.first.identifier == notice.identifier)
+        ++notice.ordinal;
+    // A notice seen for the first time is as it was; one emptied has nothing to show.
+    auto before = std::find_if(notices_.begin(), notices_.end(),
+                               [&](const auto& each) { return each.first == notice; });
+    if (before != notices_.end() && before->second != node.text && !node.text.empty())
+      revealed_ = notice;
+    now.emplace_back(std::move(notice), node.text);
+    nodes.push_back(&node);
+  });
+  notices_ = std::move(now);
+  for (std::size_t index = 0; index < nodes.size(); ++index)
+    if (revealed_ && notices_[index].first == *revealed_)
+      return nodes[index];
+  return nullptr;
 }
 
 ui::Node* TerminalWindow::focused() {
   ui::Node* window = live();
   if (window == nullptr)
     return nullptr;
-  std::vector<ui::Node*> all = controls(*window);
-  if (focus_) {
-    int ordinal = 0;
-    for (ui::Node* each : all)
-      if (each->kind == focus_->kind && each->identifier == focus_->identifier &&
-          identityText(*each) == focus_->text && ordinal++ == focus_->ordinal)
-        return each;
+  // Where the focus stood on the default button, it follows the default to another button (a
+  // question shown with its own answer for Return).
+  std::optional<Focus> now = identify(returnButton(*window));
+  if (now != default_) {
+    if (now && (!focus_ || focus_ == default_))
+      focus_ = now;
+    default_ = now;
   }
-  // Nothing focused yet, or it went away: the default button, else the first control.
-  ui::Node* chosen = ui::defaultButton(*window);
-  if (chosen == nullptr || std::find(all.begin(), all.end(), chosen) == all.end())
-    chosen = all.empty() ? nullptr : all.front();
+  // While a request is in flight the focus stays on a control it disabled, so that a press meant
+  // for that control lands nowhere else.
+  const bool waiting = busy();
+  if (ui::Node* found = find(focus_); found != nullptr && (waiting || ui::usable(*found)))
+    return found;
+  // Nothing focused yet, or it went away: the default button, else the first control in use.
+  ui::Node* chosen = returnButton(*window);
+  if (chosen != nullptr && !waiting && !ui::usable(*chosen))
+    chosen = nullptr;
+  if (chosen == nullptr)
+    for (ui::Node* each : controls(*window))
+      if (ui::usable(*each)) {
+        chosen = each;
+        break;
+      }
   remember(chosen);
   return chosen;
 }
@@ -493,64 +533,90 @@ std::string TerminalWindow::screen(int columns, int rows) {
   if (window == nullptr)
     return {};
   const int width = std::max(columns - 1, 10);
-  std::vector<std::string> head = {"── " + window->text + " ──"};
   std::vector<std::string> body;
-  int focusLine = -1;
+  std::optional<platform::PageLines> shown;
   if (ui::Node* sheet = sheetOf(*window)) {
-    Painter painter(width, nullptr);
     const bool alert = sheet->kind == Kind::alert;
-    painter.lines.push_back(alert ? sheet->alert().message : sheet->filePanel().message);
+    body.push_back(safe(alert ? sheet->alert().message : sheet->filePanel().message));
     if (alert) {
       if (!sheet->alert().informativeText.empty())
-        painter.lines.push_back(sheet->alert().informativeText);
+        body.push_back(safe(sheet->alert().informativeText));
       for (std::size_t index = 0; index < sheet->alert().buttons.size(); ++index)
-        painter.lines.push_back("  " + std::to_string(index + 1) + " " + sheet->alert().buttons[index]);
+        body.push_back("  " + std::to_string(index + 1) + " " + safe(sheet->alert().buttons[index]));
     } else {
       const ui::FilePanel& panel = sheet->filePanel();
-      painter.lines.push_back((panel.prompt.empty() ? "경로" : panel.prompt) + ": " + sheet->text);
+      // A save panel's suggested name goes with its prompt.
+      const std::string name = panel.name.empty() ? "" : " (" + panel.name + ")";
+      body.push_back(safe((panel.prompt.empty() ? "경로" : panel.prompt) + name + ": " + sheet->text));
       if (!sheet->text.empty())
         if (std::optional<std::string> why = ui::refusal(panel, sheet->kind == Kind::savePanel, sheet->text))
-          painter.lines.push_back(dim(*why));
+          body.push_back(dim(safe(*why)));
     }
-    body = std::move(painter.lines);
   } else {
-    ui::Node* focus = focused();
-    Painter painter(width, focus);
+    Painter painter(width, focused(), changedNotice(*window));
     for (const auto& child : window->children)
       painter.block(*child);
     body = std::move(painter.lines);
-    focusLine = painter.focusLine;
+    shown = painter.noticeLines;
   }
-  // The lines around the focused one when they do not all fit.
-  const int room = std::max(rows - 2, 1);
-  const int count = static_cast<int>(body.size());
-  if (focusLine >= 0) {
-    if (focusLine < first_)
-      first_ = focusLine;
-    else if (focusLine >= first_ + room)
-      first_ = focusLine - room + 1;
+  return platform::pageScreen("── " + safe(window->text) + " ──", body, dim(std::string(keys)), columns, rows,
+                              first_, 0, shown);
+}
+
+ui::Node* TerminalWindow::aim(ui::Node* focus, bool returnKey, bool& waits) {
+  waits = false;
+  ui::Node* window = live();
+  if (window == nullptr)
+    return nullptr;
+  if (focus != nullptr) {
+    if (focus->kind == Kind::button ||
+        (!returnKey && (focus->kind == Kind::checkBox || focus->kind == Kind::disclosure)))
+      return focus;
+    if (isField(focus->kind)) {
+      if (!returnKey)
+        return nullptr;  // a space typed
+      if (focus->field().command || focus->action) {
+        waits = true;
+        return focus;
+      }
+      if (focus->kind == Kind::textView)
+        return nullptr;  // a new line typed
+    } else if (focus->kind == Kind::table && returnKey && ui::selectedRow(*focus) >= 0) {
+      waits = true;
+      return focus;
+    }
   }
-  first_ = std::clamp(first_, 0, std::max(0, count - room));
-  std::string out = head.front() + "\n";
-  for (int line = first_; line < std::min(count, first_ + room); ++line)
-    out += body[static_cast<std::size_t>(line)] + "\n";
-  return out + dim(std::string(keys));
+  return returnKey ? returnButton(*window) : nullptr;
 }
 
 bool TerminalWindow::holds(const platform::TerminalInput& input) {
-  if (!busy_ || !busy_() || input.kind != platform::TerminalInput::Kind::key)
+  if (!isPress(input) || !busy())
     return false;
-  return input.keyCode == key::return_ || input.keyCode == key::keypadEnter || input.keyCode == key::space;
+  ui::Node* window = live();
+  if (window == nullptr || sheetOf(*window) != nullptr)
+    return false;
+  // A button is pressed now, or not at all when it is disabled; a field's or a list's own Return
+  // waits for what is in flight.
+  bool waits = false;
+  ui::Node* target = aim(focused(), isReturn(input), waits);
+  if (!waits)
+    return false;
+  held_ = Held{input.keyCode, identify(target)};
+  return true;
 }
 
 void TerminalWindow::move(int by) {
   ui::Node* window = live();
   if (window == nullptr)
     return;
-  std::vector<ui::Node*> all = controls(*window);
+  ui::Node* current = focused();
+  std::vector<ui::Node*> all;
+  for (ui::Node* each : controls(*window))
+    if (each == current || ui::usable(*each))
+      all.push_back(each);
   if (all.empty())
     return;
-  auto at = std::find(all.begin(), all.end(), focused());
+  auto at = std::find(all.begin(), all.end(), current);
   auto index = at == all.end() ? 0 : static_cast<int>(at - all.begin());
   const auto count = static_cast<int>(all.size());
   remember(all[static_cast<std::size_t>(((index + by) % count + count) % count)]);
@@ -647,6 +713,8 @@ void TerminalWindow::answerAlert(ui::Node& sheet, const platform::TerminalInput&
 }
 
 void TerminalWindow::take(const platform::TerminalInput& input) {
+  // A key brings the focus back into view.
+  revealed_.reset();
   ui::Node* window = live();
   if (window == nullptr)
     return;
@@ -655,6 +723,15 @@ void TerminalWindow::take(const platform::TerminalInput& input) {
     if (input.kind == InputKind::key || (input.kind == InputKind::text && sheet->kind != Kind::alert))
       answerAlert(*sheet, input);
     return;
+  }
+  if (held_ && isPress(input)) {
+    // A press that waited goes to what it was aimed at, or nowhere: never to another control.
+    Held held = *std::exchange(held_, std::nullopt);
+    bool waits = false;
+    ui::Node* target = aim(focused(), isReturn(input), waits);
+    if (held.keyCode == input.keyCode &&
+        (target == nullptr || !ui::usable(*target) || identify(target) != held.aim))
+      return;
   }
   ui::Node* focus = focused();
   if (input.kind == InputKind::text) {

@@ -5,10 +5,13 @@
 // runs on a terminal of its own.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
@@ -26,11 +29,17 @@ namespace gareum::app {
 // character away; Return presses the focused button, or else the window's default button (a field's
 // own Return first, a new line in a text view); Esc presses the window's cancel button, or closes the
 // window. An alert shown on the window is answered by its buttons' numbers, Return for the first and
-// Esc for the last.
+// Esc for the last. The focus follows the default button from one button to another, so that a
+// question shown with its own answer for Return has the focus. What a window shows is kept around the
+// focus; a live notice whose text changed is kept in view instead (with the focus where both fit) from
+// the drawing that finds it changed until the next key, however the window changes in between.
 class TerminalWindow : public platform::TerminalOverlay {
  public:
   // `window` gives the window while it lives (none once it is gone); the overlay is open while it is
-  // shown. While `busy` answers true, the keys that press or choose wait.
+  // shown. While `busy` answers true (a request in flight), a press on a button goes to it at once and
+  // does nothing when the button is disabled; a Return of a field or a list of its own waits until the
+  // window is no longer busy, and is dropped when what it was aimed at changed or was disabled. The
+  // focus then stays on a control that the request disabled.
   explicit TerminalWindow(std::function<ui::Node*()> window, std::function<bool()> busy = {});
 
   static constexpr std::string_view keys =
@@ -50,9 +59,30 @@ class TerminalWindow : public platform::TerminalOverlay {
     std::string identifier;
     std::string text;
     int ordinal = 0;  // among the controls before it with the same kind, identifier and text
+
+    bool matches(const ui::Node& node) const;
+    bool operator==(const Focus&) const = default;
+  };
+  // A live notice, by its identifier and its place among the live notices with that identifier.
+  struct Notice {
+    std::string identifier;
+    int ordinal = 0;
+
+    bool operator==(const Notice&) const = default;
+  };
+  // A press that waits, and the control it is aimed at.
+  struct Held {
+    std::uint16_t keyCode = 0;
+    std::optional<Focus> aim;
   };
 
   ui::Node* live();
+  bool busy() const;
+  std::optional<Focus> identify(const ui::Node* node);
+  ui::Node* find(const std::optional<Focus>& focus);
+  // What a press on `focus` acts on (the control, or the window's Return button; none when it types),
+  // and whether it acts on what a request in flight may change.
+  ui::Node* aim(ui::Node* focus, bool returnKey, bool& waits);
   void move(int by);
   void chooseNext(ui::Node& node, int by);
   void press(ui::Node& node, bool returnKey);
@@ -60,11 +90,17 @@ class TerminalWindow : public platform::TerminalOverlay {
   void erase(ui::Node& field);
   void answerAlert(ui::Node& alert, const platform::TerminalInput& input);
   void remember(ui::Node* node);
+  // Notes the texts of the window's live notices; the notice to keep in view now, if any.
+  const ui::Node* changedNotice(ui::Node& window);
 
   std::function<ui::Node*()> window_;
   std::function<bool()> busy_;
   std::optional<Focus> focus_;
-  int first_ = 0;  // the first line shown
+  std::optional<Focus> default_;  // the Return button when the focus last looked
+  std::optional<Held> held_;
+  std::vector<std::pair<Notice, std::string>> notices_;  // their texts when last drawn
+  std::optional<Notice> revealed_;                       // kept in view until the next key
+  int first_ = 0;                                        // the first line shown
 };
 
 // A stand-alone window on a terminal of its own, as a program's whole run: the keys read from the

@@ -81,8 +81,7 @@ bool Diagnostics::recordDay(const Snapshot& snapshot, const fs::path& path, std:
   for (std::size_t index = first; index < days.size(); ++index)
     if (std::optional<std::string> line = encodeDay(days[index]))
       text += *line + '\n';
-  // Created owner-only, so the file never exists with a wider mode.
-  return !platform::replaceFile(path, text, 0600).has_value();
+  return !platform::replaceFile(path, text).has_value();
 }
 
 bool Diagnostics::recordDay(const Snapshot& snapshot, const fs::path& path) {

@@ -40,6 +40,11 @@ class Defaults {
   // Calls `observer` after every change made through this object (never for other processes'
   // writes), on the thread that made it. Observers stay for the life of the object.
   virtual void observeChanges(std::function<void()> observer) = 0;
+  // Calls `observer` with the keys whose stored values another process added, changed or removed,
+  // once this object has seen the change: its watch sees a write soon after it, a read at once. Never
+  // for changes made through this object. On the thread that saw the change, with no lock held, so the
+  // observer may read the store. Observers stay for the life of the object.
+  virtual void observeOutsideChanges(std::function<void(const std::vector<std::string>& keys)> observer) = 0;
 
   // A number that changes whenever what the reads give may have changed: a change through this object,
   // another process's write once it is seen, a new argument layer. No two domain objects ever give the

@@ -56,17 +56,34 @@ void FakeDefaults::observeChanges(std::function<void()> observer) {
   observers_.push_back(std::move(observer));
 }
 
-void FakeDefaults::externalSet(std::string_view key, PropertyValue value) {
+void FakeDefaults::observeOutsideChanges(std::function<void(const std::vector<std::string>&)> observer) {
   std::lock_guard lock(mutex_);
-  stored_.insert_or_assign(std::string(key), std::move(value));
-  generation_ = freshGeneration();
+  outside_observers_.push_back(std::move(observer));
+}
+
+void FakeDefaults::externalSet(std::string_view key, PropertyValue value) {
+  {
+    std::lock_guard lock(mutex_);
+    auto found = stored_.find(key);
+    const bool same = found != stored_.end() && found->second == value;
+    stored_.insert_or_assign(std::string(key), std::move(value));
+    generation_ = freshGeneration();
+    if (same)
+      return;
+  }
+  tellOutside(key);
 }
 
 void FakeDefaults::externalRemove(std::string_view key) {
-  std::lock_guard lock(mutex_);
-  if (auto found = stored_.find(key); found != stored_.end())
+  {
+    std::lock_guard lock(mutex_);
+    auto found = stored_.find(key);
+    generation_ = freshGeneration();
+    if (found == stored_.end())
+      return;
     stored_.erase(found);
-  generation_ = freshGeneration();
+  }
+  tellOutside(key);
 }
 
 std::uint64_t FakeDefaults::generation() const {
@@ -86,6 +103,17 @@ void FakeDefaults::notify() {
   }
   for (const auto& observer : observers)
     observer();
+}
+
+void FakeDefaults::tellOutside(std::string_view key) {
+  std::vector<std::function<void(const std::vector<std::string>&)>> observers;
+  {
+    std::lock_guard lock(mutex_);
+    observers = outside_observers_;
+  }
+  const std::vector<std::string> keys{std::string(key)};
+  for (const auto& observer : observers)
+    observer(keys);
 }
 
 }  // namespace gareum::platform

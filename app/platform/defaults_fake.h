@@ -1,4 +1,5 @@
-// An in-memory defaults domain for tests, with writes "from another process" that no observer sees.
+// An in-memory defaults domain for tests, with writes "from another process" that only the observers of
+// outside changes hear of.
 #pragma once
 
 #include <atomic>
@@ -21,9 +22,12 @@ class FakeDefaults final : public Defaults {
   PropertyDictionary volatileArguments() const override;
   void setVolatileArguments(PropertyDictionary arguments) override;
   void observeChanges(std::function<void()> observer) override;
+  void observeOutsideChanges(std::function<void(const std::vector<std::string>& keys)> observer) override;
   std::uint64_t generation() const override;
 
-  // A write or removal made by another process: stored, but no observer is told.
+  // A write or removal made by another process: stored, and told to the observers of outside changes
+  // (at once, on the calling thread) when it changed the value; the observers of own changes hear
+  // nothing.
   void externalSet(std::string_view key, PropertyValue value);
   void externalRemove(std::string_view key);
   // How many changes went through set() and remove().
@@ -31,12 +35,14 @@ class FakeDefaults final : public Defaults {
 
  private:
   void notify();
+  void tellOutside(std::string_view key);
 
   const std::string domain_;
   mutable std::mutex mutex_;
   PropertyDictionary stored_;
   PropertyDictionary arguments_;
   std::vector<std::function<void()>> observers_;
+  std::vector<std::function<void(const std::vector<std::string>&)>> outside_observers_;
   int own_writes_ = 0;
   std::atomic<std::uint64_t> generation_{freshGeneration()};
 };

@@ -4,7 +4,9 @@
 // Reads are served from memory. A watcher thread follows the Preferences folder through inotify and
 // marks the domain changed when its file is replaced, written or removed; the next read then loads
 // the file again. Reads with no change in between make no system call, and another process's write
-// is seen as soon as the watcher has taken its event.
+// is seen as soon as the watcher has taken its event. While someone observes outside changes, the
+// watcher loads the file itself, so that they hear of another process's write without waiting for a
+// read; the keys are those whose values differ from what this object held.
 //
 // A write that fails keeps its changes in memory, where reads see them, and is logged once for each
 // cause; every later change, and the end of the object at exit, writes them again.
@@ -116,6 +118,32 @@ struct Stamp {
   }
 };
 
+// The keys whose values differ between two domains, leaving out those in `skipped`.
+template <class Skipped>
+std::vector<std::string> differingKeys(const PropertyDictionary& before,
+                                       const PropertyDictionary& after,
+                                       const Skipped& skipped) {
+  std::vector<std::string> keys;
+  auto note = [&](const std::string& key) {
+    if (skipped.find(key) == skipped.end())
+      keys.push_back(key);
+  };
+  auto old = before.begin(), now = after.begin();
+  while (old != before.end() || now != after.end()) {
+    if (now == after.end() || (old != before.end() && old->first < now->first)) {
+      note((old++)->first);
+    } else if (old == before.end() || now->first < old->first) {
+      note((now++)->first);
+    } else {
+      if (old->second != now->second)
+        note(old->first);
+      ++old;
+      ++now;
+    }
+  }
+  return keys;
+}
+
 std::optional<Stamp> stampOf(const char* path) {
   struct stat status {};
   if (::lstat(path, &status) != 0)
@@ -149,7 +177,7 @@ class FileDefaults final : public Defaults {
     {
       std::lock_guard writing(write_mutex_);
       if (!pending_.empty())
-        write();
+        (void)write();
     }
     if (watcher_.joinable()) {
       std::uint64_t one = 1;
@@ -192,6 +220,14 @@ class FileDefaults final : public Defaults {
     observers_.push_back(std::move(observer));
   }
 
+  void observeOutsideChanges(std::function<void(const std::vector<std::string>&)> observer) override {
+    {
+      std::lock_guard lock(mutex_);
+      outside_observers_.push_back(std::move(observer));
+    }
+    outside_observed_.store(true, std::memory_order_release);
+  }
+
   std::uint64_t generation() const override {
     refreshIfChanged();
     return generation_.load(std::memory_order_acquire);
@@ -201,6 +237,7 @@ class FileDefaults final : public Defaults {
   // Stores `value` under `key`, or removes the key when there is none. A value the file cannot hold is
   // refused, and changes nothing.
   void change(std::string_view key, std::optional<PropertyValue> value) {
+    std::vector<std::string> outside;
     {
       std::lock_guard writing(write_mutex_);
       if (value) {
@@ -211,14 +248,16 @@ class FileDefaults final : public Defaults {
         }
       }
       pending_.insert_or_assign(std::string(key), std::move(value));
-      write();
+      outside = write();
     }
     notify();
+    tellOutside(outside);
   }
 
   // Writes the changes not yet saved on top of the file as it is now, so that keys other processes
   // wrote meanwhile stay; they are kept for the next write when this one fails. Under write_mutex_.
-  void write() {
+  // Returns the keys other processes changed that this object had not seen yet.
+  [[nodiscard]] std::vector<std::string> write() {
     PropertyDictionary domain;
     {
       std::lock_guard lock(mutex_);
@@ -254,12 +293,18 @@ class FileDefaults final : public Defaults {
       }
     }
     applyPending(domain);
+    std::vector<std::string> outside;
+    {
+      std::lock_guard lock(mutex_);
+      if (outside_observed_.load(std::memory_order_acquire))
+        outside = differingKeys(stored_, domain, pending_);
+      stored_ = std::move(domain);
+      renew();
+    }
     if (!failed)
       pending_.clear();
     report(failed);
-    std::lock_guard lock(mutex_);
-    stored_ = std::move(domain);
-    renew();
+    return outside;
   }
 
   void applyPending(PropertyDictionary& domain) const {
@@ -288,19 +333,37 @@ class FileDefaults final : public Defaults {
       observer();
   }
 
-  // Loads the file again when the watcher saw it change. The write lock keeps a load from replacing
-  // what a write of this object has just stored.
+  // Loads the file again when the watcher saw it change, and tells what another process changed. The
+  // write lock keeps a load from replacing what a write of this object has just stored.
   void refreshIfChanged() const {
     if (!changed_.load(std::memory_order_acquire))
       return;
-    std::lock_guard writing(write_mutex_);
-    if (!changed_.exchange(false, std::memory_order_acq_rel))
+    std::vector<std::string> outside;
+    {
+      std::lock_guard writing(write_mutex_);
+      if (!changed_.exchange(false, std::memory_order_acq_rel))
+        return;
+      PropertyDictionary domain = load(file_).domain;
+      applyPending(domain);
+      std::lock_guard lock(mutex_);
+      if (outside_observed_.load(std::memory_order_acquire))
+        outside = differingKeys(stored_, domain, pending_);
+      stored_ = std::move(domain);
+      renew();
+    }
+    tellOutside(outside);
+  }
+
+  void tellOutside(const std::vector<std::string>& keys) const {
+    if (keys.empty())
       return;
-    PropertyDictionary domain = load(file_).domain;
-    applyPending(domain);
-    std::lock_guard lock(mutex_);
-    stored_ = std::move(domain);
-    renew();
+    std::vector<std::function<void(const std::vector<std::string>&)>> observers;
+    {
+      std::lock_guard lock(mutex_);
+      observers = outside_observers_;
+    }
+    for (const auto& observer : observers)
+      observer(keys);
   }
 
   // What the reads give has changed; called with mutex_ held, after the change.
@@ -334,6 +397,8 @@ class FileDefaults final : public Defaults {
         if ((event.mask & IN_IGNORED) != 0)
           watching_.store(false);
       });
+      if (outside_observed_.load(std::memory_order_acquire))
+        refreshIfChanged();
     }
   }
 
@@ -351,8 +416,10 @@ class FileDefaults final : public Defaults {
   mutable PropertyDictionary stored_;
   PropertyDictionary arguments_;
   std::vector<std::function<void()>> observers_;
+  std::vector<std::function<void(const std::vector<std::string>&)>> outside_observers_;
 
   mutable std::atomic<bool> changed_{false};
+  std::atomic<bool> outside_observed_{false};
   mutable std::atomic<std::uint64_t> generation_{freshGeneration()};
   std::atomic<bool> watching_{false};
   UniqueFd inotify_;

@@ -25,9 +25,12 @@ struct FileError {
   std::string description() const;
 };
 
+// The mode of the files the application writes for the user: owner read and write only.
+constexpr mode_t privateFileMode = 0600;
+
 // Replaces the file at `path` by `bytes` so that a reader sees the old or the new content, never a
 // mix: a fresh temporary file beside it is created (exclusively, never through a link), given `mode`
-// (or, without one, the default mode under the umask), written, flushed to the device and renamed
+// (or, without one, privateFileMode, whatever the umask), written, flushed to the device and renamed
 // over `path`, and the folder is flushed. A link at `path` is replaced, not followed. On failure the
 // temporary file is gone and `path` is unchanged. Every file the application replaces goes through
 // here: the first write of `path` in a process first removes the temporary files that crashed writers
@@ -117,7 +120,10 @@ class FileLock {
   enum class Outcome { locked, busy, failed };
 
   // Opens `path` without following a link, creating it with `mode`, and takes the lock.
-  static FileLock acquire(const std::filesystem::path& path, Kind kind, Wait wait, mode_t mode = 0600);
+  static FileLock acquire(const std::filesystem::path& path,
+                          Kind kind,
+                          Wait wait,
+                          mode_t mode = privateFileMode);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

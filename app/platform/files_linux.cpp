@@ -78,7 +78,7 @@ std::optional<FileError> replaceFile(const std::filesystem::path& path,
   removeStaleTemporaries(path);
   // The engine's one writer: a fresh "<name>.<random>.tmp" beside the target, created exclusively and
   // never through a link, flushed, renamed, and the folder flushed.
-  if (std::optional<io::Failure> failed = io::replace(path, bytes, mode.value_or(io::kUsualMode)))
+  if (std::optional<io::Failure> failed = io::replace(path, bytes, mode.value_or(privateFileMode)))
     return failure(failed->step, failed->error);
   return std::nullopt;
 }

@@ -1,8 +1,13 @@
 // The log: messages by subsystem and category, at five levels, to the sink in force.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace gareum::platform {
 
@@ -26,6 +31,12 @@ LogSink& logSink();
 // Installs `sink`, which the caller keeps alive, and returns the one it replaces; nullptr puts the
 // Linux sink back.
 LogSink* installLogSink(LogSink* sink);
+
+// Makes the open descriptor `target` (standard error, where the Linux sink writes) append to the log
+// file at `path`: a regular file, never opened through a link, of privateFileMode. A file that has
+// grown past `limit` bytes is first kept aside once as "<path>.1", in place of an older one, so that
+// the log stays within about twice the limit.
+std::optional<FileError> appendToLogFile(int target, const std::filesystem::path& path, std::uintmax_t limit);
 
 // A logger for one subsystem (the bundle identifier) and category ("shell").
 //

@@ -1,9 +1,10 @@
-// The log on Linux: one line per message on standard error; and the sink in force.
+// The log on Linux: one line per message on standard error, the sink in force, and the log file.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "io.h"
 #include "platform/installed.h"
@@ -70,6 +71,25 @@ LogSink& logSink() {
 
 LogSink* installLogSink(LogSink* sink) {
   return current.install(sink);
+}
+
+std::optional<FileError> appendToLogFile(int target,
+                                         const std::filesystem::path& path,
+                                         std::uintmax_t limit) {
+  AppendFile log = AppendFile::open(path, privateFileMode);
+  if (log.error())
+    return log.error();
+  if (std::optional<std::uintmax_t> size = log.size(); size && *size > limit) {
+    // Only once the file proved a regular one; a log that cannot be moved aside goes on growing.
+    std::error_code moved;
+    std::filesystem::rename(path, path.string() + ".1", moved);
+    if (!moved) {
+      log = AppendFile::open(path, privateFileMode);
+      if (log.error())
+        return log.error();
+    }
+  }
+  return log.duplicateOnto(target);
 }
 
 }  // namespace gareum::platform

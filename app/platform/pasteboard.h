@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ class Pasteboard {
   virtual std::optional<std::string> string() const = 0;
 };
 
-// A pasteboard held in this process: the general pasteboard on this machine.
+// A pasteboard held in this process: the general pasteboard on this machine, whose texts can also be
+// handed on (mirrorGeneralPasteboard).
 class MemoryPasteboard : public Pasteboard {
  public:
   std::int64_t changeCount() const override;
@@ -44,6 +46,10 @@ Pasteboard& generalPasteboard();
 // Installs `pasteboard`, which the caller keeps alive, and returns the one it replaces; nullptr puts
 // the process's own back.
 Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard);
+// Hands every text this process's own general pasteboard takes also to `mirror` (the terminal's
+// clipboard while a terminal program runs), on the thread that wrote; nullptr hands them nowhere.
+// A pasteboard installed in its place hands nothing on.
+void mirrorGeneralPasteboard(std::function<void(std::string_view text)> mirror);
 // Replaces the general pasteboard's contents with `text`; false when it refuses it.
 bool copyToGeneralPasteboard(std::string_view text);
 

@@ -1,4 +1,4 @@
-// The general pasteboard kept in this process.
+// The general pasteboard kept in this process, its texts handed on to a mirror when one is set.
 #include "platform/installed.h"
 #include "platform/pasteboard.h"
 
@@ -28,7 +28,32 @@ std::optional<std::string> MemoryPasteboard::string() const {
 
 namespace {
 
-MemoryPasteboard process_pasteboard;
+class MachinePasteboard final : public MemoryPasteboard {
+ public:
+  bool setString(std::string_view text) override {
+    if (!MemoryPasteboard::setString(text))
+      return false;
+    std::function<void(std::string_view)> mirror;
+    {
+      std::lock_guard lock(mirror_mutex_);
+      mirror = mirror_;
+    }
+    if (mirror)
+      mirror(text);
+    return true;
+  }
+
+  void setMirror(std::function<void(std::string_view)> mirror) {
+    std::lock_guard lock(mirror_mutex_);
+    mirror_ = std::move(mirror);
+  }
+
+ private:
+  std::mutex mirror_mutex_;
+  std::function<void(std::string_view)> mirror_;
+};
+
+MachinePasteboard process_pasteboard;
 Pasteboard& machinePasteboard() {
   return process_pasteboard;
 }
@@ -42,6 +67,10 @@ Pasteboard& generalPasteboard() {
 
 Pasteboard* installGeneralPasteboard(Pasteboard* pasteboard) {
   return slot.install(pasteboard);
+}
+
+void mirrorGeneralPasteboard(std::function<void(std::string_view text)> mirror) {
+  process_pasteboard.setMirror(std::move(mirror));
 }
 
 bool copyToGeneralPasteboard(std::string_view text) {

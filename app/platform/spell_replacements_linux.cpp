@@ -62,9 +62,10 @@ class GlobalPreferences final : public SpellReplacements {
   std::shared_ptr<const List> list_;
 };
 
-GlobalPreferences global;
+// Never destroyed: a start-up task on another thread may still be reading the list while the process ends.
 SpellReplacements& machineReplacements() {
-  return global;
+  static auto* global = new GlobalPreferences;
+  return *global;
 }
 Installed<SpellReplacements> slot(&machineReplacements);
 

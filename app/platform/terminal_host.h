@@ -5,7 +5,10 @@
 // deliver) that pass the session's event taps and then go to the controller; keys it does not consume
 // are edited by the line editor, Shift+←→ selecting on the line. The menu key shows the controller's
 // input menu, and the windows its actions open take the terminal over the line until they close (the
-// alternate screen). Ctrl+C or the end of input ends it cleanly.
+// alternate screen). The terminal is asked to mark pastes: a marked paste goes into the line as its
+// text, as a paste goes into a document, without passing the input method. What the application puts
+// on the general pasteboard also goes to the terminal's clipboard; what it asks to open is not opened,
+// and the status line says what it was. Ctrl+C or the end of input ends it cleanly.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +35,8 @@ struct TerminalHostOptions {
   std::string prompt = "가름> ";
   // How long a lone ESC waits for the rest of an escape sequence before it is the Escape key.
   double escapeDelay = 0.05;
+  // How long a paste whose end mark has not come waits for more of it before it ends there.
+  double pasteDelay = 1.0;
   // Called once when the host ends, after the composition was committed and the document deactivated,
   // before the terminal is restored: the application saves everything here.
   std::function<void()> shutdown;

@@ -1,6 +1,6 @@
-// The terminal host: raw terminal input decoded into key events, the line editor as the client
-// document, its drawing with the status line, the overlays in front of it, and its Accessibility
-// elements.
+// The terminal host: raw terminal input decoded into key events and pastes, the drawing of the line
+// editor (terminal_host_document.h) with the status line, the overlays in front of it, and its
+// Accessibility elements.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -31,7 +31,9 @@
 #include "platform/main_queue.h"
 #include "platform/notifications.h"
 #include "platform/panels.h"
+#include "platform/process_info.h"
 #include "platform/terminal_host.h"
+#include "platform/terminal_host_document.h"
 #include "platform/terminal_host_line.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_menu.h"
@@ -43,18 +45,10 @@
 namespace gareum::platform {
 namespace {
 
-// A cell of the terminal in points, for the screen and caret rectangles.
-constexpr double kCellWidth = 8;
-constexpr double kCellHeight = 16;
 // While an overlay is in front it is drawn again this often, as what it shows changes on its own.
 constexpr double kOverlayRedraw = 0.05;
-// How far around the caret characters are looked for on a long line, in UTF-16 units.
-constexpr std::int64_t kCharacterReach = 256;
-
-struct TerminalSize {
-  int columns = 80;
-  int rows = 24;
-};
+// Said in place of opening an address or a file, before what would have opened.
+constexpr std::string_view kNotOpened = "터미널에서는 열지 않습니다 · ";
 
 TerminalSize sizeOf(int descriptor) {
   winsize size{};
@@ -112,203 +106,6 @@ bool isLow(char16_t unit) {
   return unit >= 0xDC00 && unit < 0xE000;
 }
 
-// The line editor: the document the input method types into. Reads may come from Accessibility on
-// other threads, so the buffer is guarded; everything else runs on the main queue.
-class TerminalDocument final : public TextInputClient {
- public:
-  TerminalDocument(std::string bundleIdentifier, std::function<void()> changed)
-      : bundle_identifier_(std::move(bundleIdentifier)), changed_(std::move(changed)) {}
-
-  std::optional<std::string> bundleIdentifier() override { return bundle_identifier_; }
-
-  void insertText(const std::u16string& text, Range replacementRange) override {
-    edit([&](TextBuffer& buffer) { buffer.insert(text, replacementRange); });
-  }
-  void setMarkedText(const AttributedString& text, Range selectionRange, Range replacementRange) override {
-    edit([&](TextBuffer& buffer) { buffer.setMarked(text, selectionRange, replacementRange); });
-  }
-  Range selectedRange() override {
-    return read([](const TextBuffer& state) { return state.selection(); });
-  }
-  Range markedRange() override {
-    return read([](const TextBuffer& state) { return state.marked().value_or(Range{notFound, 0}); });
-  }
-  std::optional<AttributedString> attributedSubstring(Range range) override {
-    std::optional<std::u16string> part = substring(range);
-    if (!part)
-      return std::nullopt;
-    return AttributedString{*part, std::nullopt};
-  }
-  std::int64_t length() override {
-    return read([](const TextBuffer& state) { return static_cast<std::int64_t>(state.text().size()); });
-  }
-  PropertyDictionary attributes(std::int64_t characterIndex, ScreenRect* lineHeightRectangle) override {
-    if (lineHeightRectangle != nullptr) {
-      std::lock_guard lock(mutex_);
-      std::int64_t start = buffer_.marked() ? buffer_.marked()->location : buffer_.selection().location;
-      *lineHeightRectangle = caretRect(start + std::max<std::int64_t>(characterIndex, 0));
-    }
-    return {};
-  }
-  ScreenRect firstRect(Range range, Range* actualRange) override {
-    std::lock_guard lock(mutex_);
-    Range clamped = buffer_.clamp(range);
-    if (actualRange != nullptr)
-      *actualRange = {clamped.location,
-                      std::min(clamped.length, buffer_.lineEnd(clamped.location) - clamped.location)};
-    return caretRect(clamped.location);
-  }
-  void selectInputMode(const std::string& modeID) override {
-    std::lock_guard lock(mutex_);
-    mode_ = modeID;
-  }
-
-  // The editing of a key the input method passed on: Shift+←→ select from where the selection began,
-  // ←→ and Backspace move and delete by characters, the rest as a text view does.
-  bool hostKey(const Event& event) {
-    bool changed = false;
-    edit([&](TextBuffer& buffer) { changed = editKey(buffer, event); });
-    return changed;
-  }
-  void select(Range range) {
-    edit([&](TextBuffer& buffer) {
-      buffer.setSelection(range);
-      anchor_ = buffer.selection().location;
-    });
-  }
-
-  // The host is gone: changes no longer tell it.
-  void detach() {
-    std::lock_guard lock(mutex_);
-    changed_ = [] {};
-  }
-
-  // Runs `reading` over the buffer while no one changes it.
-  template <class Reading>
-  std::invoke_result_t<Reading, const TextBuffer&> read(Reading reading) const {
-    std::lock_guard lock(mutex_);
-    return reading(static_cast<const TextBuffer&>(buffer_));
-  }
-  std::optional<std::u16string> substring(Range range) const {
-    return read([&](const TextBuffer& state) { return state.substring(range); });
-  }
-  // Runs `drawing` over the buffer and the caret (where the selection was begun by Shift+←→, its other
-  // end moves) while no one changes them; it gives the first index its drawing of the caret's line shows.
-  template <class Drawing>
-  void drawCaretLine(Drawing drawing) {
-    std::lock_guard lock(mutex_);
-    shown_from_ = drawing(static_cast<const TextBuffer&>(buffer_), activeEndLocked());
-  }
-
-  // Where the editing row sits: the last but one row of the terminal, as the line editor draws at the
-  // bottom once the terminal has scrolled.
-  void setGeometry(TerminalSize size, int promptColumns) {
-    std::lock_guard lock(mutex_);
-    size_ = size;
-    prompt_columns_ = promptColumns;
-  }
-
- private:
-  template <class Change>
-  void edit(Change change) {
-    std::function<void()> changed;
-    {
-      std::lock_guard lock(mutex_);
-      change(buffer_);
-      changed = changed_;
-    }
-    changed();
-  }
-
-  bool editKey(TextBuffer& buffer, const Event& event) {
-    const std::uint64_t flags = event.modifierFlags;
-    if (event.type != EventType::keyDown ||
-        (flags & (modifier::command | modifier::control | modifier::option)))
-      return buffer.applyKey(event);
-    const bool shift = (flags & modifier::shift) != 0;
-    const Range selection = buffer.selection();
-    const bool left = event.keyCode == key::leftArrow;
-    if (left || event.keyCode == key::rightArrow) {
-      buffer.unmark();
-      const int step = left ? -1 : 1;
-      if (shift) {
-        if (selection.length == 0 || (anchor_ != selection.location && anchor_ != selection.end()))
-          anchor_ = selection.location;
-        std::int64_t active = anchor_ == selection.location ? selection.end() : selection.location;
-        active = neighbour(buffer, active, step);
-        buffer.setSelection({std::min(anchor_, active), std::abs(active - anchor_)});
-      } else if (selection.length > 0) {
-        buffer.setSelection({left ? selection.location : selection.end(), 0});
-      } else {
-        buffer.setSelection({neighbour(buffer, selection.location, step), 0});
-      }
-      return true;
-    }
-    if (event.keyCode == key::delete_ && !shift && selection.length == 0 && selection.location > 0) {
-      buffer.unmark();
-      std::int64_t start = neighbour(buffer, selection.location, -1);
-      buffer.insert(u"", {start, selection.location - start});
-      return true;
-    }
-    return buffer.applyKey(event);
-  }
-
-  // The character boundary next to `index`, `step` (−1 or 1) characters away. On a long line only the
-  // text around the index is looked at.
-  std::int64_t neighbour(const TextBuffer& buffer, std::int64_t index, int step) const {
-    std::u16string_view text(buffer.text());
-    const auto size = static_cast<std::int64_t>(text.size());
-    if ((step < 0 && index <= 0) || (step > 0 && index >= size))
-      return index;
-    std::int64_t from = std::max(buffer.lineStart(index), index - kCharacterReach);
-    std::int64_t to = std::min(buffer.lineEnd(index), index + kCharacterReach);
-    if (step < 0 && from == index)
-      return index - 1;  // a line break before the index
-    if (step > 0 && to == index)
-      return index + 1;
-    std::vector<std::size_t> bounds = characters::boundaries(
-        text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-    const auto offset = static_cast<std::size_t>(index - from);
-    if (step < 0) {
-      auto before = std::lower_bound(bounds.begin(), bounds.end(), offset);
-      return before == bounds.begin() ? index - 1 : from + static_cast<std::int64_t>(*std::prev(before));
-    }
-    auto after = std::upper_bound(bounds.begin(), bounds.end(), offset);
-    return after == bounds.end() ? index + 1 : from + static_cast<std::int64_t>(*after);
-  }
-
-  // The selection's moving end; called with the lock held.
-  std::int64_t activeEndLocked() const {
-    Range selection = buffer_.selection();
-    return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
-  }
-
-  // Called with the lock held.
-  ScreenRect caretRect(std::int64_t index) const {
-    index = buffer_.clamp({index, 0}).location;
-    // Columns from where the line is shown (its start when it is shown whole).
-    std::u16string_view text(buffer_.text());
-    std::int64_t start = index;
-    while (start > shown_from_ && start > 0 && text[static_cast<std::size_t>(start - 1)] != u'\n')
-      --start;
-    int column = prompt_columns_ + columnsBetween(text, start, index, size_.columns);
-    column = std::min(column, size_.columns - 1);
-    double height = size_.rows * kCellHeight;
-    int row = std::max(size_.rows - 2, 0);
-    return {column * kCellWidth, height - (row + 1) * kCellHeight, kCellWidth, kCellHeight};
-  }
-
-  const std::string bundle_identifier_;
-  std::function<void()> changed_;
-  mutable std::mutex mutex_;
-  TextBuffer buffer_;
-  std::int64_t anchor_ = 0;
-  std::string mode_;
-  TerminalSize size_;
-  int prompt_columns_ = 0;
-  std::int64_t shown_from_ = 0;
-};
-
 struct HeldKey {
   std::uint64_t flag;
   std::uint64_t device;
@@ -362,10 +159,15 @@ class TerminalHost {
 
   int run() {
     raw_.emplace(options_.input);
+    pastes_.emplace(options_.output);
     resize_.emplace(options_.output);
     // From the moment the terminal is raw, a signal ends the host as Ctrl+C does.
     std::optional<TerminalSignals> signals;
     signals.emplace([this] { finish(); });
+    std::optional<TerminalClipboard> clipboard;
+    clipboard.emplace(options_.output);
+    reader_.emplace(options_.input, options_.escapeDelay, options_.pasteDelay, true,
+                    [this](std::vector<TerminalInput>& inputs) { decoded(inputs); });
     document_ =
         std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
     offerToTheSystem();
@@ -382,14 +184,16 @@ class TerminalHost {
     alive_.reset();
     document_->detach();
     input.cancel();
+    reader_.reset();
+    clipboard.reset();
     signals.reset();
-    escape_timer_.cancel();
     overlay_timer_.cancel();
     overlays_.clear();
     panels().onChange(nullptr);
     panels().setDrawsFrames(drewFrames);
     withdrawFromTheSystem();
     resize_.reset();
+    pastes_.reset();
     raw_.reset();
     return 0;
   }
@@ -458,14 +262,37 @@ class TerminalHost {
     application->set(std::string(ax_attribute::role), AXValue("AXApplication"));
     application->set(std::string(ax_attribute::focusedElement), AXValue(AXElementRef(field)));
     setHostApplicationElement(self.processIdentifier, application);
+    setHostOpenRequests([alive = std::weak_ptr<TerminalHost*>(alive_)](const std::string& target) {
+      auto tell = [alive, target] {
+        if (std::shared_ptr<TerminalHost*> host = alive.lock())
+          (*host)->notOpened(target);
+      };
+      if (mainQueue().isCurrent())
+        tell();
+      else
+        mainQueue().async(tell);
+    });
     workspaceNotificationCenter().post(notice::didActivateApplication, {{"NSApplicationBundleIdentifier",
                                                                          options_.documentBundleIdentifier}});
   }
 
   void withdrawFromTheSystem() {
+    setHostOpenRequests(nullptr);
     setHostApplicationElement(static_cast<std::int32_t>(::getpid()), nullptr);
     setHostFrontmostApplication(std::nullopt);
     setHostScreens({defaultScreen()});
+  }
+
+  // An address or a file the application asked to open, which this machine does not open: the status
+  // line says so, with the home folder as "~", until the next key.
+  void notOpened(const std::string& target) {
+    std::string shown = target;
+    const std::string home = processInfo().homeFolder();
+    if (home.size() > 1 && shown.starts_with(home) &&
+        (shown.size() == home.size() || shown[home.size()] == '/'))
+      shown = "~" + shown.substr(home.size());
+    host_notice_ = std::string(kNotOpened) + shown;
+    scheduleDraw();
   }
 
   void updateScreen() {
@@ -477,7 +304,7 @@ class TerminalHost {
     size_ = size;
     screen_set_ = true;
     status_shown_.reset();  // a terminal of another size may have moved or cut what it showed
-    ScreenRect frame{0, 0, size.columns * kCellWidth, size.rows * kCellHeight};
+    ScreenRect frame{0, 0, size.columns * kTerminalCellWidth, size.rows * kTerminalCellHeight};
     setHostScreens({Screen{frame, frame}});
     if (document_)
       document_->setGeometry(size_, prompt_columns_);
@@ -487,28 +314,13 @@ class TerminalHost {
     // The keys of the last read go first, and the end of the input after them.
     if (!waiting_.empty())
       return;
-    char chunk[4096];
-    ssize_t count = ::read(options_.input, chunk, sizeof chunk);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN))
-      return;
-    if (count <= 0) {
+    if (!reader_->read())
       finish();
-      return;
-    }
-    escape_timer_.cancel();
-    pending_.append(chunk, static_cast<std::size_t>(count));
-    decode(false);
-    if (!pending_.empty())
-      escape_timer_ = mainQueue().after(options_.escapeDelay, [this] { decode(true); });
   }
 
-  void decode(bool final) {
-    std::size_t used = 0;
-    // The list is the host's between reads, for its room.
-    decodeTerminalInput(pending_, final, used, decoded_);
-    pending_.erase(0, used);
-    waiting_.insert(waiting_.end(), std::make_move_iterator(decoded_.begin()),
-                    std::make_move_iterator(decoded_.end()));
+  void decoded(std::vector<TerminalInput>& inputs) {
+    waiting_.insert(waiting_.end(), std::make_move_iterator(inputs.begin()),
+                    std::make_move_iterator(inputs.end()));
     if (!waiting_turn_)
       takeWaiting();
   }
@@ -547,6 +359,8 @@ class TerminalHost {
       finish();
       return;
     }
+    // What was typed after a notice of the host's own was seen.
+    host_notice_.clear();
     // While the menu is on its way or an overlay is in front, keys wait for it in order.
     if (menu_pending_ || !overlays_.empty()) {
       overlay_keys_.push_back(input);
@@ -596,7 +410,23 @@ class TerminalHost {
         send(event);
         return;
       }
+      case TerminalInput::Kind::paste:
+        paste(input.text);
+        return;
     }
+  }
+
+  // A paste goes into the line as a paste goes into a document, not through the input method: after
+  // the keys already on their way, the word in progress is committed and the text replaces the
+  // selection.
+  void paste(const std::u16string& text) {
+    feedEventStream(TapEvent{0, 0, 0, false, 1},
+                    [this, text, alive = std::weak_ptr<TerminalHost*>(alive_)](bool) {
+                      if (alive.expired() || stopped_ || finishing_)
+                        return;
+                      server_.commitComposition(document_);
+                      document_->insertText(text, Range::none());
+                    });
   }
 
   static std::uint64_t tapBits(std::uint16_t keyCode) {
@@ -677,6 +507,9 @@ class TerminalHost {
         break;
       TerminalInput next = overlay_keys_.front();
       overlay_keys_.pop_front();
+      // A window types a paste into its field as text that no key types.
+      if (next.kind == TerminalInput::Kind::paste)
+        next.kind = TerminalInput::Kind::text;
       front->take(next);
     }
     if (overlays_.empty())
@@ -731,6 +564,8 @@ class TerminalHost {
       return {};
     if (!panels().shown().empty())
       return panelRuns(*panels().shown().front().panel);
+    if (!host_notice_.empty())
+      return {{host_notice_, false}};
     std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
     return {{idle.empty() ? std::string("Ctrl+C: quit") : idle, false}};
   }
@@ -758,6 +593,10 @@ class TerminalHost {
 
   void drawOverlay(TerminalOverlay& overlay) {
     std::string screen = overlay.screen(size_.columns, size_.rows);
+    // A notice of the host's own takes the bottom row until the next key.
+    if (!host_notice_.empty())
+      screen += "\x1b[" + std::to_string(size_.rows) + ";1H\x1b[2K" +
+                statusBytes({{host_notice_, false}}, size_.columns - 1);
     std::string out;
     if (!alternate_) {
       out += "\x1b[?1049h\x1b[?25l";
@@ -820,7 +659,7 @@ class TerminalHost {
   // The status line's bytes, made again only when its runs or its width changed. While no panel shows
   // anything the idle text is compared with the runs drawn last without making runs of it.
   const std::string& statusLine(int columns) {
-    if (!finishing_status_ && panels().shown().empty()) {
+    if (!finishing_status_ && panels().shown().empty() && host_notice_.empty()) {
       std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
       std::string_view text = idle.empty() ? std::string_view("Ctrl+C: quit") : std::string_view(idle);
       const bool same =
@@ -850,18 +689,17 @@ class TerminalHost {
   TerminalSize size_;
   bool screen_set_ = false;
   std::optional<RawTerminalMode> raw_;
+  std::optional<PasteMarking> pastes_;
   std::optional<ResizeWatch> resize_;
+  std::optional<TerminalReader> reader_;
   std::vector<PanelRun> status_runs_;
   int status_columns_ = 0;
   std::string status_bytes_;
   // What the status row shows as this host last wrote it; unknown once something else may have drawn there.
   std::optional<std::string> status_shown_;
-  std::string pending_;
-  std::vector<TerminalInput> decoded_;
   // Keys read and not handed on yet, and whether a turn of the main queue is due to take the next.
   std::deque<TerminalInput> waiting_;
   bool waiting_turn_ = false;
-  WorkItem escape_timer_;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};
   bool finishing_ = false;
@@ -874,6 +712,8 @@ class TerminalHost {
   WorkItem overlay_timer_;
   bool alternate_ = false;
   std::string overlay_shown_;
+  // What the host itself has to say (an open request it did not carry out); empty when nothing.
+  std::string host_notice_;
   // What the last drawing wrote, kept for the room it has.
   DrawnLine caret_line_;
   std::string frame_;

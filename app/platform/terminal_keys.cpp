@@ -1,6 +1,7 @@
 // Decoding of terminal input into key presses.
 #include "platform/terminal_keys.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/events.h"
@@ -14,6 +15,9 @@ namespace {
 using Kind = TerminalInput::Kind;
 
 constexpr char kEscape = 0x1B;
+// The marks a terminal puts around a paste once asked to (bracketed paste).
+constexpr int kPasteBegins = 200;
+constexpr std::string_view kPasteEnds = "\x1b[201~";
 
 TerminalInput press(std::uint16_t keyCode, std::uint64_t flags = 0) {
   return {Kind::key, keyCode, flags, {}};
@@ -93,24 +97,102 @@ std::size_t sequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The text of pasted bytes: each line break (CR, CRLF or LF) one '\n'.
+std::u16string pastedText(std::string_view bytes) {
+  std::string lines;
+  lines.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] != '\r') {
+      lines += bytes[at];
+      continue;
+    }
+    lines += '\n';
+    if (at + 1 < bytes.size() && bytes[at + 1] == '\n')
+      ++at;
+  }
+  return toUTF16(lines);
+}
+
 class Decoder {
  public:
-  Decoder(std::string_view bytes, bool final, std::vector<TerminalInput> out = {})
-      : bytes_(bytes), final_(final), out_(std::move(out)) {}
+  // With `pasting`, the state a paste leaves between reads: an open paste comes in pieces as it
+  // arrives. Without it, a paste is taken only whole.
+  Decoder(std::string_view bytes, bool final, std::vector<TerminalInput> out = {}, bool* pasting = nullptr)
+      : bytes_(bytes), final_(final), out_(std::move(out)), pasting_(pasting) {
+    paste_ = pasting_ != nullptr && *pasting_;
+  }
 
   std::vector<TerminalInput> run(std::size_t& used) {
     while (at_ < bytes_.size()) {
-      std::size_t start = at_;
+      if (paste_) {
+        if (!pasted())
+          break;
+        continue;
+      }
+      begun_ = at_;
       if (!one(0)) {
-        at_ = start;
+        at_ = begun_;
         break;
       }
+    }
+    if (pasting_ != nullptr) {
+      *pasting_ = paste_;
+    } else if (paste_ && !final_) {
+      // Taken only whole: the paste waits for its end mark from its begin mark on.
+      at_ = paste_begun_;
     }
     used = at_;
     return std::move(out_);
   }
 
  private:
+  // The open paste from at_: whole up to its end mark; else, read by read, what came of it but a tail
+  // that may begin the end mark, a character or a CRLF; else, taken only whole, all of it when `final`
+  // and nothing yet otherwise. False when it has to wait for more.
+  bool pasted() {
+    std::size_t end = bytes_.find(kPasteEnds, at_);
+    if (end != std::string_view::npos) {
+      emitPaste(bytes_.substr(at_, end - at_));
+      at_ = end + kPasteEnds.size();
+      paste_ = false;
+      return true;
+    }
+    if (pasting_ == nullptr) {
+      if (!final_)
+        return false;
+      emitPaste(bytes_.substr(at_));
+      at_ = bytes_.size();
+      paste_ = false;
+      return true;
+    }
+    std::size_t cut = bytes_.size() - heldTail();
+    emitPaste(bytes_.substr(at_, cut - at_));
+    at_ = cut;
+    return false;
+  }
+
+  // How many bytes at the end of an open paste (after at_) wait for the next read.
+  std::size_t heldTail() const {
+    std::string_view rest = bytes_.substr(at_);
+    for (std::size_t length = std::min(rest.size(), kPasteEnds.size() - 1); length > 0; --length)
+      if (rest.substr(rest.size() - length) == kPasteEnds.substr(0, length))
+        return length;
+    for (std::size_t back = 1; back <= std::min<std::size_t>(rest.size(), 3); ++back) {
+      auto byte = static_cast<unsigned char>(rest[rest.size() - back]);
+      if ((byte & 0xC0) == 0x80)
+        continue;
+      if (sequenceLength(byte) > back)
+        return back;
+      break;
+    }
+    return !rest.empty() && rest.back() == '\r' ? 1 : 0;
+  }
+
+  void emitPaste(std::string_view bytes) {
+    if (!bytes.empty())
+      out_.push_back({Kind::paste, 0, 0, pastedText(bytes)});
+  }
+
   bool more(std::size_t count) const { return at_ + count <= bytes_.size(); }
 
   void emit(TerminalInput input, std::uint64_t extra) {
@@ -226,6 +308,11 @@ class Decoder {
         parameters.back() = parameters.back() * 10 + (c - '0');
     }
     at_ = end + 1;
+    if (final == '~' && parameters.size() == 1 && parameters[0] == kPasteBegins) {
+      paste_ = true;
+      paste_begun_ = begun_;
+      return true;
+    }
     std::uint64_t flags = extra | (parameters.size() > 1 ? modifierParameter(parameters[1]) : 0);
     if (final == '~') {
       for (const Tilde& entry : kTildeKeys)
@@ -255,6 +342,11 @@ class Decoder {
   bool final_;
   std::size_t at_ = 0;
   std::vector<TerminalInput> out_;
+  bool* pasting_;
+  bool paste_ = false;
+  // Where the key being decoded began, and where the open paste's begin mark did.
+  std::size_t begun_ = 0;
+  std::size_t paste_begun_ = 0;
 };
 
 }  // namespace
@@ -263,12 +355,22 @@ std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool fina
   return Decoder(bytes, final).run(used);
 }
 
-void decodeTerminalInput(std::string_view bytes,
-                         bool final,
-                         std::size_t& used,
-                         std::vector<TerminalInput>& inputs) {
+void TerminalDecoder::decode(std::string_view bytes, bool final, std::vector<TerminalInput>& inputs) {
   inputs.clear();
-  inputs = Decoder(bytes, final, std::move(inputs)).run(used);
+  kept_.append(bytes);
+  std::size_t used = 0;
+  inputs = Decoder(kept_, final, std::move(inputs), &pasting_).run(used);
+  kept_.erase(0, used);
+}
+
+void TerminalDecoder::endPaste(std::vector<TerminalInput>& inputs) {
+  inputs.clear();
+  if (!pasting_)
+    return;
+  pasting_ = false;
+  if (!kept_.empty())
+    inputs.push_back({Kind::paste, 0, 0, pastedText(kept_)});
+  kept_.clear();
 }
 
 std::optional<std::string_view> tapStandIn(std::uint16_t keyCode) {

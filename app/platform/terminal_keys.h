@@ -9,8 +9,10 @@
 //                             F1–F12, Shift+Tab; xterm modifier parameters (;2 Shift, ;3 Option,
 //                             ;5 Control, ;9 Command, and their sums) carried over
 //   ESC followed by a key     Option with that key (the terminal's Alt or Meta prefix)
-//   UTF-8 beyond ASCII        text no US key types (a paste or the terminal's own input method),
-//                             delivered as a key event posted by software
+//   UTF-8 beyond ASCII        text no US key types (the terminal's own input method, or a paste
+//                             the terminal did not mark), delivered as a key event posted by software
+//   ESC [200~ … ESC [201~     a paste the terminal marked (bracketed paste): its text, line breaks
+//                             (CR, CRLF or LF) as '\n', whatever bytes it holds
 //
 // Stand-ins for what a terminal cannot deliver:
 //   Ctrl+Space  (NUL)         Right Command tapped alone (the default switch gesture)
@@ -38,6 +40,7 @@ struct TerminalInput {
     capsLock,   // the Caps Lock key pressed
     menu,       // the input menu asked for
     text,       // text that no key types
+    paste,      // text the terminal marked as pasted
     interrupt,  // Ctrl+C
   };
   Kind kind = Kind::key;
@@ -49,13 +52,28 @@ struct TerminalInput {
 
 // Decodes `bytes` from the start; `used` tells how many were decoded. A sequence cut off at the end is
 // left for the next read, unless `final` (nothing more is coming soon): then a lone ESC is the Escape
-// key. Sequences that name no key are dropped.
+// key. Sequences that name no key are dropped. A marked paste whose end mark has not come is left
+// whole for the next read; when `final`, what came of it is the paste.
 std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool final, std::size_t& used);
-// The same into `inputs`, whose room is kept from one read to the next.
-void decodeTerminalInput(std::string_view bytes,
-                         bool final,
-                         std::size_t& used,
-                         std::vector<TerminalInput>& inputs);
+
+// The same, read by read: the bytes a read leaves are kept for the next one, and a marked paste comes
+// in pieces as it arrives (one piece a read), up to its end mark.
+class TerminalDecoder {
+ public:
+  // Decodes `bytes` after what was kept into `inputs` (emptied first, its room kept); `final` as above.
+  // The tail of an open paste that may begin its end mark or a character stays kept even then.
+  void decode(std::string_view bytes, bool final, std::vector<TerminalInput>& inputs);
+  // Ends the open paste where it is, without its end mark: what was kept of it is its last piece.
+  void endPaste(std::vector<TerminalInput>& inputs);
+  // Whether a paste's end mark is awaited.
+  bool pasting() const { return pasting_; }
+  // Whether bytes are kept for the next read.
+  bool keeps() const { return !kept_.empty(); }
+
+ private:
+  std::string kept_;
+  bool pasting_ = false;
+};
 
 // The keys to press on a terminal for what it cannot deliver, as the table above names them: a
 // modifier key tapped alone (none for a key without a stand-in), Caps Lock, Shift+Space and the menu.

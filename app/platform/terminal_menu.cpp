@@ -7,6 +7,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
+#include "platform/terminal_page.h"
 #include "platform/utf16.h"
 
 namespace gareum::platform {
@@ -15,6 +16,7 @@ namespace {
 constexpr std::string_view kRowKeys = "123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kHelp = "↑↓ 고르기 · Return 또는 줄의 키: 실행 · Esc 닫기";
 constexpr std::string_view kUnavailable = "  (지금은 쓸 수 없음)";
+constexpr int kRowIndent = 6;  // where a row's title starts, after its key and mark
 
 class TerminalMenu final : public TerminalOverlay {
  public:
@@ -27,7 +29,6 @@ class TerminalMenu final : public TerminalOverlay {
 
   std::string screen(int columns, int height) override {
     std::vector<std::string> lines;
-    int selectedLine = 0;
     std::size_t keyIndex = 0;
     for (std::size_t index = 0; index < menu_->items().size(); ++index) {
       const MenuItem& item = *menu_->items()[index];
@@ -40,24 +41,19 @@ class TerminalMenu final : public TerminalOverlay {
       std::string mark = item.state == MenuItem::State::on      ? "✓"
                          : item.state == MenuItem::State::mixed ? "–"
                                                                 : " ";
-      std::string text = " " + key + "  " + mark + " " + item.title + (item.submenu ? " ▸" : "");
+      std::string text =
+          " " + key + "  " + mark + " " + terminalSafe(item.title) + (item.submenu ? " ▸" : "");
       if (!item.enabled)
         text = "\x1b[2m" + text + std::string(kUnavailable) + "\x1b[0m";
       else if (static_cast<int>(index) == selected_)
         text = "\x1b[7m" + text + "\x1b[0m";
-      if (static_cast<int>(index) == selected_)
-        selectedLine = static_cast<int>(lines.size());
       lines.push_back(std::move(text));
     }
-    // The title on top and the keys at the bottom; the rows around the selected one between them.
-    const int room = std::max(height - 2, 1);
-    const auto count = static_cast<int>(lines.size());
-    const int first = count > room ? std::clamp(selectedLine - room / 2, 0, count - room) : 0;
-    std::string out =
-        "── " + (menu_->title.empty() ? std::string(terminalMenuTitle) : menu_->title) + " ──\n";
-    for (int line = first; line < std::min(count, first + room); ++line)
-      out += lines[static_cast<std::size_t>(line)] + "\n";
-    return out + std::string(kHelp);
+    // The title on top and the keys at the bottom; the rows around the selected one between them, a
+    // long row going on under its title.
+    const std::string title =
+        menu_->title.empty() ? std::string(terminalMenuTitle) : terminalSafe(menu_->title);
+    return pageScreen("── " + title + " ──", lines, kHelp, columns, height, first_, kRowIndent);
   }
 
   void take(const TerminalInput& input) override {
@@ -136,6 +132,7 @@ class TerminalMenu final : public TerminalOverlay {
   std::shared_ptr<Menu> menu_;
   std::vector<int> rows_;
   int selected_ = -1;
+  int first_ = 0;  // the first line shown
   bool open_ = true;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ Workspace* installWorkspace(Workspace* workspace);
 // runs, and its terminal is the screen.
 void setHostFrontmostApplication(std::optional<RunningApplication> application);
 void setHostScreens(std::vector<Screen> screens);
+// This machine opens nothing it is asked to open: each request (the address or the file's path) is told
+// to `told`, the host that says what would have opened, on the thread that asked; nullptr tells none.
+void setHostOpenRequests(std::function<void(const std::string& target)> told);
 
 // The screen this machine reports until a host sets its own: 1440 × 900 points with a 25-point menu bar.
 Screen defaultScreen();

@@ -1,6 +1,6 @@
 // The workspace on this machine: running programs from /proc (a program inside a bundle folder has
 // the bundle's identifier), the host's front application and screens, and open requests recorded
-// rather than carried out.
+// and told to the host rather than carried out.
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,12 +111,22 @@ class MachineWorkspace final : public Workspace {
     std::lock_guard lock(mutex_);
     screens_ = std::move(screens);
   }
+  void setTold(std::function<void(const std::string&)> told) {
+    std::lock_guard lock(mutex_);
+    told_ = std::move(told);
+  }
 
  private:
   bool request(std::string target) {
     Logger("org.gareum.platform", "workspace").info("open requested: " + target);
-    std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(target));
+    std::function<void(const std::string&)> told;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(target);
+      told = told_;
+    }
+    if (told)
+      told(target);
     return true;
   }
 
@@ -124,6 +134,7 @@ class MachineWorkspace final : public Workspace {
   std::optional<RunningApplication> front_;
   std::vector<Screen> screens_{defaultScreen()};
   std::vector<std::string> requests_;
+  std::function<void(const std::string&)> told_;
 };
 
 MachineWorkspace& machine() {
@@ -151,6 +162,10 @@ void setHostFrontmostApplication(std::optional<RunningApplication> application) 
 
 void setHostScreens(std::vector<Screen> screens) {
   machine().setScreens(std::move(screens));
+}
+
+void setHostOpenRequests(std::function<void(const std::string& target)> told) {
+  machine().setTold(std::move(told));
 }
 
 }  // namespace gareum::platform

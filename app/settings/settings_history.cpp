@@ -152,8 +152,14 @@ SettingsHistory::Snapshot SettingsHistory::current() {
   return snapshot;
 }
 
-int SettingsHistory::note(std::string_view source, std::chrono::system_clock::time_point now) {
-  Snapshot present = current();
+namespace {
+
+// A note of every tracked key, or of those among `only`.
+int noteOf(std::string_view source,
+           std::chrono::system_clock::time_point now,
+           const std::set<std::string, std::less<>>* only) {
+  using Snapshot = SettingsHistory::Snapshot;
+  Snapshot present = SettingsHistory::current();
   State& shared = state();
   std::optional<Snapshot> previous;
   {
@@ -162,6 +168,16 @@ int SettingsHistory::note(std::string_view source, std::chrono::system_clock::ti
   }
   if (!previous)
     previous = loadSnapshot();
+  // The keys left out stay as they were last noted.
+  if (previous && only)
+    for (const std::string& key : SettingsHistory::keys()) {
+      if (only->contains(key))
+        continue;
+      if (auto was = previous->find(key); was != previous->end())
+        present.insert_or_assign(key, was->second);
+      else
+        present.erase(key);
+    }
   {
     std::lock_guard lock(shared.mutex);
     shared.last = present;
@@ -173,7 +189,7 @@ int SettingsHistory::note(std::string_view source, std::chrono::system_clock::ti
 
   std::vector<std::string> added;
   std::string time;
-  for (const std::string& key : keys()) {
+  for (const std::string& key : SettingsHistory::keys()) {
     nlohmann::json from = fingerprintOrNull(*previous, key);
     nlohmann::json to = fingerprintOrNull(present, key);
     if (from == to)
@@ -189,6 +205,18 @@ int SettingsHistory::note(std::string_view source, std::chrono::system_clock::ti
   append(added);
   saveSnapshot(present);
   return static_cast<int>(added.size());
+}
+
+}  // namespace
+
+int SettingsHistory::note(std::string_view source, std::chrono::system_clock::time_point now) {
+  return noteOf(source, now, nullptr);
+}
+
+int SettingsHistory::note(std::string_view source,
+                          std::chrono::system_clock::time_point now,
+                          const std::set<std::string, std::less<>>& only) {
+  return noteOf(source, now, &only);
 }
 
 int SettingsHistory::note(std::string_view source) {

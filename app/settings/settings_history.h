@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ class SettingsHistory {
   // The first note ever only saves the snapshot.
   static int note(std::string_view source, std::chrono::system_clock::time_point now);
   static int note(std::string_view source);
+  // The same for the tracked keys among `only`: the others keep their last noted values, so that a later
+  // note logs their changes under its own source.
+  static int note(std::string_view source,
+                  std::chrono::system_clock::time_point now,
+                  const std::set<std::string, std::less<>>& only);
   // The lines of the history file that are JSON objects, in file order.
   static std::vector<nlohmann::json> entries();
   // The lines of a history file's text that are JSON objects, in order.

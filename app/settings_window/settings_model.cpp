@@ -320,8 +320,11 @@ void SettingsModel::chooseSyncFolder() {
   panel.createDirectories = true;
   panel.multiple = false;
   panel.prompt = "이 폴더로 동기화";
-  if (std::optional<std::filesystem::path> folder = n_.window.open(panel))
-    syncFolder = folder->string();
+  n_.window.open(panel, [weak = weak()](std::optional<std::filesystem::path> folder) {
+    std::shared_ptr<SettingsModel*> self = weak.lock();
+    if (self && folder)
+      (*self)->syncFolder = folder->string();
+  });
 }
 
 void SettingsModel::setTabCompletion(bool enabled, std::string_view bundle) {

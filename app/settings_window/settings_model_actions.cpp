@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "platform/characters.h"
 #include "platform/files.h"
@@ -37,6 +40,18 @@ ui::FilePanel jsonPanel() {
   ui::FilePanel panel;
   panel.allowedTypes = {"json"};
   return panel;
+}
+
+using Chosen = std::optional<std::filesystem::path>;
+
+// An answer reaches the model that asked only while it lives: a window shown again meanwhile has
+// another.
+template <class Answer, class Then>
+std::function<void(Answer)> whileAlive(std::weak_ptr<SettingsModel*> weak, Then then) {
+  return [weak = std::move(weak), then = std::move(then)](Answer answer) {
+    if (std::shared_ptr<SettingsModel*> self = weak.lock())
+      then(**self, std::move(answer));
+  };
 }
 
 }  // namespace
@@ -259,27 +274,31 @@ void SettingsModel::resetDictionary(const PartSet& parts, std::string_view title
   if (!usageOnly)
     informative +=
         "\n동기화를 꺼서 다른 기기의 이전 자료가 다시 합쳐지지 않게 합니다. 다시 켜면 합쳐질 수 있습니다.";
-  if (n_.window.alert(resetQuestion(title), informative, {"백업 후 초기화", "취소"}) != 0)
-    return;
-  // Merging with other devices would bring the cleared entries back.
-  const std::string syncNote(usageOnly ? "" : kSyncOff);
-  auto reset = [parts, syncNote](SettingsModel& model) {
-    if (std::string failure = model.saveLearning(); !failure.empty()) {
-      model.status = "초기화 중단: " + failure + syncNote;
+  auto confirmed = [parts, usageOnly](SettingsModel& asked, int button) {
+    if (button != 0)
       return;
-    }
-    DictionaryFiles::Outcome backup = model.n_.dictionary.reset(parts);
-    if (!backup.file) {
-      model.status = "초기화하지 못했습니다: " + backup.error + syncNote;
-      return;
-    }
-    if (model.reloadDictionary())
-      model.status = "초기화했습니다. 복원 백업: " + fileName(*backup.file) + syncNote;
+    // Merging with other devices would bring the cleared entries back.
+    const std::string syncNote(usageOnly ? "" : kSyncOff);
+    auto reset = [parts, syncNote](SettingsModel& model) {
+      if (std::string failure = model.saveLearning(); !failure.empty()) {
+        model.status = "초기화 중단: " + failure + syncNote;
+        return;
+      }
+      DictionaryFiles::Outcome backup = model.n_.dictionary.reset(parts);
+      if (!backup.file) {
+        model.status = "초기화하지 못했습니다: " + backup.error + syncNote;
+        return;
+      }
+      if (model.reloadDictionary())
+        model.status = "초기화했습니다. 복원 백업: " + fileName(*backup.file) + syncNote;
+    };
+    if (usageOnly)
+      reset(asked);
+    else
+      asked.suspendSync(std::move(reset));
   };
-  if (usageOnly)
-    reset(*this);
-  else
-    suspendSync(std::move(reset));
+  n_.window.alert(resetQuestion(title), informative, {"백업 후 초기화", "취소"},
+                  whileAlive<int>(weak(), std::move(confirmed)));
 }
 
 void SettingsModel::restoreDictionary() {
@@ -289,68 +308,76 @@ void SettingsModel::restoreDictionary() {
       "개인 사전을 백업한 뒤 선택한 시점으로 되돌립니다. 동기화를 꺼서 이전 자료가 다시 합쳐지지 않게 "
       "합니다. 다시 켜면 "
       "합쳐질 수 있습니다.";
-  std::optional<std::filesystem::path> chosen = n_.window.open(panel);
-  if (!chosen)
-    return;
-  suspendSync([file = *chosen](SettingsModel& model) {
-    if (std::string failure = model.saveLearning(); !failure.empty()) {
-      model.status = "복원 중단: " + failure + std::string(kSyncOff);
+  auto chosen = [](SettingsModel& asked, Chosen file) {
+    if (!file)
       return;
-    }
-    if (DictionaryFiles::Outcome safety = model.n_.dictionary.restore(file); !safety.file) {
-      model.status = "복원하지 못했습니다: " + safety.error + std::string(kSyncOff);
-      return;
-    }
-    if (model.reloadDictionary())
-      model.status =
-          "개인 사전을 복원했습니다. 사용 횟수도 선택한 시점으로 돌아갔습니다." + std::string(kSyncOff);
-  });
+    asked.suspendSync([file = *file](SettingsModel& model) {
+      if (std::string failure = model.saveLearning(); !failure.empty()) {
+        model.status = "복원 중단: " + failure + std::string(kSyncOff);
+        return;
+      }
+      if (DictionaryFiles::Outcome safety = model.n_.dictionary.restore(file); !safety.file) {
+        model.status = "복원하지 못했습니다: " + safety.error + std::string(kSyncOff);
+        return;
+      }
+      if (model.reloadDictionary())
+        model.status =
+            "개인 사전을 복원했습니다. 사용 횟수도 선택한 시점으로 돌아갔습니다." + std::string(kSyncOff);
+    });
+  };
+  n_.window.open(panel, whileAlive<Chosen>(weak(), std::move(chosen)));
 }
 
 void SettingsModel::export_() {
   ui::FilePanel panel = jsonPanel();
   panel.name = exportName(platform::now());
-  std::optional<std::filesystem::path> chosen = n_.window.save(panel);
-  if (!chosen)
-    return;
-  Engine& engine = n_.shell.engine();
-  std::string bundle = engine.exportBundle(Settings::exported());
-  if (std::optional<platform::FileError> error = platform::replaceFile(*chosen, bundle)) {
-    status = "내보내지 못했습니다: " + error->description();
-    return;
-  }
-  status = "내보냈습니다: 기억한 선택 " + std::to_string(engine.learnedCount()) + "개 · 예외 목록 · 설정";
+  auto chosen = [](SettingsModel& model, Chosen file) {
+    if (!file)
+      return;
+    Engine& engine = model.n_.shell.engine();
+    std::string bundle = engine.exportBundle(Settings::exported());
+    if (std::optional<platform::FileError> error = platform::replaceFile(*file, bundle)) {
+      model.status = "내보내지 못했습니다: " + error->description();
+      return;
+    }
+    model.status =
+        "내보냈습니다: 기억한 선택 " + std::to_string(engine.learnedCount()) + "개 · 예외 목록 · 설정";
+  };
+  n_.window.save(panel, whileAlive<Chosen>(weak(), std::move(chosen)));
 }
 
 void SettingsModel::importBundle() {
-  std::optional<std::filesystem::path> chosen = n_.window.open(jsonPanel());
-  if (!chosen)
-    return;
-  platform::FileContents contents = platform::readFile(*chosen, kLargestBundle);
-  if (contents.status != platform::ReadStatus::ok || !unicode::valid_utf8(contents.bytes)) {
-    status = "가져오지 못했습니다: 파일을 읽을 수 없습니다.";
-    return;
-  }
-  // The merge changes the learned words and both lists.
-  if (!backupDictionary())
-    return;
-  Engine& engine = n_.shell.engine();
-  ImportResult result = engine.importBundle(contents.bytes);
-  if (!result.error.empty()) {
-    status = "가져오지 못했습니다: " + result.error;
-    return;
-  }
-  int stored = Settings::imported(result.settings);
-  // The engine's lists hold the user dictionary's words too, which stay in "dictionary.txt".
-  DictionaryInfo dictionary = n_.userDictionary.info();
-  bool listsSaved = n_.lists.save(without(engine.keepList(), dictionary.keep),
-                                  without(engine.convertList(), dictionary.convert), engine);
-  n_.shell.reapplySettings();
-  n_.shell.saveSoon();
-  status = "가져왔습니다: 단어 " + std::to_string(result.words) + "개 · 예외 " +
-           std::to_string(result.keep + result.convert) + "개 · 설정 " + std::to_string(stored) + "개" +
-           (listsSaved ? "" : " · 예외 목록은 저장하지 못했습니다");
-  n_.window.reload();
+  auto chosen = [](SettingsModel& model, Chosen file) {
+    if (!file)
+      return;
+    platform::FileContents contents = platform::readFile(*file, kLargestBundle);
+    if (contents.status != platform::ReadStatus::ok || !unicode::valid_utf8(contents.bytes)) {
+      model.status = "가져오지 못했습니다: 파일을 읽을 수 없습니다.";
+      return;
+    }
+    // The merge changes the learned words and both lists.
+    if (!model.backupDictionary())
+      return;
+    const Neighbours& n = model.n_;
+    Engine& engine = n.shell.engine();
+    ImportResult result = engine.importBundle(contents.bytes);
+    if (!result.error.empty()) {
+      model.status = "가져오지 못했습니다: " + result.error;
+      return;
+    }
+    int stored = Settings::imported(result.settings);
+    // The engine's lists hold the user dictionary's words too, which stay in "dictionary.txt".
+    DictionaryInfo dictionary = n.userDictionary.info();
+    bool listsSaved = n.lists.save(without(engine.keepList(), dictionary.keep),
+                                   without(engine.convertList(), dictionary.convert), engine);
+    n.shell.reapplySettings();
+    n.shell.saveSoon();
+    model.status = "가져왔습니다: 단어 " + std::to_string(result.words) + "개 · 예외 " +
+                   std::to_string(result.keep + result.convert) + "개 · 설정 " + std::to_string(stored) +
+                   "개" + (listsSaved ? "" : " · 예외 목록은 저장하지 못했습니다");
+    n.window.reload();
+  };
+  n_.window.open(jsonPanel(), whileAlive<Chosen>(weak(), std::move(chosen)));
 }
 
 }  // namespace gareum::app

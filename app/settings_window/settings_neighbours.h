@@ -189,17 +189,22 @@ class AIProviderClient {
   virtual std::string message(Failure failure) = 0;
 };
 
-// The settings window around the model: its modal alerts and panels, and its rebuilding.
+// The settings window around the model: its alerts and panels, and its rebuilding. An answer comes on
+// the main thread, at once or once the user gave it; never when the question goes unanswered.
 class SettingsWindowServices {
  public:
+  using PathAnswer = std::function<void(std::optional<std::filesystem::path>)>;
+
   virtual ~SettingsWindowServices() = default;
-  // A modal alert; the index of the button that answered it.
-  virtual int alert(const std::string& message,
-                    const std::string& informativeText,
-                    const std::vector<std::string>& buttons) = 0;
-  // Modal open and save panels as `panel` describes them (its callback unused); none for Cancel.
-  virtual std::optional<std::filesystem::path> open(const ui::FilePanel& panel) = 0;
-  virtual std::optional<std::filesystem::path> save(const ui::FilePanel& panel) = 0;
+  // An alert; `answered` gets the index of the button that answered it.
+  virtual void alert(const std::string& message,
+                     const std::string& informativeText,
+                     const std::vector<std::string>& buttons,
+                     std::function<void(int button)> answered) = 0;
+  // Open and save panels as `panel` describes them (its callback unused); `answered` gets the chosen
+  // path, none for Cancel.
+  virtual void open(const ui::FilePanel& panel, PathAnswer answered) = 0;
+  virtual void save(const ui::FilePanel& panel, PathAnswer answered) = 0;
   // Shows a visible settings window again, on its first tab, around a new model; later, on the main
   // queue. Nothing when there is no window or it is hidden.
   virtual void reload() = 0;

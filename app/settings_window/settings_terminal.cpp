@@ -331,31 +331,32 @@ void TerminalSettings::interrupted() {
   SettingsWindow::close();
 }
 
-int TerminalSettings::alert(const std::string& message,
-                            const std::string& informativeText,
-                            const std::vector<std::string>& buttons) {
+void TerminalSettings::alert(const std::string& message,
+                             const std::string& informativeText,
+                             const std::vector<std::string>& buttons,
+                             std::function<void(int)> answered) {
   out_ << message << '\n';
   if (!informativeText.empty())
     out_ << informativeText << '\n';
   for (std::size_t index = 0; index < buttons.size(); ++index)
     out_ << "  " << index + 1 << ". " << buttons[index] << '\n';
   out_ << "> " << std::flush;
-  const int last = static_cast<int>(buttons.size()) - 1;
-  std::optional<std::string> answer = answerLine();
-  if (!answer)
-    return last;
-  for (std::size_t index = 0; index < buttons.size(); ++index)
-    if (*answer == buttons[index] || *answer == std::to_string(index + 1))
-      return static_cast<int>(index);
-  return last;
+  int chosen = static_cast<int>(buttons.size()) - 1;
+  if (std::optional<std::string> answer = answerLine())
+    for (std::size_t index = 0; index < buttons.size(); ++index)
+      if (*answer == buttons[index] || *answer == std::to_string(index + 1)) {
+        chosen = static_cast<int>(index);
+        break;
+      }
+  answered(chosen);
 }
 
-std::optional<std::filesystem::path> TerminalSettings::open(const ui::FilePanel& panel) {
-  return path(panel, "open");
+void TerminalSettings::open(const ui::FilePanel& panel, PathAnswer answered) {
+  answered(path(panel, "open"));
 }
 
-std::optional<std::filesystem::path> TerminalSettings::save(const ui::FilePanel& panel) {
-  return path(panel, "save as");
+void TerminalSettings::save(const ui::FilePanel& panel, PathAnswer answered) {
+  answered(path(panel, "save as"));
 }
 
 void TerminalSettings::reload() {

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -45,16 +46,17 @@ class TerminalSettings : public SettingsWindowServices {
   // end of the input, or Ctrl+C, closes the settings window; its closing ends the run. 0.
   int run(std::optional<std::string_view> tab);
 
-  // The alert and its numbered buttons; the answer is a button's number or title. Anything else and
-  // the end of the input answer with the last button, the one that cancels.
-  int alert(const std::string& message,
-            const std::string& informativeText,
-            const std::vector<std::string>& buttons) override;
+  // The alert and its numbered buttons; the answer is a button's number or title, given before this
+  // returns. Anything else and the end of the input answer with the last button, the one that cancels.
+  void alert(const std::string& message,
+             const std::string& informativeText,
+             const std::vector<std::string>& buttons,
+             std::function<void(int button)> answered) override;
   // The panel's message and prompt; the answer is a path, which must be one the panel could choose
   // (an absolute path of an existing folder, for a folder panel): else the reason is written and
-  // another asked for. An empty line or the end of the input cancels.
-  std::optional<std::filesystem::path> open(const ui::FilePanel& panel) override;
-  std::optional<std::filesystem::path> save(const ui::FilePanel& panel) override;
+  // another asked for. An empty line or the end of the input cancels. Answered before this returns.
+  void open(const ui::FilePanel& panel, PathAnswer answered) override;
+  void save(const ui::FilePanel& panel, PathAnswer answered) override;
   void reload() override;
 
   // The key a label such as "F5", "⌥F5" or "⌃⇧K" names: the modifier symbols ⌃⌥⇧⌘ in any order, then

@@ -154,7 +154,7 @@ std::vector<std::string> SettingsWindow::render(const std::filesystem::path& fol
       if (picture.ok) {
         written.push_back(file.string());
         if (pictures)
-          pictures->push_back({file.string(), picture.unknownGlyphs});
+          pictures->push_back({file.string(), picture.unknownGlyphs, picture.outsideControls});
       }
       ui::orderOut(*window);
       view.reset();

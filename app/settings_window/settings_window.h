@@ -43,10 +43,11 @@ class SettingsWindow {
   // Forgets the window, its content and its model; for tests.
   static void reset();
 
-  // What each written picture showed: glyphs no font had.
+  // What each written picture showed: glyphs no font had, and controls out of reach.
   struct Picture {
     std::string path;
     int unknownGlyphs = 0;
+    std::vector<std::string> outsideControls;
   };
   // Every page twice, as it opens and with every advanced group open, into `folder` (made first), 880
   // points wide and `height` tall: "settings-<tab>.png" and "settings-<tab>-all.png". The paths written,

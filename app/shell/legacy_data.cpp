@@ -60,12 +60,31 @@ bool underWritersLock(std::string_view name, const fs::path& current, const std:
   return true;
 }
 
-}  // namespace
+// Every regular file of a copied item gets the mode of the application's files.
+void makePrivate(const fs::path& item) {
+  std::error_code error;
+  const auto restrict = [](const fs::path& file) {
+    std::error_code ignored;
+    fs::permissions(file, fs::perms(platform::privateFileMode), ignored);
+  };
+  if (fs::symlink_status(item, error).type() == fs::file_type::regular)
+    restrict(item);
+  if (!fs::is_directory(fs::symlink_status(item, error)))
+    return;
+  for (fs::recursive_directory_iterator entry(item, error), end; !error && entry != end;
+       entry.increment(error))
+    if (entry->symlink_status(error).type() == fs::file_type::regular)
+      restrict(entry->path());
+}
 
-std::vector<std::string> LegacyData::migrateAtLaunch(const platform::Logger& log) {
-  const fs::path support = fs::path(platform::processInfo().homeFolder()) / "Library/Application Support";
-  std::optional<platform::PropertyDictionary> oldSettings = platform::persistentDomain(oldBundleID);
-  std::vector<std::string> copied = migrate(support, *Settings::defaults(), oldSettings);
+fs::path supportFolder() {
+  return fs::path(platform::processInfo().homeFolder()) / "Library/Application Support";
+}
+
+std::vector<std::string> migrateLogged(const fs::path& support,
+                                       const std::optional<platform::PropertyDictionary>& oldSettings,
+                                       const platform::Logger& log) {
+  std::vector<std::string> copied = LegacyData::migrate(support, *Settings::defaults(), oldSettings);
   if (!copied.empty()) {
     std::string names;
     for (const std::string& name : copied)
@@ -76,12 +95,36 @@ std::vector<std::string> LegacyData::migrateAtLaunch(const platform::Logger& log
   return copied;
 }
 
+}  // namespace
+
+std::vector<std::string> LegacyData::migrateAtLaunch(const platform::Logger& log) {
+  return migrateLogged(supportFolder(), platform::persistentDomain(oldBundleID), log);
+}
+
+std::vector<std::string> LegacyData::migrateUnlessServed(const fs::path& servingLock,
+                                                         const platform::Logger& log) {
+  const fs::path support = supportFolder();
+  std::optional<platform::PropertyDictionary> oldSettings = platform::persistentDomain(oldBundleID);
+  std::error_code error;
+  if (!oldSettings && !fs::is_directory(support / oldName, error) && !present(support / "Gareum" / marker))
+    return {};
+  std::error_code ignored;
+  fs::create_directories(servingLock.parent_path(), ignored);
+  platform::FileLock lock = platform::FileLock::acquire(servingLock, platform::FileLock::Kind::exclusive,
+                                                        platform::FileLock::Wait::fail);
+  if (!lock.locked())
+    return {};
+  return migrateLogged(support, oldSettings, log);
+}
+
 bool LegacyData::replace(const fs::path& target, const fs::path& source) {
   const fs::path staging = target.parent_path() / (".migrating-" + platform::processInfo().randomUUID());
   std::error_code error;
   fs::copy(source, staging, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-  if (!error)
+  if (!error) {
+    makePrivate(staging);
     fs::rename(staging, target, error);  // one step, over an existing file too
+  }
   if (error) {
     std::error_code ignored;
     fs::remove_all(staging, ignored);

@@ -25,8 +25,14 @@ class LegacyData {
   static constexpr std::string_view marker = ".migrated-from-dorudez";
 
   // Migrates from the user's application-support folder into Settings::defaults(), and logs what it
-  // copied. For the serving start only: the engine of a running copy must not be saving meanwhile.
+  // copied. The caller holds the serving lock: the engine of a running copy must not be saving meanwhile.
   static std::vector<std::string> migrateAtLaunch(const platform::Logger& log);
+  // The same for a start that does not serve input: it takes the serving lock at `servingLock` without
+  // waiting and migrates while it holds it, then releases it. While another copy holds it, that copy
+  // took the data over when it started and its engine may be saving the files: nothing is touched.
+  // With nothing to take over (no old folder, no old settings, no marker) nothing is written at all.
+  static std::vector<std::string> migrateUnlessServed(const std::filesystem::path& servingLock,
+                                                      const platform::Logger& log);
   // The first run copies what is missing and writes the marker; once the marker exists, follow mode.
   // Answers the names copied, then "defaults.<key>" for each setting copied.
   static std::vector<std::string> migrate(const std::filesystem::path& support,
@@ -37,7 +43,8 @@ class LegacyData {
   static std::vector<std::string> follow(const std::filesystem::path& old,
                                          const std::filesystem::path& current,
                                          const std::filesystem::path& markerFile);
-  // Puts a copy of `source` at `target` through a ".migrating-<UUID>" item beside it.
+  // Puts a copy of `source` at `target` through a ".migrating-<UUID>" item beside it; the files copied
+  // are private, whatever their mode was.
   static bool replace(const std::filesystem::path& target, const std::filesystem::path& source);
   // Writes the marker's text.
   static void write(const Digests& digests, const std::filesystem::path& markerFile);

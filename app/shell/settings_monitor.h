@@ -1,9 +1,14 @@
 // The settings monitor: notes every settings change in the settings history with who made it — the
-// application (debounced), another process (polled) or a change made while the application was off.
+// application (debounced), another process (polled, or as soon as the store sees it when followed) or a
+// change made while the application was off.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "platform/logger.h"
@@ -32,15 +37,31 @@ class SettingsMonitor {
   void checkExternal();
   bool pending() const { return !pending_.empty(); }
 
+  using Keys = std::set<std::string, std::less<>>;
+  // From now on, a change another process makes is noted under that source as soon as the store sees
+  // it, for the keys it changed, and then handed to `apply` with those keys, on the main queue; changes
+  // seen before that runs go together. Once.
+  void followOutside(std::function<void(const Keys&)> apply);
+
   // The main queue's wall clock, as the settings history takes its times.
   static std::chrono::system_clock::time_point now();
 
  private:
   void changed();
+  void outsideChanged();
+
+  // The keys seen changed by another process and not handed over yet; shared with the store's threads.
+  struct Outside {
+    std::mutex mutex;
+    Keys keys;
+    bool posted = false;
+  };
 
   platform::Logger log_;
   platform::WorkItem pending_;
   bool started_ = false;
+  std::function<void(const Keys&)> apply_;
+  std::shared_ptr<Outside> outside_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -19,6 +19,7 @@
 #include "platform/workspace.h"
 #include "settings/settings.h"
 #include "shell/about.h"
+#include "shell/shell_settings.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -368,6 +369,7 @@ void Shell::startDiagnostics() {
     core()->diagnostics.restore(*saved);
   all.maintenance = platform::mainQueue().every(maintenanceInterval, [] { Shell::maintenanceTick(); });
   settingsMonitor().start();
+  settingsMonitor().followOutside(ShellSettings::applyOutside);
   sync().start();
 }
 
@@ -493,6 +495,7 @@ void Shell::reset() {
   old->engine.reset();
   delete old;
   current() = new Members;
+  AdaptiveLearning::resetShared();  // the core wired it in; its queue is the old main queue's
 }
 
 }  // namespace gareum::app

@@ -75,7 +75,8 @@ class Shell {
   static void deactivate(const std::shared_ptr<IMKClient>& client);
   static void updateSwitchTap();
   static void updateCapsMonitor();
-  // Restores the counters and starts the maintenance timer, the settings monitor and sync; once.
+  // Restores the counters and starts the maintenance timer, the settings monitor (following what other
+  // processes change) and sync; once.
   static void startDiagnostics();
   // Saves the list-use counts, then the counters on the save queue, and waits for them.
   static void saveDiagnostics();

@@ -1,11 +1,16 @@
 // The settings window's neighbours over Shell's members, and the shell's window hooks.
 #include "shell/shell_settings.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "clients/personal_assist_panel.h"
 #include "input/diagnostics.h"
 #include "input/switch_gestures.h"
 #include "platform/utf16.h"
+#include "settings/input_style.h"
 #include "settings/settings.h"
+#include "settings_window/settings_sheets.h"
 #include "settings_window/settings_window.h"
 #include "shell/about.h"
 #include "shell/ai_writing_providers.h"
@@ -103,16 +108,11 @@ std::unique_ptr<Neighbours>& current() {
   return *held;
 }
 
-// Where nobody can answer: every question is cancelled.
-class UnattendedWindow final : public SettingsWindowServices {
- public:
-  int alert(const std::string&, const std::string&, const std::vector<std::string>& buttons) override {
-    return static_cast<int>(buttons.size()) - 1;
-  }
-  std::optional<std::filesystem::path> open(const ui::FilePanel&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> save(const ui::FilePanel&) override { return std::nullopt; }
-  void reload() override { SettingsWindow::reload(); }
-};
+// Never destroyed: its sheets' callbacks may outlive the shell's members.
+SettingsSheets& sheets() {
+  static auto* questions = new SettingsSheets;
+  return *questions;
+}
 
 class SettingsWindows final : public ShellWindows {
  public:
@@ -120,18 +120,129 @@ class SettingsWindows final : public ShellWindows {
   void showSettings(std::string_view tab) override {
     show(false, SettingsTab::fromRawValue(tab).value_or(SettingsTab::switchKeys));
   }
-  void reloadSettings() override { SettingsWindow::reload(); }
+  void reloadSettings() override { sheets().reload(); }
 
  private:
   static void show(bool firstRun, SettingsTab tab) {
-    static auto* unattended = new UnattendedWindow;
     if (!current())
-      ShellSettings::configure(*unattended);
+      ShellSettings::configure(sheets());
     SettingsWindow::show(firstRun, tab);
   }
 };
 
+// The follow-up of each setting another process may change, in the order they run; a follow-up shared
+// by several keys runs once.
+using FollowUp = void (*)();
+
+void switchTap() {
+  Shell::updateSwitchTap();
+}
+void capsMonitor() {
+  Shell::updateCapsMonitor();
+}
+void keyboard() {
+  Shell::core()->setKeyboard(Settings::keyboard(), Shell::activeClient());
+}
+void sensitivity() {
+  Settings::keepAppliedSensitivity(Shell::engine().setSensitivity(Settings::sensitivity()));
+}
+void semicolon() {
+  Shell::engine().setSemicolonShortcut(Settings::semicolon());
+}
+void correction() {
+  Shell::applyCorrection(Shell::engine());
+}
+// An emptied address drops the subscribed words; a new one waits for a download.
+void dictionaryAddress() {
+  if (Settings::dictionaryURL().empty())
+    Shell::userDictionary().load(Shell::engine());
+}
+void adaptive() {
+  Shell::engine().setAdaptiveEnabled(Settings::adaptive());
+}
+void deleteSyllable() {
+  Shell::engine().setDeleteSyllable(Settings::deleteSyllable());
+}
+void msClusters() {
+  Shell::engine().setMsClusters(Settings::msClusters());
+}
+void sourceLock() {
+  Shell::parts().sourceLock->update();
+}
+void recording() {
+  Shell::core()->updateRecording();
+}
+
+struct Follow {
+  std::string_view key;
+  FollowUp followUp;
+};
+
+constexpr Follow kFollows[] = {
+    {"shiftSpace", switchTap},
+    {"pairedBrackets", switchTap},
+    {"bindings", switchTap},
+    {"capsLock", capsMonitor},
+    {"keyboard", keyboard},
+    {"sensitivity", sensitivity},
+    {"semicolon", semicolon},
+    {"autocorrectLoanwords", correction},
+    {"autocorrectOptional", correction},
+    {"autocorrectEnglish", correction},
+    {"lookback", correction},
+    {"dictionaryURL", dictionaryAddress},
+    {"adaptive", adaptive},
+    {"deleteSyllable", deleteSyllable},
+    {"msClusters", msClusters},
+    {"lockSource", sourceLock},
+    {"learningPaused", recording},
+};
+
+// A new switch kind goes to the engine with the automatic lock; the lock alone goes there too. Manual
+// switching has no automatic mode: it turns into Korean, English staying English. A new kind of the
+// automatic style enters the automatic mode; the lock alone leaves the live mode as it is.
+void followStyle(bool kindChanged) {
+  Engine& engine = Shell::engine();
+  if (kindChanged) {
+    Settings::migrateInputStyle();
+    engine.setSwitchKind(Settings::switchKind());
+  }
+  engine.setAutoLock(Settings::autoLock());
+  const bool manual = InputStyle::current() == InputStyle::manual;
+  const InputMode mode = engine.mode();
+  if (manual && mode == InputMode::auto_)
+    Shell::core()->setMode(InputMode::korean, Shell::activeClient());
+  else if (!manual && kindChanged && mode != InputMode::auto_)
+    Shell::core()->setMode(InputMode::auto_, Shell::activeClient());
+}
+
 }  // namespace
+
+void ShellSettings::applyOutside(const std::set<std::string, std::less<>>& keys) {
+  if (keys.empty())
+    return;
+  std::vector<FollowUp> done;
+  for (const Follow& follow : kFollows)
+    if (keys.contains(follow.key) && std::find(done.begin(), done.end(), follow.followUp) == done.end()) {
+      follow.followUp();
+      done.push_back(follow.followUp);
+    }
+  const bool kindChanged = keys.contains("switchKind");
+  if (kindChanged || keys.contains("autoLock"))
+    followStyle(kindChanged);
+  // A mode chosen elsewhere is entered as the window's mode picker enters it; with the automatic lock
+  // on, or with the style just entering its mode, there is none to enter.
+  if (keys.contains("mode") && !kindChanged && !Settings::autoLock() &&
+      Settings::mode() != Shell::engine().mode())
+    Shell::core()->setMode(Settings::mode(), Shell::activeClient());
+  if (!guideShown())
+    Shell::parts().windows->reloadSettings();
+}
+
+bool ShellSettings::guideShown() {
+  const ui::Node* window = SettingsWindow::window();
+  return SettingsWindow::setup() != nullptr && window != nullptr && window->window().shown;
+}
 
 void ShellSettings::configure(SettingsWindowServices& window) {
   // The window's content goes before the neighbours its model was made over.

@@ -11,7 +11,9 @@
 #include "platform/terminal_keys.h"
 #include "platform/terminal_menu.h"
 #include "settings/settings.h"
+#include "settings_window/settings_window.h"
 #include "shell/shell.h"
+#include "shell/shell_settings.h"
 #include "ui/window.h"
 #include "writing/ai_writing_panel.h"
 
@@ -129,9 +131,19 @@ void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions
     std::shared_ptr<PersonalAssistPanel> panel = PersonalAssistPanel::current();
     return panel && panel->busy();
   });
-  services.showLearningStatistics = thenPresent(std::move(services.showLearningStatistics));
+  services.showLearningStatistics = thenPresent(std::move(services.showLearningStatistics), [] {
+    std::shared_ptr<LearningPanel> panel = LearningPanel::current();
+    return panel && panel->busy();
+  });
   services.showAbout = thenPresent(std::move(services.showAbout));
   Shell::parts().windows = std::make_shared<TerminalWindows>(Shell::parts().windows);
+  // Quitting while the first-run guide is shown closes it, as its close button does: it was seen.
+  options.shutdown = [saveAll = std::move(options.shutdown)] {
+    if (ShellSettings::guideShown())
+      SettingsWindow::close();
+    if (saveAll)
+      saveAll();
+  };
 
   // The hint of how to switch stays until the first switch of this run.
   std::shared_ptr<InputCore> core = controllers.core;

@@ -11,7 +11,8 @@
 namespace gareum::app {
 
 // Routes the menu's pop-ups and the windows that `controllers` and the shell open to the terminal host,
-// and fills `options` with the idle status line. Call once, after the core is built and before the host
+// fills `options` with the idle status line, and has its shutdown close a first-run guide still shown
+// before it runs. Call once, after the core is built and `options.shutdown` is set, before the host
 // runs.
 void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions& options);
 

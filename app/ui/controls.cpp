@@ -302,6 +302,10 @@ bool pressKey(Node& node, Key key) {
   return false;
 }
 
+std::string_view pullDownTitle(const Node& menu) {
+  return menu.text.empty() ? std::string_view("…") : std::string_view(menu.text);
+}
+
 std::string bullets(std::string_view value) {
   std::string shown;
   for (std::size_t at = 0; at < value.size(); at += utf8Length(static_cast<unsigned char>(value[at])))

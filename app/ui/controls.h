@@ -36,6 +36,9 @@ struct LabelStyle {
   bool selectable = false;
   double preferredMaxWidth = 0;  // a wrapping label is at most this wide; 0: no limit
   std::vector<Span> spans;
+  // A notice of what an action came to: a view showing only part of the window brings it into view
+  // when its text changes.
+  bool live = false;
 };
 
 enum class Bezel { rounded, inline_, borderless, link };
@@ -60,11 +63,11 @@ struct ChoiceItem {
 };
 
 // The items of a pop-up button, segmented control or radio group; the node's text is the title
-// shown in front of the control (empty for none).
+// shown in front of the control (empty for none), or a pull-down menu's face.
 struct Choice {
   std::vector<ChoiceItem> items;
-  int selected = -1;  // -1: none
-  bool pullsDown = false;
+  int selected = -1;       // -1: none
+  bool pullsDown = false;  // a menu of commands under a fixed face, not a choice of one item
 };
 
 // Text fields, search fields, secure fields and text views; the value is the node's text.
@@ -146,6 +149,9 @@ bool replaceText(Node& field, std::string text);
 // the field's action, or else clicks the window's default button, and Escape clicks the window's
 // cancel button or else runs its cancel callback. False when nothing took the key.
 bool pressKey(Node& node, Key key);
+
+// The face of a pull-down menu: its title, or an ellipsis when it has none.
+std::string_view pullDownTitle(const Node& menu);
 
 // The text a secure field shows: one bullet per character of its value.
 std::string bullets(std::string_view value);

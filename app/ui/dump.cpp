@@ -98,6 +98,7 @@ void styles(Line& line, const Node& node) {
     line.pair("align", style.alignment == TextAlign::center ? "center" : "trailing");
   line.flag(style.centredVertically, "middle");
   line.flag(style.selectable, "selectable");
+  line.flag(style.live, "live");
   if (style.preferredMaxWidth > 0)
     line.pair("maxWidth", formatNumber(style.preferredMaxWidth));
   if (!style.spans.empty())
@@ -332,6 +333,7 @@ void dumpNode(std::string& out, const Node& node, int depth, const DumpOptions& 
   line.size("height", node.height);
   line.size("minWidth", node.minWidth);
   line.size("minHeight", node.minHeight);
+  line.size("maxWidth", node.maxWidth);
   line.flag(node.fill, "fill");
   line.flag(node.grows && node.kind != Kind::spacer, "grows");
   line.size("after", node.spacingAfter);

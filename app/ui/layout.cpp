@@ -128,6 +128,33 @@ bool shrinks(const Node& child) {
   }
 }
 
+// A pop-up menu gives up width after text and containers have, down to a few characters of its
+// title: its face then cuts the title short, and the buttons beside it stay where they are.
+bool menuYields(const Node& child) {
+  return child.kind == Kind::popUp && !child.choice().pullsDown && !child.width;
+}
+
+double choiceTitleWidth(const Node& node);
+
+double menuFloor(const Node& child, double natural) {
+  return std::min(natural, std::max(child.minWidth.value_or(0), choiceTitleWidth(child) + kSegmentPadding +
+                                                                    kPopUpArrows + kMenuTitleKept));
+}
+
+// Takes `over` points from the menus of a row, each in proportion to what it can give.
+void squeezeMenus(const std::vector<Node*>& children, std::vector<double>& widths, double over) {
+  double room = 0;
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (menuYields(*children[i]))
+      room += widths[i] - menuFloor(*children[i], widths[i]);
+  if (room <= 0)
+    return;
+  double share = std::min(1.0, over / room);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (menuYields(*children[i]))
+      widths[i] -= (widths[i] - menuFloor(*children[i], widths[i])) * share;
+}
+
 // The widths of a horizontal list's children in `inner` points, before any growth.
 std::vector<double> rowWidths(const std::vector<Node*>& children, double inner, const Stack& style) {
   std::vector<double> widths;
@@ -165,6 +192,13 @@ std::vector<double> rowWidths(const std::vector<Node*>& children, double inner, 
     for (std::size_t i = 0; i < children.size(); ++i)
       if (shrinks(*children[i]))
         widths[i] = std::min(widths[i], fittingSize(*children[i], widths[i]).width);
+  }
+  if (finite(inner)) {
+    double used = spacing;
+    for (double width : widths)
+      used += width;
+    if (used > inner)
+      squeezeMenus(children, widths, used - inner);
   }
   return widths;
 }
@@ -276,6 +310,9 @@ double choiceTitleWidth(const Node& node) {
 Size choiceFit(const Node& node) {
   const auto& items = node.choice().items;
   double lineHeight = text::lineHeight(node.font);
+  if (node.kind == Kind::popUp && node.choice().pullsDown)
+    return {textWidth(pullDownTitle(node), node.font) + kSegmentPadding + kPullDownArrow,
+            std::max(kControlHeight, lineHeight + 6)};
   if (node.kind == Kind::radioGroup) {
     double widest = 0;
     for (const auto& item : items)
@@ -406,6 +443,55 @@ void placePopovers(Node& node) {
   }
 }
 
+// How many points of height the node can give up when a column is too short for it: a form or a
+// scroll view scrolls what it no longer shows, and a stack passes on what its children can give.
+double heightGiven(const Node& node, double width) {
+  if (node.hidden || node.height)
+    return 0;
+  Size fit = fittingSize(node, width);
+  double floor = node.minHeight.value_or(0);
+  double given = 0;
+  if (node.kind == Kind::form || node.kind == Kind::scrollView) {
+    given = fit.height;
+  } else if (node.kind == Kind::stack) {
+    Stack style = node.stack();
+    double inner = width - style.insets.left - style.insets.right;
+    std::vector<Node*> children = flow(node);
+    if (style.axis == Axis::vertical) {
+      for (Node* child : children)
+        given += heightGiven(*child, inner);
+    } else {
+      // A row is as short as its tallest child can become.
+      std::vector<double> widths = rowWidths(children, inner, style);
+      double tallest = 0;
+      for (std::size_t i = 0; i < children.size(); ++i)
+        tallest = std::max(
+            tallest, fittingSize(*children[i], widths[i]).height - heightGiven(*children[i], widths[i]));
+      given = fit.height - style.insets.top - style.insets.bottom - tallest;
+    }
+  }
+  return std::clamp(std::min(given, fit.height - floor), 0.0, fit.height);
+}
+
+// Takes `over` points from the children of a column that can give height, each in proportion to what
+// it can give.
+void yieldHeight(const std::vector<Node*>& children,
+                 std::vector<double>& lengths,
+                 double width,
+                 double over) {
+  std::vector<double> given;
+  double room = 0;
+  for (Node* child : children) {
+    given.push_back(heightGiven(*child, width));
+    room += given.back();
+  }
+  if (room <= 0)
+    return;
+  double share = std::min(1.0, over / room);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    lengths[i] -= given[i] * share;
+}
+
 void placeList(Node& node, const Rect& frame) {
   Stack style = listStyle(node);
   Rect inner{frame.x + style.insets.left, frame.y + style.insets.top,
@@ -434,6 +520,10 @@ void placeList(Node& node, const Rect& frame) {
     growers += growsInStack(*children[i]) ? 1 : 0;
   }
   double spare = (vertical ? inner.height : inner.width) - used;
+  // A stack too short for its column: what scrolls gives up what it can. A form keeps its content
+  // whole, since it scrolls itself.
+  if (vertical && node.kind == Kind::stack && spare < 0 && style.distribution == Distribution::natural)
+    yieldHeight(children, lengths, inner.width, -spare);
   if (spare > 0 && growers > 0 && style.distribution == Distribution::natural)
     for (std::size_t i = 0; i < children.size(); ++i)
       if (growsInStack(*children[i]))
@@ -450,6 +540,8 @@ void placeList(Node& node, const Rect& frame) {
       breadth = std::min(fittingSize(child, inner.width).width, across);
     } else {
       breadth = fittingSize(child, lengths[i]).height;
+      if (breadth > across)
+        breadth = std::max(across, breadth - heightGiven(child, lengths[i]));
     }
     double offset = 0;
     if (style.alignment == Alignment::center)
@@ -496,6 +588,8 @@ Size fittingSize(const Node& node, double width) {
   Size size = intrinsic(node, available);
   if (node.width)
     size.width = *node.width;
+  if (node.maxWidth)
+    size.width = std::min(size.width, *node.maxWidth);
   if (node.height)
     size.height = *node.height;
   if (node.minWidth)

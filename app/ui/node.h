@@ -102,8 +102,9 @@ struct Node {
 
   // Sizes in points where the view gives them; unset sizes follow the content.
   std::optional<double> width, height, minWidth, minHeight;
-  bool fill = false;   // as wide as a vertical stack (as tall as a horizontal one) that holds it
-  bool grows = false;  // takes the spare length along the axis of the stack that holds it
+  std::optional<double> maxWidth;  // at most this wide, whatever the content wants
+  bool fill = false;               // as wide as a vertical stack (as tall as a horizontal one) that holds it
+  bool grows = false;              // takes the spare length along the axis of the stack that holds it
   std::optional<double> spacingAfter;  // space after this child in its stack, instead of the stack's
 
   Font font;

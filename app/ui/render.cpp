@@ -78,12 +78,15 @@ class Painter : public Canvas {
       case Kind::window:
       case Kind::panel:
       case Kind::stack:
-      case Kind::form:
       case Kind::tab:
       case Kind::popover:
         if (node.kind == Kind::popover)
           popoverBox(node);
         children(node);
+        break;
+      case Kind::form:
+        clipped(node.frame, [&] { children(node); });
+        scroller(node.frame, fittingSize(node, node.frame.width).height, 0);
         break;
       case Kind::section:
         section(node);
@@ -137,6 +140,19 @@ class Painter : public Canvas {
       default:
         break;
     }
+  }
+
+  // Draws what `draw` draws inside the box only: the part of a document a scroll view or form shows.
+  template <class Draw>
+  void clipped(const Rect& box, const Draw& draw) {
+    Rect saved = clip_;
+    clip_ = intersect(clip_, box);
+    cairo_save(cairo_);
+    cairo_rectangle(cairo_, clip_.x, clip_.y, clip_.width, clip_.height);
+    cairo_clip(cairo_);
+    draw();
+    cairo_restore(cairo_);
+    clip_ = saved;
   }
 
   void label(const Node& node) {
@@ -202,8 +218,29 @@ class Painter : public Canvas {
              textColour(node));
   }
 
+  // A pull-down menu: a push-button face with its title and one downward chevron.
+  void pullDown(const Node& node) {
+    const Rect& f = node.frame;
+    face(f, colours_.face, 5);
+    textLine(
+        pullDownTitle(node), node.font,
+        {f.x + kSegmentPadding, f.y, std::max(0.0, f.width - kSegmentPadding - kPullDownArrow), f.height},
+        textColour(node));
+    double cx = f.maxX() - kPullDownArrow / 2 - 1, cy = f.y + f.height / 2;
+    source(textColour(node));
+    cairo_set_line_width(cairo_, 1.3);
+    cairo_move_to(cairo_, cx - 3.5, cy - 1.5);
+    cairo_line_to(cairo_, cx, cy + 2);
+    cairo_line_to(cairo_, cx + 3.5, cy - 1.5);
+    cairo_stroke(cairo_);
+  }
+
   void choice(const Node& node) {
     const Choice& choice = node.choice();
+    if (node.kind == Kind::popUp && choice.pullsDown) {
+      pullDown(node);
+      return;
+    }
     Rect f = node.frame;
     double title = node.text.empty() ? 0 : text::measure(node.text, node.font).width + kChoiceTitleGap;
     if (title > 0)
@@ -364,31 +401,20 @@ class Painter : public Canvas {
     const Scroll& scroll = node.scroll();
     if (scroll.drawsBackground && scroll.bordered)
       fill(f, role(Colour::control));
-    Rect saved = clip_;
     double border = scroll.bordered ? 1 : 0;
-    clip_ = intersect(clip_, inset(f, border, border));
-    cairo_save(cairo_);
-    cairo_rectangle(cairo_, clip_.x, clip_.y, clip_.width, clip_.height);
-    cairo_clip(cairo_);
-    children(node);
-    cairo_restore(cairo_);
-    clip_ = saved;
+    clipped(inset(f, border, border), [&] { children(node); });
     if (scroll.bordered)
       outline(f, colours_.border);
-    scroller(node);
+    if (scroll.verticalScroller && !node.children.empty())
+      scroller(f, node.children.front()->frame.height, scroll.offset);
   }
 
-  // A document taller than the scroll view shows the scroller's knob where the view is scrolled to.
-  void scroller(const Node& node) {
-    const Rect& f = node.frame;
-    if (!node.scroll().verticalScroller || node.children.empty() || f.height <= 0)
-      return;
-    double document = node.children.front()->frame.height;
-    if (document <= f.height + 0.5)
+  // A document taller than the view that shows it: the scroller's knob where the view is scrolled to.
+  void scroller(const Rect& f, double document, double offset) {
+    if (f.height <= 0 || document <= f.height + 0.5)
       return;
     double length = std::max(20.0, f.height * f.height / document);
-    double top =
-        f.y + (f.height - length) * std::clamp(node.scroll().offset / (document - f.height), 0.0, 1.0);
+    double top = f.y + (f.height - length) * std::clamp(offset / (document - f.height), 0.0, 1.0);
     fill({f.maxX() - 9, top + 2, 6, length - 4}, role(Colour::tertiary), 3);
   }
 
@@ -560,12 +586,12 @@ class Painter : public Canvas {
   std::vector<const Node*> popovers_;
 };
 
-// Finds the labels a user would see cut off. `region` is where a label may lie: the window, narrowed
-// sideways by every scroll view or form above it; inside one of those a label may lie above or below
-// what is in view, since scrolling brings it there.
-class LabelAudit {
+// Finds the labels a user would see cut off and the controls a user could not reach. `region` is
+// where a node may lie: the window, narrowed sideways by every scroll view or form above it; inside one
+// of those a node may lie above or below what is in view, since scrolling brings it there.
+class Audit {
  public:
-  explicit LabelAudit(std::vector<std::string>& cut) : cut_(cut) {}
+  Audit(std::vector<std::string>& cut, std::vector<std::string>& outside) : cut_(cut), outside_(outside) {}
 
   void node(const Node& node, Rect region, bool scrolls) {
     if (node.hidden)
@@ -574,6 +600,8 @@ class LabelAudit {
       label(node, region, scrolls);
       return;
     }
+    if (isControl(node.kind))
+      control(node, region, scrolls);
     if (node.kind == Kind::scrollView || node.kind == Kind::form) {
       double left = std::max(region.x, node.frame.x), right = std::min(region.maxX(), node.frame.maxX());
       region.x = left;
@@ -601,13 +629,54 @@ class LabelAudit {
  private:
   static constexpr double kSlack = 0.5;
 
+  static bool isControl(Kind kind) {
+    switch (kind) {
+      case Kind::button:
+      case Kind::checkBox:
+      case Kind::radioGroup:
+      case Kind::popUp:
+      case Kind::segmented:
+      case Kind::textField:
+      case Kind::searchField:
+      case Kind::secureField:
+      case Kind::textView:
+      case Kind::disclosure:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static bool outside(const Rect& f, const Rect& region, bool scrolls) {
+    bool out = f.x < region.x - kSlack || f.maxX() > region.maxX() + kSlack;
+    if (!scrolls)
+      out = out || f.y < region.y - kSlack || f.maxY() > region.maxY() + kSlack;
+    return out;
+  }
+
+  static std::string name(const Node& node) {
+    if (!node.identifier.empty())
+      return node.identifier;
+    if (!node.text.empty())
+      return node.text;
+    if (!node.label.empty())
+      return node.label;
+    return std::string(kindName(node.kind));
+  }
+
+  // A control lies wholly in its region, with room to be clicked; a group's header is what is clicked.
+  void control(const Node& node, const Rect& region, bool scrolls) {
+    Rect f = node.frame;
+    if (node.kind == Kind::disclosure)
+      f.height = std::min(f.height, kDisclosureHeader);
+    if (f.width <= 0 || f.height <= 0 || outside(f, region, scrolls))
+      outside_.push_back(name(node));
+  }
+
   void label(const Node& node, const Rect& region, bool scrolls) {
     if (node.text.empty())
       return;
     const Rect& f = node.frame;
-    bool outside = f.x < region.x - kSlack || f.maxX() > region.maxX() + kSlack;
-    if (!scrolls)
-      outside = outside || f.y < region.y - kSlack || f.maxY() > region.maxY() + kSlack;
     // A label that asks for a line limit or an ellipsis is cut by its own rule.
     const LabelStyle& style = node.labelStyle();
     bool overflows = false;
@@ -620,11 +689,12 @@ class LabelAudit {
         overflows = text::measure(spec).width > f.width + kSlack;
       }
     }
-    if (outside || overflows)
+    if (outside(f, region, scrolls) || overflows)
       cut_.push_back(node.identifier.empty() ? node.text : node.identifier);
   }
 
   std::vector<std::string>& cut_;
+  std::vector<std::string>& outside_;
   Rect window_;
 };
 
@@ -661,7 +731,7 @@ Rendering render(Node& window, const RenderOptions& options) {
     result.unknownGlyphs = painter.unknownGlyphs();
     result.placeholderSymbols = painter.placeholders();
   }
-  LabelAudit(result.cutLabels).window(window, {0, 0, size.width, size.height});
+  Audit(result.cutLabels, result.outsideControls).window(window, {0, 0, size.width, size.height});
   cairo_destroy(cairo);
   cairo_surface_flush(surface);
   cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendPNG, &result.png);

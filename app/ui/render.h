@@ -27,6 +27,10 @@ struct Rendering {
   // frame that runs past the window, or sideways past the scroll view or form that holds it. Each
   // as its identifier, else its text.
   std::vector<std::string> cutLabels;
+  // Controls a user could not reach: buttons, menus, fields, check boxes and group headers that lie
+  // past the window or sideways past the scroll view or form that holds them, or have no room. Each
+  // as its identifier, else its title, else its accessibility label.
+  std::vector<std::string> outsideControls;
   std::string png;
 };
 

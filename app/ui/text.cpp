@@ -82,14 +82,28 @@ void insertColour(PangoAttrList* list, const Span& span, Rgba colour, bool backg
   }
 }
 
+// The Korean fonts draw U+005C as a won sign, as Korean code pages had it; a backslash is set in a
+// font that keeps it. Inserted after every other attribute, so that it wins over a span's font.
+void keepBackslashes(PangoAttrList* list, const Spec& spec) {
+  for (std::size_t at = spec.text.find('\\'); at != std::string_view::npos;
+       at = spec.text.find('\\', at + 1)) {
+    PangoAttribute* family = pango_attr_family_new(backslashFamily(spec.font.design));
+    family->start_index = static_cast<guint>(at);
+    family->end_index = static_cast<guint>(at + 1);
+    pango_attr_list_insert(list, family);
+  }
+}
+
 PangoAttrList* attributes(const Spec& spec) {
   PangoAttrList* list = pango_attr_list_new();
   if (spec.font.design == Design::monospacedDigits)
     pango_attr_list_insert(list, pango_attr_font_features_new("tnum"));
   if (spec.underline)
     pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (spec.spans == nullptr)
+  if (spec.spans == nullptr) {
+    keepBackslashes(list, spec);
     return list;
+  }
   for (const Span& span : *spec.spans) {
     if (span.begin >= span.end || span.end > spec.text.size())
       continue;
@@ -105,6 +119,7 @@ PangoAttrList* attributes(const Spec& spec) {
     if (spec.colours && span.background)
       insertColour(list, span, spec.colours(*span.background), true);
   }
+  keepBackslashes(list, spec);
   return list;
 }
 
@@ -167,6 +182,10 @@ void LayoutDeleter::operator()(PangoLayout* layout) const {
 const char* families(Design design) {
   return design == Design::monospaced ? "NanumGothicCoding, DejaVu Sans Mono"
                                       : "NanumBarunGothic, NanumGothic, DejaVu Sans";
+}
+
+const char* backslashFamily(Design design) {
+  return design == Design::monospaced ? "DejaVu Sans Mono" : "DejaVu Sans";
 }
 
 void configure(PangoContext* context) {

@@ -40,6 +40,8 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
 // The families a font design is set in: fonts-nanum for Hangul, DejaVu for the rest.
 const char* families(Design design);
+// The family a backslash is set in: the Nanum fonts draw U+005C as a won sign.
+const char* backslashFamily(Design design);
 
 // Sets a context up for the view tree: unhinted metrics and unrounded glyph positions, so that
 // text measures the same at every scale.

@@ -17,7 +17,8 @@ constexpr ui::Size kContent{860, 780};
 constexpr ui::Size kMinimum{700, 640};
 constexpr ui::Insets kInsets{18, 20, 18, 20};
 constexpr double kTextMinHeight = 130;
-// The provider menu's titles run long; the run and cancel buttons stay in view beside it.
+// The provider menu's titles run long: it is at most this wide, and in a narrow window the menus
+// give up width before the run and cancel buttons beside them leave the window.
 constexpr double kProviderMenuWidth = 210;
 
 namespace text {
@@ -140,7 +141,7 @@ void AIWritingPanel::build() {
   actionPopup_ = controls->add(menu(actions, chosen, "작업", "ai-action", [this] { actionChanged(); }));
   providerPopup_ = controls->add(
       menu({std::string(text::automatic)}, 0, "제공자", "ai-provider", [this] { providerChanged(); }));
-  providerPopup_->width = kProviderMenuWidth;
+  providerPopup_->maxWidth = kProviderMenuWidth;
   runButton_ = controls->add(push("다듬기", [this] { run(); }));
   runButton_->button().keyEquivalent = ui::Key::return_;
   cancelButton_ = controls->add(push(
@@ -184,6 +185,7 @@ void AIWritingPanel::build() {
   status_ = content->add(wideLabel(text::reading));
   status_->identifier = "ai-status";
   status_->label = "상태";
+  status_->labelStyle().live = true;
 
   ui::Node* bottom = content->add(ui::stack(ui::Axis::horizontal, 8));
   applyButton_ = bottom->add(push(

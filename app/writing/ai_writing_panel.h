@@ -108,6 +108,7 @@ class AIWritingPanel : public std::enable_shared_from_this<AIWritingPanel> {
   // Sending and consent.
   void replied(AIWritingResult result, bool replaces, double started);
   void askConsent(const AIProviderInfo& provider);
+  void showConsent(bool shown);
   void revokeConsent(const std::string& id);
   void setRunning(bool running);
   std::string consentText(const AIProviderInfo& provider) const;

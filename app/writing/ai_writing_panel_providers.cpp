@@ -158,7 +158,7 @@ void AIWritingPanel::modeChanged() {
   actionPopup_->hidden = providerPopup_->hidden = local;
   if (local) {
     pendingConsent_.reset();
-    consentBox_->hidden = true;
+    showConsent(false);
   }
   runButton_->text = runButton_->label = local ? "로컬 교정" : "다듬기";
   runButton_->enabled =

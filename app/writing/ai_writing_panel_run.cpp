@@ -24,7 +24,7 @@ void AIWritingPanel::run() {
   if (!selection_ || tooLong_ || task_)
     return;
   pendingConsent_.reset();
-  consentBox_->hidden = true;
+  showConsent(false);
 
   if (basic()) {
     if (!config_.localProofread) {
@@ -140,9 +140,16 @@ std::string AIWritingPanel::consentText(const AIProviderInfo& provider) const {
 void AIWritingPanel::askConsent(const AIProviderInfo& provider) {
   pendingConsent_ = provider.id;
   consentLabel_->text = consentText(provider);
-  consentBox_->hidden = false;
+  showConsent(true);
   status_->text = "보내기 전에 동의가 필요합니다: " + provider.label + " · " +
                   AIWritingClient::locationName(provider.location);
+}
+
+void AIWritingPanel::showConsent(bool shown) {
+  // While the question shows, Return answers it: the run would only ask again.
+  consentBox_->hidden = !shown;
+  consentButton_->button().keyEquivalent = shown ? ui::Key::return_ : ui::Key::none;
+  runButton_->button().keyEquivalent = shown ? ui::Key::none : ui::Key::return_;
 }
 
 void AIWritingPanel::grantConsent() {
@@ -152,14 +159,14 @@ void AIWritingPanel::grantConsent() {
   pendingConsent_.reset();
   consented_.insert(id);
   config_.rememberConsent(id, true);
-  consentBox_->hidden = true;
+  showConsent(false);
   updateTransmission();
   run();
 }
 
 void AIWritingPanel::declineConsent() {
   pendingConsent_.reset();
-  consentBox_->hidden = true;
+  showConsent(false);
   status_->text = "보내지 않았습니다.";
 }
 

@@ -26,6 +26,8 @@ constexpr std::pair<std::string_view, std::string_view> kFailureTexts[] = {
     {"provider_rate_limited", "요청 한도에 걸렸습니다. 잠시 뒤 다시 시도하세요."},
     {"provider_http_error", "제공자 서버가 오류를 돌려주었습니다."},
     {"model_required", "이 제공자에는 모델 이름이 필요합니다. 설정에 모델을 넣으세요."},
+    {"insecure_key",
+     "API 키는 https로만 보냅니다. 이 기기 밖의 서버라면 설정의 주소를 https://로 시작하게 고치세요."},
     {"refused", "제공자가 이 글의 처리를 거절했습니다."},
     {"timeout", "시간 안에 답이 오지 않아 중단했습니다."},
     {"empty_proposal", "쓸 수 있는 제안이 오지 않았습니다. 다시 시도하거나 다른 제공자를 고르세요."},

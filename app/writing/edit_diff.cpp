@@ -2,7 +2,11 @@
 // composing.
 #include "writing/edit_diff.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <unordered_map>
 
@@ -29,9 +33,14 @@ constexpr Names kKindNames[] = {{"spacing", "띄어쓰기"},
                                 {"punctuation", "문장부호"},
                                 {"spelling", "맞춤법"},
                                 {"rewrite", "다시 씀"}};
-constexpr Names kFlagNames[] = {
-    {"numbers", "숫자"},         {"dates", "날짜·시간"},          {"negation", "부정"}, {"condition", "조건"},
-    {"commitment", "승인·약속"}, {"protected_term", "보호 용어"}, {"quoted", "인용"}};
+constexpr Names kFlagNames[] = {{"numbers", "숫자"},
+                                {"dates", "날짜·시간"},
+                                {"negation", "부정"},
+                                {"condition", "조건"},
+                                {"commitment", "승인·약속"},
+                                {"invisible", "보이지 않는 문자"},
+                                {"protected_term", "보호 용어"},
+                                {"quoted", "인용"}};
 constexpr std::string_view kStateNames[] = {"pending", "accepted", "excluded", "applied", "invalid"};
 
 template <class Enum, std::size_t count, class Name>
@@ -158,6 +167,58 @@ bool anyOverlap(TextRange range, const std::vector<TextRange>& spans) {
                      [&](TextRange span) { return EditDiff::overlaps(range, span); });
 }
 
+bool invisibleScalar(UChar32 scalar) {
+  switch (u_charType(scalar)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_SURROGATE:
+      return true;
+    case U_SPACE_SEPARATOR:
+      return scalar != U' ';
+    default:
+      return u_hasBinaryProperty(scalar, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+  }
+}
+
+// The zero-width joiner, the text and emoji presentation selectors and the tags, which build an emoji.
+bool emojiPart(UChar32 scalar) {
+  return scalar == 0x200D || scalar == 0xFE0E || scalar == 0xFE0F || (scalar >= 0xE0020 && scalar <= 0xE007F);
+}
+
+// One character appended as a hunk row shows it, its invisible scalars as their code points; whether
+// it had any.
+bool showCharacter(std::u16string_view character, std::u16string& shown) {
+  std::vector<UChar32> scalars;
+  for (std::size_t at = 0; at < character.size();) {
+    UChar32 scalar = 0;
+    U16_NEXT(character.data(), at, character.size(), scalar);
+    scalars.push_back(scalar);
+  }
+  const bool emoji = std::any_of(scalars.begin(), scalars.end(), [](UChar32 scalar) {
+    return u_hasBinaryProperty(scalar, UCHAR_EXTENDED_PICTOGRAPHIC) || scalar == 0x20E3;
+  });
+  bool invisible = false;
+  for (UChar32 scalar : scalars) {
+    if (invisibleScalar(scalar) && !(emoji && emojiPart(scalar))) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(scalar));
+      shown += u'\u27E8';
+      for (const char* digit = digits; *digit != '\0'; ++digit)
+        shown += static_cast<char16_t>(*digit);
+      shown += u'\u27E9';
+      invisible = true;
+      continue;
+    }
+    char16_t units[2];
+    std::size_t length = 0;
+    U16_APPEND_UNSAFE(units, length, scalar);
+    shown.append(units, length);
+  }
+  return invisible;
+}
+
 }  // namespace
 
 std::string_view rawValue(EditKind kind) {
@@ -244,6 +305,8 @@ std::vector<EditHunk> EditDiff::hunks(std::u16string_view original,
     std::size_t proposedBegin = p.offsets[pPos[k]];
     hunk.proposed = std::u16string(proposal.substr(proposedBegin, p.offsets[pPos[i]] - proposedBegin));
     hunk.flags = meaningFlags(hunk.original, hunk.proposed);
+    if (holdsInvisible(hunk.original) || holdsInvisible(hunk.proposed))
+      hunk.flags.push_back(MeaningFlag::invisible);
     if (!termSpans)
       termSpans = protectedSpans(original, protectedTerms);
     if (anyOverlap(hunk.range, *termSpans))
@@ -445,9 +508,21 @@ std::u16string EditDiff::visible(std::u16string_view text) {
     else if (character == u"\t")
       shown += u'\u21E5';
     else
-      shown += character;
+      showCharacter(character, shown);
   }
   return shown;
+}
+
+bool EditDiff::holdsInvisible(std::u16string_view text) {
+  Split split(text);
+  for (std::size_t index = 0; index < split.size(); ++index) {
+    std::u16string_view character = split.at(index);
+    if (character == u"\n" || character == u"\r\n" || character == u"\r" || character == u"\t")
+      continue;
+    if (std::u16string shown; showCharacter(character, shown))
+      return true;
+  }
+  return false;
 }
 
 std::set<std::size_t> EditDiff::graphemeBoundaries(std::u16string_view text) {

@@ -25,7 +25,9 @@ struct TextRange {
 enum class EditKind { spacing, punctuation, spelling, rewrite };
 
 // A reason to review a hunk with care; the declaration order is the order of flags in a hunk.
-enum class MeaningFlag { numbers, dates, negation, condition, commitment, protectedTerm, quoted };
+// `invisible`: the hunk holds a character that shows nothing or moves text around (a control, a
+// format character such as a zero-width space or a direction override, a space other than U+0020).
+enum class MeaningFlag { numbers, dates, negation, condition, commitment, invisible, protectedTerm, quoted };
 
 // Where a hunk stands in review. Users choose the first three; the session sets the other two.
 enum class HunkState { pending, accepted, excluded, applied, invalid };
@@ -33,8 +35,8 @@ enum class HunkState { pending, accepted, excluded, applied, invalid };
 using HunkStates = std::set<HunkState>;
 
 inline constexpr MeaningFlag kAllMeaningFlags[] = {
-    MeaningFlag::numbers,    MeaningFlag::dates,         MeaningFlag::negation, MeaningFlag::condition,
-    MeaningFlag::commitment, MeaningFlag::protectedTerm, MeaningFlag::quoted};
+    MeaningFlag::numbers,    MeaningFlag::dates,     MeaningFlag::negation,      MeaningFlag::condition,
+    MeaningFlag::commitment, MeaningFlag::invisible, MeaningFlag::protectedTerm, MeaningFlag::quoted};
 
 // The stored names ("spacing", "protected_term", "pending", …) and the Korean labels of the panel.
 std::string_view rawValue(EditKind kind);
@@ -102,8 +104,13 @@ class EditDiff {
                                                const std::vector<std::u16string>& terms);
   // Whether a hunk's range touches a span; an insertion touches it only strictly inside.
   static bool overlaps(TextRange hunk, TextRange span);
-  // The text as a hunk row shows it: "(없음)" when empty, spaces, line breaks and tabs made visible.
+  // The text as a hunk row shows it: "(없음)" when empty, spaces, line breaks and tabs made visible,
+  // and each invisible character as its code point ("⟨U+200B⟩").
   static std::u16string visible(std::u16string_view text);
+  // Whether the text holds an invisible character: a control other than a tab or a line break, a
+  // format character, a line or paragraph separator, a space other than U+0020, or another default
+  // ignorable code point; the joiners and selectors inside an emoji are part of how it looks.
+  static bool holdsInvisible(std::u16string_view text);
   // The UTF-16 offsets at which the text's characters begin or end, 0 and its length included.
   static std::set<std::size_t> graphemeBoundaries(std::u16string_view text);
   static std::size_t scalarCount(std::u16string_view text);

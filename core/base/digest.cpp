@@ -1,6 +1,7 @@
 // SHA-256 through OpenSSL's libcrypto, its method fetched once per process.
 #include "digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace gareum::digest {
@@ -32,6 +33,9 @@ std::string hex_of(const unsigned char* digest, unsigned int length) {
 }  // namespace
 
 void prepare() {
+  // A thread that prepares may still be at work as the process ends: libcrypto keeps its state to the
+  // end instead of freeing it under that thread (unless the program set it up otherwise before).
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   sha256_hex("");
 }
 

@@ -223,10 +223,9 @@ std::shared_ptr<const Table> build_builtin() {
   return std::make_shared<const Table>(Table::new_(std::move(entries)));
 }
 
-// Never destroyed: a build still running on another thread as the process ends writes into it.
 resources::Lazy<Table>& builtin_table() {
-  static auto* table = new resources::Lazy<Table>;
-  return *table;
+  static resources::Lazy<Table> table;
+  return table;
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ struct Pieces {
   std::size_t filled = 0;  // the cells up to this position are complete for `raw`
 };
 
+// The thread's pieces, reached once per split: in the shared library every reach of a thread-local is a
+// call into the loader, which the compiler would repeat at each use in the loops below.
+[[gnu::noinline]] Pieces& kept_pieces() {
+  thread_local Pieces kept;
+  return kept;
+}
+
 }  // namespace
 
 std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16string_view keys_in) const {
@@ -113,7 +120,7 @@ std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16st
   // Korean words and particles; identifiers follow them where a cell needs them. The pieces at a
   // position depend only on the units read there, so they are kept from key to key while those
   // units stay the same and the reading stopped before the end of the word.
-  thread_local Pieces kept;
+  Pieces& kept = kept_pieces();
   if (kept.lexicon != shared_->identity.value() || kept.english != english_trie_->identity() ||
       kept.korean != korean_trie_->identity() || kept.particle != shared_->particle_trie->identity()) {
     kept = Pieces{};

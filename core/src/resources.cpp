@@ -24,9 +24,10 @@ struct Images {
   std::vector<std::string_view> noted;
 };
 
+// Never destroyed: a start-up thread may still be mapping the images while the process ends.
 Images& images() {
-  static Images images;
-  return images;
+  static auto* images = new Images;
+  return *images;
 }
 
 }  // namespace

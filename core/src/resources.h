@@ -33,7 +33,9 @@ void map_embedded_images();
 std::vector<std::string_view> read_lines(std::string_view text);
 
 // A process-wide table built on first use. Callers that arrive during the build wait for it;
-// a build that throws leaves the table unbuilt, so the next caller tries again.
+// a build that throws leaves the table unbuilt, so the next caller tries again. Neither the holder
+// nor the table is ever destroyed: a build or a reader on another thread may still be at work while
+// the process ends and its static objects go.
 template <class T>
 class Lazy {
  public:
@@ -44,21 +46,19 @@ class Lazy {
   // `build` returns std::shared_ptr<const T> (or something convertible to it).
   template <class Build>
   const std::shared_ptr<const T>& get(Build&& build) {
-    if (ready_.load(std::memory_order_acquire))
-      return value_;
+    if (const std::shared_ptr<const T>* built = value_.load(std::memory_order_acquire))
+      return *built;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!ready_.load(std::memory_order_relaxed)) {
-      value_ = build();
-      ready_.store(true, std::memory_order_release);
-    }
-    return value_;
+    if (value_.load(std::memory_order_relaxed) == nullptr)
+      value_.store(new std::shared_ptr<const T>(build()), std::memory_order_release);
+    return *value_.load(std::memory_order_relaxed);
   }
 
  private:
   std::mutex mutex_;
-  std::atomic<bool> ready_{false};
-  std::shared_ptr<const T> value_;
+  std::atomic<const std::shared_ptr<const T>*> value_{nullptr};
 };
+static_assert(std::is_trivially_destructible_v<Lazy<int>>, "a table's holder is never destroyed");
 
 // Images: a table laid out at build time as aligned plain values and arrays, read in place from the
 // program's read-only data. Every item starts at a multiple of 8 bytes from the image's start.
@@ -323,18 +323,18 @@ class TextSet {
 
 // Declares the image of a table (data/…, made at build time), `image_<id>()` giving its bytes, or none
 // in a program built without it (it then reads the table itself). Use at file scope of one .cpp.
-#define GAREUM_TABLE_IMAGE(id)                                                                      \
-  extern "C" [[gnu::weak]] const char gareum_embed_##id[];                                          \
-  extern "C" [[gnu::weak]] const char gareum_embed_##id##_end[];                                    \
-  namespace {                                                                                       \
-  [[maybe_unused]] std::optional<std::string_view> image_##id() {                                   \
-    if (gareum_embed_##id == nullptr || gareum_embed_##id##_end == nullptr)                         \
-      return std::nullopt;                                                                          \
-    std::string_view bytes{gareum_embed_##id,                                                       \
-                           static_cast<std::size_t>(gareum_embed_##id##_end - gareum_embed_##id)};  \
-    ::gareum::resources::note_embedded_image(bytes);                                                \
-    return bytes;                                                                                   \
-  }                                                                                                 \
+#define GAREUM_TABLE_IMAGE(id)                                                                     \
+  extern "C" [[gnu::weak]] const char gareum_embed_##id[];                                         \
+  extern "C" [[gnu::weak]] const char gareum_embed_##id##_end[];                                   \
+  namespace {                                                                                      \
+  [[maybe_unused]] std::optional<std::string_view> image_##id() {                                  \
+    if (gareum_embed_##id == nullptr || gareum_embed_##id##_end == nullptr)                        \
+      return std::nullopt;                                                                         \
+    std::string_view bytes{gareum_embed_##id,                                                      \
+                           static_cast<std::size_t>(gareum_embed_##id##_end - gareum_embed_##id)}; \
+    ::gareum::resources::note_embedded_image(bytes);                                               \
+    return bytes;                                                                                  \
+  }                                                                                                \
   }
 
 }  // namespace gareum::resources

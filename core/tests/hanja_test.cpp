@@ -57,7 +57,7 @@ TEST(Hanja, ParseDropsIllFormedBytes) {
 }
 
 TEST(Hanja, FailedBuildLeavesTableUnbuilt) {
-  resources::Lazy<Table> table;
+  static resources::Lazy<Table> table;  // a holder is never destroyed: it lives as the tables do
   std::string good = gzip("가\t佳\t伽\n");
   std::string corrupt = good.substr(0, good.size() / 2);
   EXPECT_THROW(table.get([&] { return build(corrupt); }), EngineFault);

@@ -178,18 +178,20 @@ TEST(BoundaryAbi, KeyboardPreviewLabelsNeedNoEngine) {
 }
 
 TEST(BoundaryAbi, ThePublicHeaderServesPlainC) {
-  EXPECT_EQ(boundary_c_contract_version(), 30u);
+  EXPECT_EQ(boundary_c_contract_version(), 31u);
   EXPECT_TRUE(boundary_c_first_label_is_space());
 }
 
 TEST(BoundaryAbi, ContractVersionAndChecksumsComeFromTheDescription) {
-  EXPECT_EQ(gareum_engine_contract_version(), 30u);
+  EXPECT_EQ(gareum_engine_contract_version(), 31u);
   EXPECT_EQ(gareum_engine_checksum_handle(),
             contract::checksum("operation handle((KeyKind, kind), (Text, raw), (Text, key)) -> KeyResult"));
   EXPECT_EQ(gareum_engine_checksum_new(),
             contract::checksum("constructor new((Text, home), (Text, store_path)) -> Handle"));
   EXPECT_EQ(gareum_engine_checksum_keyboard_preview_labels(),
             contract::checksum("function keyboard_preview_labels((KeyboardKind, keyboard)) -> TextList"));
+  EXPECT_EQ(gareum_engine_checksum_prepare_tables(),
+            contract::checksum("function prepare_tables() -> Nothing"));
   // A signature that differs in a type or in the order of its arguments has another checksum.
   EXPECT_NE(contract::checksum("operation handle((KeyKind, kind), (Text, key), (Text, raw)) -> KeyResult"),
             gareum_engine_checksum_handle());

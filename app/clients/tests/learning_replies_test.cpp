@@ -111,6 +111,14 @@ TEST(LearningReplies, ListRecordsAndTheirElements) {
   EXPECT_FALSE(
       decode<LearningSources>(R"({"sources":[{"id":"s","path":"/n","kind":"folder","added_at":1}]})"));
   EXPECT_FALSE(decode<LearningSources>(R"({"sources":{}})"));
+  // A source whose records cannot be read comes with the code of its file.
+  std::optional<LearningSources> damaged = decode<LearningSources>(
+      R"({"sources":[{"id":"s","path":"/n","kind":"dir","added_at":1,"documents":0,"skipped":0,)"
+      R"("error":"state_corrupt"}]})");
+  ASSERT_TRUE(damaged);
+  EXPECT_EQ(damaged->sources[0].error, "state_corrupt");
+  EXPECT_FALSE(decode<LearningSources>(
+      R"({"sources":[{"id":"s","path":"/n","kind":"dir","added_at":1,"documents":0,"skipped":0,"error":1}]})"));
 
   std::optional<LearningPending> pending = decode<LearningPending>(
       R"({"cases":[{"id":"k","keys":"dkssud","context":"… 안녕 …"}],"recheck":[],"supply":)" + kSupply + "}");
@@ -133,6 +141,9 @@ TEST(LearningReplies, RunReasonIsOptionalAndNothingAcceptsAnyObject) {
             (LearningRun{"completed", std::nullopt}));
   EXPECT_FALSE(decode<LearningRun>(R"({"status":"completed","reason":3})"));
   EXPECT_FALSE(decode<LearningRun>(R"({"reason":"time_budget"})"));
+  EXPECT_EQ(decode<LearningRun>(R"({"status":"completed","files":{"read":3,"truncated":true}})"),
+            (LearningRun{"completed", std::nullopt, LearningFiles{true}}));
+  EXPECT_FALSE(decode<LearningRun>(R"({"status":"completed","files":{"read":3}})"));
 
   EXPECT_TRUE(decode<LearningNothing>(R"({"schema_version":1,"ok":true})"));
   EXPECT_TRUE(decode<LearningNothing>(R"({"schema_version":1,"ok":true,"id":"x","added":true})"));

@@ -15,6 +15,8 @@
 
 #include "clients/personal_assist_terminal.h"
 #include "fake_tool_support.h"
+#include "framework/terminal_window.h"
+#include "framework/tests/terminal_screen_check.h"
 #include "platform/application_fake.h"
 #include "platform/bundle_fake.h"
 #include "platform/main_queue_fake.h"
@@ -477,6 +479,17 @@ TEST_F(ExpressionsPanel, ThePanelDrawsEveryGlyphAndReadsAsTextOnATerminal) {
             "글자: 찾기 · ↑↓ 선택 · Return 사용 · Ctrl+A 찾는 글을 새 표현으로 등록 · Ctrl+D 선택한 표현 "
             "삭제 · Esc "
             "닫기\n");
+}
+
+TEST_F(ExpressionsPanel, OnTheTerminalHostEveryControlIsReachedAndShownAtEitherSize) {
+  answer("", {item(1, "감사합니다", 2), item(2, "좋은 하루 보내세요"),
+              item(3, "회의는 내일 오후 세 시에 3층에서 합니다")});
+  open([](const std::string&) { return true; });
+  manage();
+  ui::orderFront(panel->window());
+  TerminalWindow overlay([this] { return &panel->window(); }, [this] { return panel->busy(); });
+  for (auto [columns, rows] : {std::pair{80, 24}, std::pair{40, 12}})
+    terminal_check::expectEveryControlHighlighted(overlay, panel->window(), columns, rows);
 }
 
 TEST(PersonalAssistPanelTool, TheRealToolStoresSearchesAndRanks) {

@@ -57,8 +57,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const char* const kVersionMismatch =
-    "Fatal error: Engine contract version mismatch: this front end was built for version 30 and the engine "
-    "library answers 29; clean and rebuild the project";
+    "Fatal error: Engine contract version mismatch: this front end was built for version 31 and the engine "
+    "library answers 30; clean and rebuild the project";
 const char* const kChecksumMismatch =
     "Fatal error: Engine interface checksum mismatch for gareum_engine_handle; clean and rebuild the project";
 
@@ -73,7 +73,7 @@ class EngineCompatibility : public ::testing::Test {
 };
 
 TEST_F(EngineCompatibility, AnotherContractVersionStopsTheFirstCallBeforeAnyOperationRuns) {
-  answered_version = 29;
+  answered_version = 30;
   EXPECT_DEATH(Engine(home_.path().string(), storePath()),
                AllOf(HasSubstr(kVersionMismatch), Not(HasSubstr("the engine object was created"))));
   EXPECT_DEATH(keyboardPreviewLabels(KeyboardKind::dubeolsik), HasSubstr(kVersionMismatch));

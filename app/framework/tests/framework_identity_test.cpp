@@ -145,6 +145,14 @@ TEST(Identity, DiagnosticFieldsReadTheSystemAndTheMainBundleNow) {
   EXPECT_EQ(identity.diagnosticFields()["macOS"], "0.0.0");
   bundle.info_.reset();
   EXPECT_EQ(identity.diagnosticFields()["localization"], "en");
+
+  // The version stands under the name of the system it runs on, as in the summary line.
+  process.system_name_ = "Debian GNU/Linux";
+  process.system_version_ = "12";
+  std::map<std::string, std::string> fields = identity.diagnosticFields();
+  EXPECT_EQ(fields["Debian GNU/Linux"], "12.0.0");
+  EXPECT_FALSE(fields.contains("macOS"));
+  EXPECT_NE(identity.summaryLine().find(" · Debian GNU/Linux 12.0.0 · "), std::string::npos);
 }
 
 }  // namespace

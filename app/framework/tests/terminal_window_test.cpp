@@ -1,6 +1,6 @@
 // A window on the terminal: its controls as lines with the focus and the disabled ones shown, Tab over
-// what can be used, the keys on the focused control, Return and Esc on the window, its alerts, and the
-// focus kept when the window builds its content anew.
+// what can be used, the keys on the focused control, Return and Esc on the window, its alerts, the
+// focus kept when the window builds its content anew, and a changed notice kept in view.
 #include "framework/terminal_window.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/tests/terminal_screen_check.h"
 #include "platform/key_codes.h"
 #include "platform/utf16.h"
 #include "test_support.h"
@@ -195,6 +196,93 @@ TEST_F(TerminalWindowTest, AFolderPanelTakesATypedPathOnceItNamesAFolder) {
   EXPECT_TRUE(window->window().shown);
 }
 
+TEST_F(TerminalWindowTest, ASavePanelShowsTheNameItSuggestsAndTakesAFileInAFolder) {
+  gareum::test::TempFolder folder("gareum-terminal-panel");
+  std::optional<std::vector<std::string>> answer;
+  ui::FilePanel panel;
+  panel.name = "gareum-2026-12-19.json";
+  panel.answered = [&](std::optional<std::vector<std::string>> paths) { answer = paths; };
+  ui::present(*window, ui::savePanel(std::move(panel)));
+  const std::string file = (folder / "gareum-2026-12-19.json").string();
+  overlay->take({Kind::text, 0, 0, platform::toUTF16(file)});
+  EXPECT_NE(overlay->screen(200, 24).find("경로 (gareum-2026-12-19.json): " + file + "\n"), std::string::npos)
+      << overlay->screen(200, 24);
+  overlay->take(press(key::return_));
+  EXPECT_EQ(answer, std::vector<std::string>{file});
+}
+
+TEST_F(TerminalWindowTest, WhileBusyAButtonIsPressedAtOnceAndAFieldsOwnReturnWaitsForItsField) {
+  bool busy = false;
+  TerminalWindow waiting([this] { return window.get(); }, [&] { return busy; });
+  ui::Node* name = ui::findText(*window, "", ui::Kind::textField);
+  ASSERT_NE(name, nullptr);
+  name->action = [this] { log.push_back("name"); };
+  ui::Node* run = ui::findText(*window, "실행", ui::Kind::button);
+  ASSERT_EQ(waiting.focused(), run);
+
+  // The button the request disabled keeps the focus, and a press on it goes nowhere.
+  busy = true;
+  run->enabled = false;
+  EXPECT_EQ(waiting.focused(), run);
+  EXPECT_NE(waiting.screen(80, 24).find("\x1b[7m\x1b[2m[실행]"), std::string::npos);
+  for (std::uint16_t code : {key::return_, key::space, key::keypadEnter}) {
+    EXPECT_FALSE(waiting.holds(press(code)));
+    waiting.take(press(code));
+  }
+  EXPECT_TRUE(log.empty());
+  // Tab leaves it for the controls in use; one enabled while busy is pressed at once.
+  waiting.take(press(key::tab));
+  EXPECT_EQ(waiting.focused()->label, "고르기");
+  waiting.take(press(key::tab, platform::modifier::shift));
+  ASSERT_EQ(waiting.focused()->text, "다시");
+  EXPECT_FALSE(waiting.holds(press(key::space)));
+
+  // A field's own Return waits, and goes to its field once the window is idle.
+  waiting.take(press(key::tab, platform::modifier::shift));
+  ASSERT_EQ(waiting.focused(), name);
+  EXPECT_FALSE(waiting.holds(press(key::space)));  // a space typed
+  EXPECT_TRUE(waiting.holds(press(key::return_)));
+  busy = false;
+  EXPECT_FALSE(waiting.holds(press(key::return_)));
+  waiting.take(press(key::return_));
+  EXPECT_EQ(log, std::vector<std::string>{"name"});
+
+  // One that waited while its field was disabled is dropped, not handed to another control.
+  busy = true;
+  EXPECT_TRUE(waiting.holds(press(key::return_)));
+  name->enabled = false;
+  run->enabled = true;
+  busy = false;
+  waiting.take(press(key::return_));
+  EXPECT_EQ(log, std::vector<std::string>{"name"});
+}
+
+TEST_F(TerminalWindowTest, TheFocusFollowsTheDefaultButtonFromWhereItStood) {
+  ui::Node* run = ui::findText(*window, "실행", ui::Kind::button);
+  ui::Node* again = ui::findText(*window, "다시", ui::Kind::button);
+  ASSERT_EQ(overlay->focused(), run);
+  // A question's answer takes Return: the focus goes with it.
+  run->button().keyEquivalent = ui::Key::none;
+  again->button().keyEquivalent = ui::Key::return_;
+  EXPECT_EQ(overlay->focused(), again);
+  // Not when the focus stood elsewhere.
+  overlay->take(press(key::tab));
+  ASSERT_EQ(overlay->focused(), run);
+  overlay->take(press(key::tab));
+  ASSERT_EQ(overlay->focused()->label, "고르기");
+  again->button().keyEquivalent = ui::Key::none;
+  run->button().keyEquivalent = ui::Key::return_;
+  EXPECT_EQ(overlay->focused()->label, "고르기");
+}
+
+TEST_F(TerminalWindowTest, ControlCharactersOfTheContentCannotReachTheTerminal) {
+  auto& content = *window->children.front();
+  content.insert(0, ui::label("a\x1b[2Jb\tc\x07\u0085d"));
+  std::string screen = overlay->screen(80, 24);
+  EXPECT_NE(screen.find("\na?[2Jb    c??d\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
+}
+
 TEST_F(TerminalWindowTest, ALongWindowShowsTheLinesAroundTheFocus) {
   auto& content = *window->children.front();
   for (int line = 0; line < 30; ++line)
@@ -206,6 +294,52 @@ TEST_F(TerminalWindowTest, ALongWindowShowsTheLinesAroundTheFocus) {
   EXPECT_NE(screen.find("\x1b[7m[다시]"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\n줄 3\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("줄 4\n"), std::string::npos) << screen;
+}
+
+TEST_F(TerminalWindowTest, ALiveNoticeThatChangedStaysInViewUntilTheNextKey) {
+  // The notice alone on its lines, or in a row.
+  for (bool inRow : {false, true}) {
+    SCOPED_TRACE(inRow);
+    build();
+    overlay = std::make_unique<TerminalWindow>([this] { return window.get(); });
+    auto& content = *window->children.front();
+    for (int line = 0; line < 20; ++line)
+      content.add(ui::label("줄 " + std::to_string(line)));
+    auto label = ui::wrappingLabel("처음 글");
+    ui::Node* notice = label.get();
+    notice->labelStyle().live = true;
+    if (inRow) {
+      auto row = ui::stack(ui::Axis::horizontal);
+      row->add(ui::label("결과:"));
+      row->add(std::move(label));
+      content.add(std::move(row));
+    } else {
+      content.add(std::move(label));
+    }
+    const std::string shown = inRow ? "\n결과:  실행했습니다.\n" : "\n실행했습니다.\n";
+    ui::findText(*window, "실행", ui::Kind::button)->action = [notice] { notice->text = "실행했습니다."; };
+
+    // Its text when first drawn is no news: the focus shows.
+    std::string screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find("\x1b[7m[실행]"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("처음 글"), std::string::npos) << screen;
+    // Changed by a press, it comes into view, and stays there when the window changes above it.
+    overlay->take(press(key::return_));
+    screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    EXPECT_EQ(terminal_check::reversedText(screen), "") << screen;
+    content.insert(0, ui::label("새 줄"));
+    screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    EXPECT_EQ(overlay->screen(80, 10), screen);
+    // The next key brings the focus back; emptied, the notice stays out of view.
+    overlay->take(press(key::tab, platform::modifier::shift));
+    screen = overlay->screen(80, 10);
+    EXPECT_NE(screen.find("\x1b[7m[다시]"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("실행했습니다."), std::string::npos) << screen;
+    notice->text.clear();
+    EXPECT_NE(overlay->screen(80, 10).find("\x1b[7m[다시]"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/tests/terminal_screen_check.h"
 #include "input_fixture.h"
+#include "platform/key_codes.h"
 #include "platform/pasteboard_fake.h"
+#include "platform/terminal_menu.h"
 #include "platform/utf16.h"
 
 namespace gareum::app::input_menu_test {
@@ -168,6 +171,36 @@ TEST_F(InputMenuBuild, TheToolsPopUpRunsTheChosenTool) {
   menu->perform("showGroup:", &other);
   queue.runUntilIdle();
   EXPECT_FALSE(popped);
+}
+
+TEST_F(InputMenuBuild, OnATerminalEveryRowOfTheMenuAndItsToolsShowsUnderTheTitleAtEitherSize) {
+  Settings::setAiEnabled(true);
+  std::shared_ptr<platform::Menu> built = menu->build(app());
+  find(*built, "한글 도구…")->choose();
+  queue.runUntilIdle();
+  ASSERT_TRUE(popped);
+  popped->title = "한글 도구";  // as the terminal host names it
+  for (const std::shared_ptr<platform::Menu>& shown : {built, popped}) {
+    const std::string title =
+        "── " + (shown->title.empty() ? std::string(platform::terminalMenuTitle) : shown->title) + " ──\n";
+    for (auto [columns, rows] : {std::pair{80, 24}, std::pair{40, 12}}) {
+      std::shared_ptr<platform::TerminalOverlay> overlay = platform::terminalMenu(shown);
+      bool first = true;
+      for (const auto& item : shown->items()) {
+        if (item->isSeparator() || !item->enabled)
+          continue;
+        if (!std::exchange(first, false))
+          overlay->take({platform::TerminalInput::Kind::key, platform::key::downArrow, 0, {}});
+        const std::string screen = overlay->screen(columns, rows);
+        EXPECT_TRUE(screen.starts_with(title)) << screen;
+        terminal_check::expectFits(screen, columns, rows);
+        EXPECT_NE(terminal_check::reversedText(screen).find(terminal_check::withoutSpaces(item->title)),
+                  std::string::npos)
+            << columns << "×" << rows << " " << item->title << "\n"
+            << screen;
+      }
+    }
+  }
 }
 
 TEST_F(InputMenuBuild, ClipboardToolsReplaceOnlyAChangedText) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/logger_fake.h"
@@ -118,6 +120,46 @@ TEST_F(DefaultsTest, AnotherWritersChangesAreSeenAndNeverNotified) {
   fs::remove(file());
   EXPECT_TRUE(seen(*mine, "lookback", std::nullopt));
   EXPECT_EQ(notices.load(), 1);
+}
+
+TEST_F(DefaultsTest, AnotherWritersChangedKeysAreToldWithoutARead) {
+  // Before the objects: their watchers may still tell while they end.
+  std::mutex mutex;
+  std::vector<std::string> told;
+  std::shared_ptr<Defaults> mine = standardDefaults(kDomain);
+  std::shared_ptr<Defaults> theirs = standardDefaults(kDomain);
+  mine->observeOutsideChanges([&](const std::vector<std::string>& keys) {
+    std::lock_guard lock(mutex);
+    told.insert(told.end(), keys.begin(), keys.end());
+  });
+  // Waits, without reading `mine`, until `key` was told; the deadline only bounds a failure.
+  auto toldOf = [&](const std::string& key) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (std::find(told.begin(), told.end(), key) != told.end())
+          return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+
+  mine->set("lookback", false);
+  theirs->set("keyboard", "390");
+  ASSERT_TRUE(toldOf("keyboard"));
+  // Their write just before one of mine is told all the same, whichever saw the file first.
+  theirs->set("sensitivity", "aggressive");
+  mine->set("semicolon", false);
+  ASSERT_TRUE(toldOf("sensitivity"));
+  // The same value written again changes nothing; a removal is a change.
+  theirs->set("keyboard", "390");
+  theirs->remove("lookback");
+  ASSERT_TRUE(toldOf("lookback"));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(told, (std::vector<std::string>{"keyboard", "sensitivity", "lookback"}));
 }
 
 TEST_F(DefaultsTest, ConcurrentWritersLoseNoKeys) {

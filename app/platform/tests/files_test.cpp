@@ -51,10 +51,13 @@ TEST(Files, ReplaceWritesTheWholeFileWithItsModeAndLeavesNothingBeside) {
   EXPECT_EQ(read_file(target), std::string(100'000, 'x'));
   EXPECT_EQ(mode_of(target), 0600u);
 
+  // Without a mode the file is private, also under a umask that would leave it readable to others.
   fs::path plain = folder / "keep.txt";
+  saved = ::umask(022);
   ASSERT_FALSE(replaceFile(plain, ""));
+  ::umask(saved);
   EXPECT_EQ(read_file(plain), "");
-  EXPECT_EQ(mode_of(plain), 0666u & ~currentUmask());
+  EXPECT_EQ(mode_of(plain), 0600u);
   EXPECT_THAT(namesIn(folder.path()), ElementsAre("dictionary-usage.json", "keep.txt"));
 }
 

@@ -9,11 +9,14 @@
 
 #include "platform/logger.h"
 #include "platform/logger_fake.h"
+#include "test_support.h"
 #include "unique_fd.h"
 
 namespace gareum::platform {
 namespace {
 
+using test::mode_of;
+using test::read_file;
 using ::testing::ElementsAre;
 
 // What the Linux sink writes for `message` while standard error is a pipe.
@@ -72,6 +75,33 @@ TEST(Logger, FakeKeepsLinesAndPutsBackTheSinkItReplaced) {
     EXPECT_EQ(&logSink(), &sink);
   }
   EXPECT_EQ(&logSink(), before);
+}
+
+TEST(Logger, TheLogFileIsKeptAsideOnceItPassesItsLimitAndStaysPrivate) {
+  test::TempFolder folder("gareum-log");
+  const std::filesystem::path log = folder / "Gareum.log";
+  const std::filesystem::path aside = folder / "Gareum.log.1";
+  test::write_file(log, "0123456789", std::filesystem::perms(0644));
+  // Each start: the descriptor given then writes what the test says.
+  auto start = [&](std::string_view written) {
+    UniqueFd target(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    EXPECT_FALSE(appendToLogFile(target.get(), log, 10));
+    EXPECT_EQ(::write(target.get(), written.data(), written.size()), static_cast<ssize_t>(written.size()));
+  };
+  start("one\n");  // 10 bytes are within the limit: appended to
+  EXPECT_EQ(read_file(log), "0123456789one\n");
+  EXPECT_FALSE(std::filesystem::exists(aside));
+  EXPECT_EQ(mode_of(log), 0600u);
+
+  start("two\n");  // past it: kept aside, and a new file begun
+  EXPECT_EQ(read_file(aside), "0123456789one\n");
+  EXPECT_EQ(read_file(log), "two\n");
+  start("three, a longer line\n");
+  start("four\n");  // the file kept aside before is replaced, so two files at most
+  EXPECT_EQ(read_file(aside), "two\nthree, a longer line\n");
+  EXPECT_EQ(read_file(log), "four\n");
+  EXPECT_EQ(mode_of(log), 0600u);
+  EXPECT_EQ(mode_of(aside), 0600u);
 }
 
 }  // namespace

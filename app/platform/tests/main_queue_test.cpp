@@ -316,25 +316,29 @@ TEST(MainQueue, LinuxSerialQueueRunsOneTaskAtATimeAndTheGlobalQueueRunsThemToget
   ASSERT_EQ(order.size(), 50u);
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 
-  // Two global tasks that each wait for the other finish only if they run at the same time.
-  std::promise<void> first, second;
-  std::shared_future<void> firstDone = first.get_future().share(), secondDone = second.get_future().share();
-  std::promise<void> both;
-  queue.globalQueue().async([&] {
-    first.set_value();
-    secondDone.wait();
+  // Two global tasks that each wait for the other finish only if they run at the same time. The tasks
+  // hold the promises they use: the first may still be returning from its wait when the test ends.
+  struct Meeting {
+    std::promise<void> first, second, both;
+    std::shared_future<void> firstDone = first.get_future().share(), secondDone = second.get_future().share();
+  };
+  auto meeting = std::make_shared<Meeting>();
+  std::future<void> both = meeting->both.get_future();
+  queue.globalQueue().async([meeting] {
+    meeting->first.set_value();
+    meeting->secondDone.wait();
   });
-  queue.globalQueue().async([&] {
-    second.set_value();
-    firstDone.wait();
-    both.set_value();
+  queue.globalQueue().async([meeting] {
+    meeting->second.set_value();
+    meeting->firstDone.wait();
+    meeting->both.set_value();
   });
-  EXPECT_EQ(both.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(both.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 
-  std::promise<double> fired;
+  auto fired = std::make_shared<std::promise<double>>();
+  std::future<double> at = fired->get_future();
   double start = queue.uptime();
-  serial->after(0.05, [&] { fired.set_value(queue.uptime()); });
-  std::future<double> at = fired.get_future();
+  serial->after(0.05, [fired, &queue] { fired->set_value(queue.uptime()); });
   ASSERT_EQ(at.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_GE(at.get() - start, 0.05);
 }

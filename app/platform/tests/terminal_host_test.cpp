@@ -1,6 +1,7 @@
 // The terminal host as a process: keys written to a pseudo-terminal come out as the line editor's
-// screen bytes through a demo controller; Ctrl+C and the end of input end it cleanly, the shutdown hook
-// runs and the terminal is put back.
+// screen bytes through a demo controller; a marked paste goes into the line as it is, a copy onto the
+// terminal's clipboard; Ctrl+C, signals and the end of input end it cleanly, the shutdown hook runs and
+// the terminal is put back.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -18,14 +19,18 @@
 #include "platform/input_method.h"
 #include "platform/key_codes.h"
 #include "platform/main_queue.h"
+#include "platform/pasteboard.h"
+#include "platform/process_info.h"
 #include "platform/terminal_host.h"
 #include "platform/utf16.h"
+#include "platform/workspace.h"
 
 namespace gareum::platform {
 namespace {
 
-// Letters become upper-case marked text, Space commits it, a Right Command tap types "⌘"; everything
-// else goes to the line editor. "z" first queues work that types "?", then shows its letter.
+// Letters become upper-case marked text, Space commits it, a Right Command tap types "⌘"; Ctrl+Y copies
+// "복사 ✓" and Ctrl+O asks to open ~/Library/words.txt; everything else goes to the line editor. "z"
+// first queues work that types "?", then shows its letter.
 class DemoController final : public InputController {
  public:
   using InputController::InputController;
@@ -42,6 +47,12 @@ class DemoController final : public InputController {
       if (event->keyCode == key::rightCommand && (event->modifierFlags & modifier::command) == 0)
         client->insertText(u"⌘", Range::none());
       return false;
+    }
+    if (event->modifierFlags & modifier::control) {
+      if (event->keyCode == key::y)
+        return copyToGeneralPasteboard("복사 ✓");
+      if (event->keyCode == key::o)
+        return workspace().openFile(processInfo().homeFolder() + "/Library/words.txt");
     }
     char16_t c = event->characters.empty() ? 0 : event->characters[0];
     if (c >= u'a' && c <= u'z' && (event->modifierFlags & (modifier::control | modifier::command)) == 0) {
@@ -135,17 +146,21 @@ int waitFor(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The demonstration host started in a child whose controlling terminal is the pseudo-terminal `slave`;
-// the child's process id, or -1.
-pid_t startOnTerminal(int master, int slave, std::function<std::string()> idleStatus = nullptr) {
+// The demonstration host started in a child whose controlling terminal is the pseudo-terminal `slave`,
+// reading it (or `input` when given); the child's process id, or -1.
+pid_t startOnTerminal(int master,
+                      int slave,
+                      std::function<std::string()> idleStatus = nullptr,
+                      int input = -1) {
   pid_t child = ::fork();
   if (child == 0) {
     ::close(master);
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
+    ::dup2(input >= 0 ? input : slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);
+    ::closefrom(3);  // the test's end of an input pipe among them: its closing is the end of input
     ::_exit(runDemo(1, std::move(idleStatus)));
   }
   return child;
@@ -158,10 +173,10 @@ void send(int descriptor, std::string_view bytes) {
 // The demonstration host on a new 80×24 pseudo-terminal, typed into and read through `master`; a host
 // the test did not quit is killed with it.
 struct HostOnTerminal {
-  explicit HostOnTerminal(std::function<std::string()> idleStatus = nullptr) {
+  explicit HostOnTerminal(std::function<std::string()> idleStatus = nullptr, int input = -1) {
     winsize size{24, 80, 0, 0};
     if (::openpty(&master, &slave, nullptr, nullptr, &size) == 0)
-      child = startOnTerminal(master, slave, std::move(idleStatus));
+      child = startOnTerminal(master, slave, std::move(idleStatus), input);
   }
   ~HostOnTerminal() {
     if (child > 0) {
@@ -300,6 +315,85 @@ TEST(TerminalHost, TheStatusRowIsWrittenOnlyWhenItChangedOrMoved) {
   ASSERT_TRUE(drawing);
   EXPECT_NE(drawing->find(kStatus), std::string::npos) << *drawing;
   host.quit(screen);
+}
+
+// The paste marks around a line that typed through the demo controller would come out in capitals:
+// the word in progress is committed, the paste lands as it is, in two reads, and typing goes on.
+TEST(TerminalHost, AMarkedPasteGoesIntoTheLineAsItIsAfterTheWordInProgress) {
+  HostOnTerminal host;
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, screen, "\x1b[?2004h")) << screen;
+  ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
+  send(master, "ab");
+  ASSERT_TRUE(readUntil(master, screen, "\x1b[4mAB\x1b[0m")) << screen;
+  send(master, "\x1b[200~rm -rf build && ls");
+  ASSERT_TRUE(readUntil(master, screen, "가름> ABrm -rf build && ls\r")) << screen;
+  send(master, " qwerty fjrmdls gksrmf\x1b[201~cd");
+  EXPECT_TRUE(readUntil(master, screen, "가름> ABrm -rf build && ls qwerty fjrmdls gksrmf\x1b[4mCD\x1b[0m"))
+      << screen;
+  host.quit(screen);
+}
+
+// A copy reaches the terminal's clipboard; an address or file the application asks to open is named on
+// the status line until the next key.
+TEST(TerminalHost, ACopyGoesToTheTerminalsClipboardAndAnOpenRequestIsSaid) {
+  HostOnTerminal host;
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
+  send(master, "\x19");
+  EXPECT_TRUE(readUntil(master, screen, "\x1b]52;c;67O17IKsIOKckw==\a")) << screen;
+  send(master, "\x0f");
+  EXPECT_TRUE(readUntil(master, screen, "\x1b[2m터미널에서는 열지 않습니다 · ~/Library/words.txt\x1b[0m"))
+      << screen;
+  send(master, "a");
+  EXPECT_TRUE(readUntil(master, screen, "\x1b[2mCtrl+C: quit\x1b[0m")) << screen;
+  host.quit(screen);
+}
+
+// Whichever way the host ends, the terminal stops marking pastes and has its mode back.
+TEST(TerminalHost, EveryWayOutStopsThePasteMarkingAndPutsTheModeBack) {
+  enum class Way { ctrlC, term, hangUp, endOfInput };
+  for (Way way : {Way::ctrlC, Way::term, Way::hangUp, Way::endOfInput}) {
+    const auto name = static_cast<int>(way);
+    int keys[2] = {-1, -1};
+    if (way == Way::endOfInput)
+      ASSERT_EQ(::pipe(keys), 0);
+    HostOnTerminal host(nullptr, keys[0]);
+    ASSERT_TRUE(host.started());
+    if (keys[0] >= 0)
+      ::close(keys[0]);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(host.slave, &before), 0);
+    std::string screen;
+    ASSERT_TRUE(readUntil(host.master, screen, "\x1b[?2004h")) << name << screen;
+    ASSERT_TRUE(readUntil(host.master, screen, kDrawn)) << name << screen;
+    switch (way) {
+      case Way::ctrlC:
+        send(host.master, "\x03");
+        break;
+      case Way::term:
+        ASSERT_EQ(::kill(host.child, SIGTERM), 0);
+        break;
+      case Way::hangUp:
+        ASSERT_EQ(::kill(host.child, SIGHUP), 0);
+        break;
+      case Way::endOfInput:
+        ::close(keys[1]);
+        break;
+    }
+    EXPECT_TRUE(readUntil(host.master, screen, "[saved]")) << name << screen;
+    EXPECT_TRUE(readUntil(host.master, screen, "\x1b[?2004l")) << name << screen;
+    EXPECT_EQ(waitFor(host.child), 0) << name;
+    host.child = -1;
+    termios after{};
+    ASSERT_EQ(::tcgetattr(host.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << name;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << name;
+  }
 }
 
 TEST(TerminalHost, EndOfInputCommitsAndEndsCleanly) {

@@ -1,5 +1,5 @@
 // Terminal input decoding: plain keys, control keys, escape sequences with modifiers, the Option
-// prefix, stand-ins, text beyond ASCII and sequences cut off at the end.
+// prefix, stand-ins, text beyond ASCII, sequences cut off at the end and marked pastes.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -120,6 +120,83 @@ TEST(TerminalKeys, ALongRunOfEscapesIsOneOptionPrefix) {
   EXPECT_EQ(used, 0u);
   EXPECT_EQ(decoded(bytes + "a"), std::vector<TerminalInput>{press(key::a, modifier::option)});
   EXPECT_EQ(decoded(bytes), std::vector<TerminalInput>{press(key::escape, modifier::option)});
+}
+
+TerminalInput pasted(std::u16string text) {
+  return {Kind::paste, 0, 0, std::move(text)};
+}
+
+TEST(TerminalKeys, AMarkedPasteIsItsTextAndTheKeysAroundItStayKeys) {
+  struct Case {
+    std::string bytes;
+    std::vector<TerminalInput> expected;
+  };
+  const Case cases[] = {
+      {"a\x1b[200~rm -rf build && ls qwerty fjrmdls gksrmf\x1b[201~b",
+       {press(key::a), pasted(u"rm -rf build && ls qwerty fjrmdls gksrmf"), press(key::b)}},
+      {"\x1b[200~one\rtwo\r\nthree\nfour\r\x1b[201~", {pasted(u"one\ntwo\nthree\nfour\n")}},
+      // Control bytes and sequences inside a paste are text: they press nothing.
+      {"\x1b[200~\x03\x07\x1b[A\t한\x1b[201~", {pasted(u"\x03\x07\x1b[A\t한")}},
+      {"\x1b[200~\x1b[201~\x1b[201~x", {press(key::x)}},
+      {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~", {pasted(u"a"), pasted(u"b")}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decoded(c.bytes), c.expected) << c.bytes;
+
+  // Decoded one call at a time, a paste is taken only whole: without its end mark it waits from its
+  // begin mark on, unless nothing more comes.
+  for (std::string_view open : {"x\x1b[200~ab", "x\x1b[200~"}) {
+    std::size_t used = 0;
+    EXPECT_EQ(decodeTerminalInput(open, false, used), std::vector<TerminalInput>{press(key::x)}) << open;
+    EXPECT_EQ(used, 1u) << open;
+  }
+  EXPECT_EQ(decoded("\x1b[200~ab\x1b[20"), std::vector<TerminalInput>{pasted(u"ab\x1b[20")});
+  EXPECT_EQ(decoded("\x1b[200~"), std::vector<TerminalInput>{});
+}
+
+// Read by read, a paste comes in pieces that join into its text wherever the reads split it: in its
+// marks, in a character, between CR and LF.
+TEST(TerminalKeys, APasteReadInPiecesJoinsWhereverTheReadsSplitIt) {
+  const std::string bytes = "k\x1b[200~가\r\nb\x1b[201~\x1bOP";
+  for (std::size_t split = 0; split <= bytes.size(); ++split) {
+    TerminalDecoder decoder;
+    std::vector<TerminalInput> inputs;
+    std::vector<TerminalInput> all;
+    decoder.decode(std::string_view(bytes).substr(0, split), false, inputs);
+    all = inputs;
+    decoder.decode(std::string_view(bytes).substr(split), false, inputs);
+    all.insert(all.end(), inputs.begin(), inputs.end());
+    std::u16string text;
+    std::vector<TerminalInput> keys;
+    for (const TerminalInput& input : all)
+      if (input.kind == Kind::paste)
+        text += input.text;
+      else
+        keys.push_back(input);
+    EXPECT_EQ(text, u"가\nb") << split;
+    EXPECT_EQ(keys, (std::vector<TerminalInput>{press(key::k), press(key::f1)})) << split;
+    EXPECT_FALSE(decoder.pasting()) << split;
+    EXPECT_FALSE(decoder.keeps()) << split;
+  }
+}
+
+TEST(TerminalKeys, APasteEndedWithoutItsEndMarkLeavesTheNextBytesKeys) {
+  TerminalDecoder decoder;
+  std::vector<TerminalInput> inputs;
+  decoder.decode("\x1b[200~ab\x1b[2", true, inputs);
+  EXPECT_EQ(inputs, std::vector<TerminalInput>{pasted(u"ab")});
+  EXPECT_TRUE(decoder.pasting());
+  // A final decoding keeps the tail that may begin the end mark.
+  decoder.decode("", true, inputs);
+  EXPECT_TRUE(inputs.empty());
+  EXPECT_TRUE(decoder.keeps());
+  decoder.endPaste(inputs);
+  EXPECT_EQ(inputs, std::vector<TerminalInput>{pasted(u"\x1b[2")});
+  EXPECT_FALSE(decoder.pasting());
+  decoder.decode("x\x03", false, inputs);
+  EXPECT_EQ(inputs, (std::vector<TerminalInput>{press(key::x), {Kind::interrupt, 0, 0, {}}}));
+  decoder.endPaste(inputs);
+  EXPECT_TRUE(inputs.empty());
 }
 
 }  // namespace

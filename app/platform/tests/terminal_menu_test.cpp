@@ -111,5 +111,26 @@ TEST_F(TerminalMenuTest, AMenuTallerThanTheTerminalShowsTheRowsAroundTheSelected
   EXPECT_TRUE(screen.ends_with("Esc 닫기")) << screen;
 }
 
+TEST_F(TerminalMenuTest, ALongRowGoesOnUnderItsTitleAndStaysInViewWithTheMenusTitle) {
+  add("아주 긴 줄이 좁은 터미널에서 여러 줄로 넘어갑니다", true);
+  overlay = terminalMenu(menu);
+  for (int step = 0; step < 3; ++step)
+    overlay->take(press(key::downArrow));
+  // Every line is narrower than the terminal, cut between words; the selected row's style is begun
+  // again on each of its lines, and the keys take the room they need.
+  EXPECT_EQ(overlay->screen(24, 8),
+            "── 도구 ──\n"
+            " 4    닫기\n"
+            "\x1b[7m 5    아주 긴 줄이 좁은\x1b[0m\n"
+            "\x1b[7m      터미널에서 여러\x1b[0m\n"
+            "\x1b[7m      줄로 넘어갑니다\x1b[0m\n"
+            "↑↓ 고르기 · Return 또는\n"
+            "줄의 키: 실행 · Esc\n"
+            "닫기");
+  // Moving up within the rows shown keeps them where they are.
+  overlay->take(press(key::upArrow));
+  EXPECT_NE(overlay->screen(24, 8).find("── 도구 ──\n\x1b[7m 4    닫기\x1b[0m\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace gareum::platform::terminal_menu_test

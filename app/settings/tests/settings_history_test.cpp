@@ -72,6 +72,26 @@ TEST_F(SettingsHistoryTest, EachChangedKeyIsOneLineInKeyOrder) {
   EXPECT_EQ(entries[1]["from"], "true");
 }
 
+TEST_F(SettingsHistoryTest, ANoteOfSomeKeysLeavesTheOthersForTheNextNote) {
+  store_->externalSet("shiftSpace", true);
+  SettingsHistory::note("start", kMorning);
+
+  store_->externalSet("shiftSpace", false);
+  store_->externalSet("lookback", false);
+  store_->externalSet("sensitivity", "aggressive");
+  EXPECT_EQ(SettingsHistory::note("outside", kMorning, {"lookback", "sensitivity", "syncFolder"}), 2);
+  EXPECT_EQ(snapshot(), R"({"lookback":"false","sensitivity":"\"aggressive\"","shiftSpace":"true"})");
+  EXPECT_EQ(SettingsHistory::note("own", kMorning + 1s), 1);
+  EXPECT_EQ(
+      history(),
+      R"({"from":null,"key":"sensitivity","source":"outside","time":"2025-01-31T08:05:09Z","to":"\"aggressive\""})"
+      "\n"
+      R"({"from":null,"key":"lookback","source":"outside","time":"2025-01-31T08:05:09Z","to":"false"})"
+      "\n"
+      R"({"from":"true","key":"shiftSpace","source":"own","time":"2025-01-31T08:05:10Z","to":"false"})"
+      "\n");
+}
+
 TEST_F(SettingsHistoryTest, ResetReadsTheSnapshotFileAgain) {
   store_->externalSet("shiftSpace", true);
   SettingsHistory::note("start", kMorning);

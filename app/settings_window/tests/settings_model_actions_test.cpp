@@ -388,5 +388,62 @@ TEST_F(SettingsModelTest, ImportReportsAnUnreadableFileAndARefusedBundle) {
   EXPECT_EQ(take().back(), "engine.importBundle {}");
 }
 
+TEST_F(SettingsModelTest, AnAnswerGivenLaterActsOnlyWhileTheModelThatAskedLives) {
+  namespace fs = std::filesystem;
+  gareum::test::TempFolder folder;
+  gareum::test::write_file(folder / "bundle.json", "{\"gareum\":1}");
+  fake.fakeEngine.imported = {12, 3, 2, "{}", ""};
+  struct Case {
+    std::string what;
+    std::function<void(SettingsModel&)> ask;
+    std::optional<fs::path> path;  // the panel's answer; an alert's is its first button
+    std::function<std::string(SettingsModel&)> outcome;
+    std::string acted;
+  };
+  auto shownStatus = [](SettingsModel& model) { return model.status.get(); };
+  const Case cases[] = {
+      {"sync folder", [](SettingsModel& model) { model.chooseSyncFolder(); }, fs::path("/cloud/Gareum"),
+       [](SettingsModel&) { return Settings::syncFolder(); }, "/cloud/Gareum"},
+      {"reset", [](SettingsModel& model) { model.resetDictionary(SettingsModel::usagePart(), "사용 횟수"); },
+       std::nullopt, shownStatus, "초기화했습니다. 복원 백업: backup-2.json"},
+      {"restore", [](SettingsModel& model) { model.restoreDictionary(); },
+       fs::path("/support/Dictionary Backups/backup-0.json"), shownStatus,
+       "개인 사전을 복원했습니다. 사용 횟수도 선택한 시점으로 돌아갔습니다. · 동기화 꺼짐"},
+      {"export", [](SettingsModel& model) { model.export_(); }, folder / "out.json", shownStatus,
+       "내보냈습니다: 기억한 선택 0개 · 예외 목록 · 설정"},
+      {"import", [](SettingsModel& model) { model.importBundle(); }, folder / "bundle.json", shownStatus,
+       "가져왔습니다: 단어 12개 · 예외 5개 · 설정 0개"},
+  };
+  fake.answersLater = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings::setSyncFolder("");
+    fake.alertAnswers = {0, 0};
+    fake.panelAnswer = c.path;
+    fake.unanswered.clear();
+    model_.reset();
+    SettingsModel& asking = model();
+    take();
+    c.ask(asking);
+    ASSERT_EQ(fake.unanswered.size(), 1u);
+    EXPECT_THAT(take(), IsEmpty());
+    EXPECT_NE(c.outcome(asking), c.acted);
+    fake.unanswered[0]();
+    EXPECT_EQ(c.outcome(asking), c.acted);
+
+    // Asked again, and the window shown anew before the answer: the answer goes nowhere.
+    Settings::setSyncFolder("");
+    fs::remove(folder / "out.json");
+    c.ask(asking);
+    ASSERT_EQ(fake.unanswered.size(), 2u);
+    model_.reset();
+    take();
+    fake.unanswered[1]();
+    EXPECT_THAT(take(), IsEmpty());
+    EXPECT_EQ(Settings::syncFolder(), "");
+    EXPECT_FALSE(fs::exists(folder / "out.json"));
+  }
+}
+
 }  // namespace
 }  // namespace gareum::app::test

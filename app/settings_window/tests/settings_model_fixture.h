@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -207,6 +208,9 @@ class FakeNeighbours : public ShellServices,
   std::optional<std::filesystem::path> panelAnswer;
   std::vector<ui::FilePanel> panels;
   std::vector<std::string> alerts;
+  // When set, questions wait here and the test gives their answers, as a user does later.
+  bool answersLater = false;
+  std::vector<std::function<void()>> unanswered;
 
   SettingsModel::Neighbours neighbours() {
     return {*this, *this, lists, *this, *this, *this, *this, *this, *this};
@@ -316,22 +320,29 @@ class FakeNeighbours : public ShellServices,
   }
 
   // SettingsWindowServices
-  int alert(const std::string& message,
-            const std::string& informativeText,
-            const std::vector<std::string>&) override {
+  void alert(const std::string& message,
+             const std::string& informativeText,
+             const std::vector<std::string>&,
+             std::function<void(int)> answered) override {
     alerts.push_back(message + "|" + informativeText);
     int answer = alertAnswers.empty() ? 1 : alertAnswers.front();
     if (!alertAnswers.empty())
       alertAnswers.pop_front();
-    return answer;
+    give([answered, answer] { answered(answer); });
   }
-  std::optional<std::filesystem::path> open(const ui::FilePanel& panel) override {
+  void open(const ui::FilePanel& panel, PathAnswer answered) override {
     panels.push_back(panel);
-    return panelAnswer;
+    give([answered, answer = panelAnswer] { answered(answer); });
   }
-  std::optional<std::filesystem::path> save(const ui::FilePanel& panel) override {
+  void save(const ui::FilePanel& panel, PathAnswer answered) override {
     panels.push_back(panel);
-    return panelAnswer;
+    give([answered, answer = panelAnswer] { answered(answer); });
+  }
+  void give(std::function<void()> answer) {
+    if (answersLater)
+      unanswered.push_back(std::move(answer));
+    else
+      answer();
   }
   void reload() override { log("window.reload"); }
 

@@ -1,5 +1,6 @@
-// Every settings page and first-run step as drawn: no symbol is a placeholder square and no label is
-// cut off or drawn past its window, at the default size and at the smallest one.
+// Every settings page, sheet and first-run step as drawn: no symbol is a placeholder square, no label
+// is cut off or drawn past its window and every control lies inside it, at the default size and at the
+// smallest one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,10 +25,11 @@ class SettingsPicturesTest : public SettingsPageTest {
     EXPECT_EQ(picture.unknownGlyphs, 0) << name;
     EXPECT_EQ(picture.placeholderSymbols, std::vector<std::string>{}) << name;
     EXPECT_EQ(picture.cutLabels, std::vector<std::string>{}) << name;
+    EXPECT_EQ(picture.outsideControls, std::vector<std::string>{}) << name;
   }
 };
 
-TEST_F(SettingsPicturesTest, EveryPageAndSetupStepDrawsEverySymbolAndNoCutLabel) {
+TEST_F(SettingsPicturesTest, EveryPageSheetAndSetupStepDrawsEverySymbolAndEveryControlInside) {
   // Every warning, notice and row a page can show at once.
   Settings::setEscVi("all");
   Settings::setKeepAwakeInput(true);
@@ -62,27 +64,41 @@ TEST_F(SettingsPicturesTest, EveryPageAndSetupStepDrawsEverySymbolAndNoCutLabel)
     window->add(sheet.body());
     check("correction-" + std::to_string(static_cast<int>(source)), *window);
   }
-  // The last setup step both with a macOS setting in the way and without.
-  for (bool clear : {false, true}) {
-    fake.check = {!clear, !clear, {InputMode::auto_}};
-    auto window = ui::window("가름 시작하기", SetupView::size);
-    SetupView shown(model(), *neighbours_, {});
-    window->add(shown.takeContent());
-    shown.forward();
-    shown.forward();
-    settle();
-    check(std::string("setup-ready-") + (clear ? "clear" : "warned"), *window);
-  }
-  for (int step = 0; step < 3; ++step) {
-    auto window = ui::window("가름 시작하기", SetupView::size);
-    SetupView shown(model(), *neighbours_, {});
-    window->add(shown.takeContent());
-    for (int forward = 0; forward < step; ++forward) {
-      shown.forward();
-      settle();
+  // Every guide step at each choice of its page, with its advanced group closed and open, with a
+  // macOS setting in the way and without: the navigation row stays in the window whatever the step's
+  // form grows to (the 3-set layouts add a note and a button above the keyboard).
+  struct Choices {
+    int step;
+    std::string control;  // a segmented choice of the step's page, each of its items tried
+    int items;
+  };
+  for (const Choices& choices : {Choices{0, "style", 2}, Choices{1, "keyboard", 3}, Choices{2, "", 1}}) {
+    for (int item = 0; item < choices.items; ++item) {
+      for (bool open : {false, true}) {
+        for (bool clear : {false, true}) {
+          if (choices.step == 2 && open)
+            continue;  // the last step has no advanced group
+          fake.check = {!clear, !clear, {InputMode::auto_}};
+          auto window = ui::window("가름 시작하기", SetupView::size);
+          SetupView shown(model(), *neighbours_, {});
+          window->add(shown.takeContent());
+          for (int forward = 0; forward < choices.step; ++forward) {
+            shown.forward();
+            settle();
+          }
+          if (!choices.control.empty())
+            ASSERT_TRUE(ui::select(*ui::find(*window, choices.control), item)) << choices.control;
+          settle();
+          if (open) {
+            ASSERT_TRUE(ui::click(*ui::findText(*window, "고급", ui::Kind::disclosure)));
+            settle();
+          }
+          check("setup-" + std::to_string(choices.step) + "-" + choices.control + std::to_string(item) +
+                    (open ? "-open" : "") + (clear ? "-clear" : "-warned"),
+                *window);
+        }
+      }
     }
-    settle();
-    check("setup-" + std::to_string(step), *window);
   }
 }
 

@@ -55,14 +55,17 @@ class TerminalSettingsTest : public SettingsPageTest {
   // The window's services while a run lasts.
   struct Forward : SettingsWindowServices {
     explicit Forward(TerminalSettingsTest& test) : test(test) {}
-    int alert(const std::string& m, const std::string& i, const std::vector<std::string>& b) override {
-      return test.terminal_->alert(m, i, b);
+    void alert(const std::string& m,
+               const std::string& i,
+               const std::vector<std::string>& b,
+               std::function<void(int)> answered) override {
+      test.terminal_->alert(m, i, b, std::move(answered));
     }
-    std::optional<std::filesystem::path> open(const ui::FilePanel& panel) override {
-      return test.terminal_->open(panel);
+    void open(const ui::FilePanel& panel, PathAnswer answered) override {
+      test.terminal_->open(panel, std::move(answered));
     }
-    std::optional<std::filesystem::path> save(const ui::FilePanel& panel) override {
-      return test.terminal_->save(panel);
+    void save(const ui::FilePanel& panel, PathAnswer answered) override {
+      test.terminal_->save(panel, std::move(answered));
     }
     void reload() override { test.terminal_->reload(); }
     TerminalSettingsTest& test;

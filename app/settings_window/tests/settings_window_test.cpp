@@ -282,6 +282,7 @@ TEST_F(SettingsWindowTest, EveryPageRendersTwiceWithEveryGlyphAndNoKey) {
   EXPECT_EQ(written.back(), (folder / "settings-about-all.png").string());
   for (const SettingsWindow::Picture& picture : pictures) {
     EXPECT_EQ(picture.unknownGlyphs, 0) << picture.path;
+    EXPECT_EQ(picture.outsideControls, std::vector<std::string>{}) << picture.path;
     const std::string png = read_file(picture.path);
     ASSERT_GT(png.size(), 24u);
     // The header's width and height: 880 × 560.

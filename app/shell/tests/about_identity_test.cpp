@@ -77,11 +77,23 @@ std::string releaseName() {
   return "Linux";
 }
 
-TEST(AboutIdentity, VersionNamesThisSystemNotMacOSWithTheKernelsVersion) {
-  test::Result run = test::run({(kBundle / "Contents/MacOS/Gareum").string(), "--version"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr(" · " + releaseName()));
-  EXPECT_THAT(run.out, Not(HasSubstr("macOS")));
+TEST(AboutIdentity, VersionAndDiagnoseNameThisSystemNotMacOSWithTheKernelsVersion) {
+  test::TempFolder home("gareum-about");
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  const struct {
+    const char* option;
+    std::string named;
+  } cases[] = {
+      {"--version", " · " + releaseName() + " "},
+      {"--diagnose", "\n  \"" + releaseName() + "\": \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    test::Result run = test::run({(kBundle / "Contents/MacOS/Gareum").string(), c.option}, {}, options);
+    EXPECT_THAT(run.out, HasSubstr(c.named));
+    EXPECT_THAT(run.out, Not(HasSubstr("macOS")));
+  }
 }
 
 // The build step that writes Info.plist, run on a tree of the test's.

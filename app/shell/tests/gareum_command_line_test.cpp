@@ -55,7 +55,11 @@ void expect(const test::Result& result, const Expected& wanted) {
 
 TEST_F(GareumCommandLine, OneShotOptionsAnswerExactly) {
   platform::setMainBundleFolder(GAREUM_BUNDLE_DIR);
-  const std::string version = About::identity().summaryLine() + "\n";
+  // The bundle's facts read afresh: the process keeps its identity from first use, which an earlier
+  // test of this program may have made over another bundle.
+  OlgaeIdentity::Description gareum;
+  gareum.englishName = About::identity().englishName;
+  const std::string version = OlgaeIdentity(gareum).summaryLine() + "\n";
   const std::string history = (data() / "settings-history.jsonl").string();
   const Expected cases[] = {
       {{"--version"}, version, "", 0},

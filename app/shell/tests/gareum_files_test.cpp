@@ -115,6 +115,54 @@ TEST(GareumFiles, AServingLockThatCannotBeTakenKeepsTheCopyFromServing) {
   }
 }
 
+// A session of every kind, under a umask that would leave new files readable to others: what it
+// writes into the data folder is private, and the log it started with was kept aside.
+TEST(GareumFiles, EveryFileASessionWritesIsPrivateAndTheLogStaysBounded) {
+  test::TempFolder home("gareum-files");
+  const fs::path data = home / "Library/Application Support/Gareum";
+  const fs::path log = home / "Library/Logs/Gareum.log";
+  const std::string logged = std::string(1u << 20, '.') + "\n";
+  test::write_file(log, logged, fs::perms(0644));
+  test::write_file(home / "Library/Application Support/Dorudez/keep.txt", "dkssud\n", fs::perms(0644));
+  writePreferences(home.path(), {{"setupDone", "<true/>"},
+                                 {"syncEnabled", "<true/>"},
+                                 {"syncFolder", "<string>" + (home / "Sync").string() + "</string>"}});
+  fs::create_directories(home / "Sync");
+  const mode_t saved = ::umask(022);
+  Session serving = start(home.path().string());
+  ASSERT_TRUE(readUntil(serving, "가름>")) << serving.screen;
+  type(serving, "gksrmf ");
+  EXPECT_TRUE(readUntil(serving, "한글 ")) << serving.screen;
+  // Sync runs a few seconds after the start; the limit only bounds a failure.
+  for (int waited = 0; waited < 600 && !fs::exists(data / "sync-state.json"); ++waited)
+    ::usleep(100'000);
+  endWithCtrlC(serving);
+  // A setting changed and a word put while no copy serves: the next start records the change.
+  test::ChildOptions options;
+  options.environment = {"HOME=" + home.path().string()};
+  EXPECT_EQ(test::run({kProgram, "--settings", "input"}, "deleteSyllable\n", options).status, 0);
+  EXPECT_EQ(test::run({kProgram, "--settings", "dictionary"}, "word: gksrmf\nputWord\n", options).status, 0);
+  Session again = start(home.path().string());
+  ASSERT_TRUE(readUntil(again, "가름>")) << again.screen;
+  endWithCtrlC(again);
+  EXPECT_EQ(test::run({kProgram, "--diagnose", "reset"}, {}, options).status, 0);
+  ::umask(saved);
+
+  for (const char* name : {"keep.txt", "convert.txt", "words.json", "sync-state.json", "diagnostics.json",
+                           "diagnostics-history.jsonl", "settings-history.jsonl", "settings-snapshot.json"})
+    EXPECT_TRUE(fs::exists(data / name)) << name;
+  std::vector<std::string> open;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data))
+    if (entry.is_regular_file() && test::mode_of(entry.path()) != 0600)
+      open.push_back(fs::relative(entry.path(), data).string());
+  EXPECT_THAT(open, ::testing::IsEmpty());
+
+  EXPECT_EQ(test::read_file(log.string() + ".1"), logged);
+  EXPECT_LT(fs::file_size(log), logged.size());
+  EXPECT_EQ(test::mode_of(log), 0600u);
+  EXPECT_EQ(test::mode_of(log.string() + ".1"), 0600u);
+}
+
 TEST(GareumFiles, AKeychainFileTheLibraryCannotReadLeavesTheAIPageOpen) {
   test::TempFolder home("gareum-files");
   const fs::path keychain = home / "Library/Keychains/gareum";

@@ -14,53 +14,6 @@ namespace {
 
 using namespace testing;
 
-// What the last full screen drawn shows so far, its styles left out.
-std::string lastScreen(const Session& session) {
-  std::size_t start = session.screen.rfind("\x1b[2J");
-  std::string shown = session.screen.substr(start == std::string::npos ? 0 : start + 4);
-  std::string plain;
-  for (std::size_t at = 0; at < shown.size(); ++at) {
-    if (shown[at] == '\x1b') {
-      at = shown.find_first_of("ABCDHJKhlm", at + 1);
-      if (at == std::string::npos)
-        break;
-      continue;
-    }
-    if (shown[at] != '\r')
-      plain += shown[at];
-  }
-  return plain;
-}
-
-// The key of the menu row titled `title` on the screen now: the rows read " <key>  <mark> <title>".
-std::string rowKey(const Session& session, const std::string& title) {
-  std::string screen = lastScreen(session);
-  std::size_t found = screen.find(title);
-  if (found == std::string::npos)
-    return "";
-  std::size_t line = screen.rfind('\n', found);
-  line = line == std::string::npos ? 0 : line + 1;
-  return screen.substr(line + 1, 1);
-}
-
-// Waits for a whole window or menu to be drawn: its key line ends it.
-bool drawn(Session& session) {
-  return readUntil(session, "Esc 닫기");
-}
-
-// Moves the focus with Tab until it is on the button titled `title`.
-bool focusButton(Session& session, const std::string& title) {
-  for (int step = 0; step < 40; ++step) {
-    std::size_t start = session.screen.rfind("\x1b[2J");
-    if (session.screen.find("\x1b[7m[" + title + "]", start) != std::string::npos)
-      return true;
-    type(session, "\t");
-    if (!drawn(session))
-      return false;
-  }
-  return false;
-}
-
 // Selects the last `count` characters of the line, as Shift+← does.
 void selectBack(Session& session, int count) {
   std::string keys;

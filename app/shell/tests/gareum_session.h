@@ -175,6 +175,58 @@ inline bool closeFirstRun(Session& session) {
   return readUntil(session, "\x1b[?1049l");
 }
 
+// What the last full screen drawn shows so far, its styles left out.
+inline std::string lastScreen(const Session& session) {
+  std::size_t start = session.screen.rfind("\x1b[2J");
+  std::string shown = session.screen.substr(start == std::string::npos ? 0 : start + 4);
+  std::string plain;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (shown[at] == '\x1b') {
+      at = shown.find_first_of("ABCDHJKhlm", at + 1);
+      if (at == std::string::npos)
+        break;
+      continue;
+    }
+    if (shown[at] != '\r')
+      plain += shown[at];
+  }
+  return plain;
+}
+
+// The key of the menu row titled `title` on the screen now: the rows read " <key>  <mark> <title>".
+inline std::string rowKey(const Session& session, const std::string& title) {
+  std::string screen = lastScreen(session);
+  std::size_t found = screen.find(title);
+  if (found == std::string::npos)
+    return "";
+  std::size_t line = screen.rfind('\n', found);
+  line = line == std::string::npos ? 0 : line + 1;
+  return screen.substr(line + 1, 1);
+}
+
+// Waits for a whole window or menu to be drawn: its key line ends it.
+inline bool drawn(Session& session) {
+  return readUntil(session, "Esc 닫기");
+}
+
+// Moves the focus with Tab until the control drawn as `shown` has it (drawn in reverse video).
+inline bool focusOn(Session& session, const std::string& shown) {
+  for (int step = 0; step < 40; ++step) {
+    std::size_t start = session.screen.rfind("\x1b[2J");
+    if (session.screen.find("\x1b[7m" + shown, start) != std::string::npos)
+      return true;
+    type(session, "\t");
+    if (!drawn(session))
+      return false;
+  }
+  return false;
+}
+
+// Moves the focus with Tab until it is on the button titled `title`.
+inline bool focusButton(Session& session, const std::string& title) {
+  return focusOn(session, "[" + title + "]");
+}
+
 // The preferences of the home folder, as the program reads them: a property list of the given keys,
 // each with its value written as a property list element ("<true/>", "<string>…</string>").
 inline void writePreferences(const std::filesystem::path& home,

@@ -162,6 +162,42 @@ TEST_F(LegacyDataTest, MarkerLinesWithoutATabAreIgnoredAndLaterLinesWin) {
   EXPECT_TRUE(migrate().empty());
 }
 
+TEST_F(LegacyDataTest, AStartThatDoesNotServeTakesOverOnlyWhileNoCopyServes) {
+  const fs::path servingLock = current_ / ".serving.lock";
+  auto replaced = Settings::replaceDefaults(std::make_shared<platform::FakeDefaults>());
+  platform::FakeLogSink sink;
+  platform::Logger log("org.gareum.inputmethod.Gareum", "shell");
+  auto serving = [&] {
+    return platform::FileLock::acquire(servingLock, platform::FileLock::Kind::exclusive,
+                                       platform::FileLock::Wait::fail);
+  };
+  // Nothing to take over: nothing is written, not even the lock.
+  EXPECT_TRUE(LegacyData::migrateUnlessServed(servingLock, log).empty());
+  EXPECT_FALSE(fs::exists(current_));
+
+  // The earlier method's files were readable to others; the copies are private like the rest.
+  write_file(old_ / "keep.txt", "dkssud\n", fs::perms(0644));
+  write_file(old_ / "data" / "inner.txt", "inner", fs::perms(0644));
+  fs::create_directories(current_);
+  {
+    platform::FileLock held = serving();  // a copy serves
+    ASSERT_TRUE(held.locked());
+    EXPECT_TRUE(LegacyData::migrateUnlessServed(servingLock, log).empty());
+    EXPECT_FALSE(fs::exists(current_ / "keep.txt"));
+    EXPECT_FALSE(fs::exists(marker_));
+  }
+  EXPECT_EQ(LegacyData::migrateUnlessServed(servingLock, log), (Words{"data", "keep.txt"}));
+  EXPECT_EQ(sink.messages(platform::LogLevel::default_),
+            Words{"Gareum: copied 2 items and settings from Dorudez: data, keep.txt"});
+  EXPECT_EQ(read_file(current_ / "keep.txt"), "dkssud\n");
+  EXPECT_EQ(read_file(marker_), line("keep.txt", "dkssud\n"));
+  EXPECT_EQ(gareum::test::mode_of(current_ / "keep.txt"), 0600u);
+  EXPECT_EQ(gareum::test::mode_of(current_ / "data" / "inner.txt"), 0600u);
+  EXPECT_EQ(gareum::test::mode_of(marker_), 0600u);
+  EXPECT_TRUE(serving().locked()) << "released again, so that a copy can start serving";
+  Settings::replaceDefaults(replaced);
+}
+
 TEST_F(LegacyDataTest, AFailedCopyLeavesNoStagingItemAndNoTarget) {
   fs::create_directories(current_);
   EXPECT_FALSE(LegacyData::replace(current_ / "words.json", old_ / "missing.json"));

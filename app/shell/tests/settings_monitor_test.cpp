@@ -58,6 +58,37 @@ TEST_F(SettingsMonitorTest, OutsideChangesAreNotedAtTheNextCheckAndOwnOnesBefore
   EXPECT_EQ(history().size(), 2u);
 }
 
+TEST_F(SettingsMonitorTest, FollowedOutsideChangesAreNotedAtOnceThenHandedOverTogether) {
+  monitor.start();
+  std::vector<SettingsMonitor::Keys> handed;
+  std::vector<std::string> notedBefore;
+  monitor.followOutside([&](const SettingsMonitor::Keys& keys) {
+    handed.push_back(keys);
+    notedBefore = history();
+  });
+  Settings::setLookback(false);
+  queue.advance(0.1);
+  store->externalSet("semicolon", false);
+  store->externalSet("keyboard", "390");
+  store->externalSet("keyboard", "390");  // the same value again changes nothing
+  EXPECT_TRUE(handed.empty()) << "handed over on the main queue only";
+  queue.runUntilIdle();
+  ASSERT_EQ(handed, (std::vector<SettingsMonitor::Keys>{{"keyboard", "semicolon"}}));
+  // Each key under the source that changed it: the application's own change waits for its note.
+  EXPECT_EQ(notedBefore, (std::vector<std::string>{"semicolon " + external, "keyboard " + external}));
+  EXPECT_EQ(logs.messages(platform::LogLevel::default_),
+            std::vector<std::string>{"settings changed by another process: 2"});
+  queue.advance(1);
+  EXPECT_EQ(history(),
+            (std::vector<std::string>{"semicolon " + external, "keyboard " + external, "lookback " + app}));
+
+  Settings::setSemicolon(true);  // own changes are never handed over
+  queue.advance(1);
+  store->externalRemove("keyboard");
+  queue.runUntilIdle();
+  EXPECT_EQ(handed, (std::vector<SettingsMonitor::Keys>{{"keyboard", "semicolon"}, {"keyboard"}}));
+}
+
 TEST_F(SettingsMonitorTest, ChangesWhileTheApplicationWasOffAreNotedAtStart) {
   {
     SettingsMonitor earlier{platform::Logger("org.gareum.inputmethod.Gareum", "shell")};

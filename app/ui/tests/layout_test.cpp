@@ -1,4 +1,5 @@
-// Tests of layout: stacks, spacing and insets, alignment, growth, hidden nodes and measured text.
+// Tests of layout: stacks, spacing and insets, alignment, growth and giving way, hidden nodes and
+// measured text.
 #include "ui/layout.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "ui/dump.h"
+#include "ui/text.h"
 
 namespace gareum::ui {
 namespace {
@@ -145,6 +147,81 @@ TEST(Layout, ARowTooNarrowShrinksItsTextButNotItsControls) {
   EXPECT_LE(save->frame.maxX(), 240);
   EXPECT_LE(text->frame.width, 240 - 8 - buttonWidth);
   EXPECT_GT(text->frame.height, fittingSize(*text).height);  // wrapped onto more lines
+}
+
+TEST(Layout, ARowTooNarrowSqueezesItsMenusBeforeItsButtonsMove) {
+  auto row = stack(Axis::horizontal, 8, Alignment::center);
+  Node* mode = row->add(popUp({"편집자(AI) — 자연스럽게·짧게·격식·직접 지시"}, 0));
+  Node* provider = row->add(popUp({"자동 — 동의한 제공자 안에서만"}, 0));
+  provider->maxWidth = 150;
+  Node* run = row->add(button("다듬기"));
+  Node* cancel = row->add(button("취소"));
+  const double modeWidth = fittingSize(*mode).width, runWidth = fittingSize(*run).width,
+               cancelWidth = fittingSize(*cancel).width;
+  EXPECT_EQ(fittingSize(*provider).width, 150);  // its longest item is wider
+
+  layout(*row, {0, 0, 2000, 22});
+  EXPECT_EQ(mode->frame.width, modeWidth);
+  EXPECT_EQ(provider->frame.width, 150);
+
+  layout(*row, {0, 0, 400, 22});
+  EXPECT_EQ(run->frame.width, runWidth);
+  EXPECT_EQ(cancel->frame.width, cancelWidth);
+  EXPECT_LE(cancel->frame.maxX(), 400);
+  EXPECT_LT(mode->frame.width, modeWidth);
+  EXPECT_LT(provider->frame.width, 150);
+  // Each menu gives in proportion to what it can give, and keeps the start of its title.
+  const double floor = metrics::kSegmentPadding + metrics::kPopUpArrows + metrics::kMenuTitleKept;
+  EXPECT_NEAR((modeWidth - mode->frame.width) / (modeWidth - floor),
+              (150 - provider->frame.width) / (150 - floor), 0.01);
+
+  // A pull-down menu is as wide as its face, whatever its items, and keeps that width.
+  auto folder =
+      popUp({"iCloud Drive — /Users/me/Library/Mobile Documents/com~apple~CloudDocs", "다른 폴더…"}, -1);
+  folder->choice().pullsDown = true;
+  folder->text = "폴더 고르기";
+  const double face = fittingSize(*folder).width;
+  EXPECT_EQ(face,
+            text::measure("폴더 고르기", {}).width + metrics::kSegmentPadding + metrics::kPullDownArrow);
+  folder->text.clear();
+  EXPECT_EQ(fittingSize(*folder).width,
+            text::measure("…", {}).width + metrics::kSegmentPadding + metrics::kPullDownArrow);
+  folder->text = "폴더 고르기";
+  auto narrow = stack(Axis::horizontal, 8, Alignment::center);
+  Node* path = narrow->add(wrappingLabel("폴더를 아직 고르지 않았습니다."));
+  Node* pullDown = narrow->add(std::move(folder));
+  layout(*narrow, {0, 0, 300, 40});
+  EXPECT_EQ(pullDown->frame.width, face);
+  EXPECT_EQ(path->frame.width, fittingSize(*path).width);  // the text keeps the rest of the row
+}
+
+TEST(Layout, AColumnTooShortTakesTheLengthFromWhatScrollsAndKeepsItsOtherRows) {
+  auto root = window("가름 시작하기", {300, 240});
+  Node* column = root->add(stack(Axis::vertical, 10, Alignment::fill, uniform(20)));
+  Node* heading = column->add(box(10, 20, "heading"));
+  Node* holder = column->add(stack(Axis::vertical, 0, Alignment::fill));
+  holder->grows = true;
+  Node* page = holder->add(form());
+  Node* rows = page->add(section("자판 배열"));
+  rows->add(box(10, 400, "keyboard"));
+  Node* list = column->add(scrollView(box(10, 300, "document"), true));
+  list->minHeight = 40;
+  Node* navigation = column->add(stack(Axis::horizontal, 8));
+  navigation->add(spacer());
+  Node* next = navigation->add(button("다음"));
+  layout(*root);
+  EXPECT_EQ(heading->frame.y, 20);
+  EXPECT_EQ(next->frame.maxY(), 240 - 20);
+  EXPECT_EQ(list->frame.height, 40);  // no shorter than it asks
+  EXPECT_EQ(page->frame.height, 240 - 40 - 20 - 40 - next->frame.height - 30);
+  EXPECT_GT(rows->frame.height, 400);  // the form's own content keeps its length: it scrolls
+
+  // With room to spare nothing gives.
+  root->window().contentSize = {300, 1000};
+  layout(*root);
+  EXPECT_EQ(page->frame.height, fittingSize(*page, 260).height);
+  EXPECT_EQ(list->frame.height, 40);
+  EXPECT_GT(holder->frame.height, page->frame.height);  // the spare length goes to the holder
 }
 
 TEST(Layout, SizeToFitMakesTheWindowAsLargeAsItsContent) {

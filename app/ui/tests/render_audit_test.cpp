@@ -1,5 +1,5 @@
-// What a rendering reports beside its picture: symbols drawn as placeholder squares, and labels a
-// user would see cut off.
+// What a rendering reports beside its picture: symbols drawn as placeholder squares, labels a user
+// would see cut off, and controls a user could not reach.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -119,6 +119,76 @@ TEST(RenderAudit, LabelsCutByTheirFrameOrTheWindowAreReportedUnlessTheyScrollOrA
     Rendering picture = render(*root);
     ASSERT_TRUE(picture.ok) << each.what;
     EXPECT_EQ(!picture.cutLabels.empty(), each.cut) << each.what;
+  }
+}
+
+TEST(RenderAudit, ControlsPastTheWindowOrBesideTheirScrollViewAreReportedUnlessTheyScrollOrAreOutOfReach) {
+  struct Case {
+    std::string what;
+    std::function<void(Node&)> build;  // into a 300 × 120 window's vertical stack
+    std::vector<std::string> outside;
+  };
+  const std::vector<Case> cases = {
+      {"fits", [](Node& column) { column.add(button("다음")); }, {}},
+      {"below the window",
+       [](Node& column) {
+         column.add(stack(Axis::vertical))->height = 110;
+         column.add(button("다음"))->identifier = "setupForward";
+       },
+       {"setupForward"}},
+      {"a row wider than the window",
+       [](Node& column) {
+         Node* row = column.add(stack(Axis::horizontal, 8));
+         row->add(popUp({"편집자(AI) — 자연스럽게·짧게·격식·직접 지시"}, 0))->width = 260;
+         row->add(button("다듬기"));
+         row->add(checkBox("켜기"));
+       },
+       {"다듬기", "켜기"}},
+      {"below what a scroll view or a form shows",
+       [](Node& column) {
+         auto document = stack(Axis::vertical);
+         document->add(stack(Axis::vertical))->height = 300;
+         document->add(textField())->identifier = "word";
+         column.add(scrollView(std::move(document)))->height = 50;
+         Node* page = column.add(form());
+         page->height = 50;
+         page->add(section())->add(stack(Axis::vertical))->height = 300;
+         page->add(section())->add(button("아래"));
+       },
+       {}},
+      {"past a scroll view's side",
+       [](Node& column) {
+         auto document = stack(Axis::horizontal, 8);
+         document->add(label("옆"))->width = 150;
+         auto menu = popUp({"하나"}, 0);
+         menu->label = "작업";
+         menu->width = 150;
+         document->add(std::move(menu));
+         column.add(scrollView(std::move(document)))->width = 200;
+       },
+       {"작업"}},
+      {"a group's header below the window",
+       [](Node& column) {
+         column.add(stack(Axis::vertical))->height = 110;
+         column.add(disclosure("고급"));
+       },
+       {"고급"}},
+      {"inside a closed group or hidden",
+       [](Node& column) {
+         Node* group = column.add(disclosure("고급"));
+         group->add(stack(Axis::vertical))->height = 300;
+         group->add(button("아래"));
+         column.add(stack(Axis::vertical))->height = 80;
+         column.add(secureField())->hidden = true;
+       },
+       {}},
+  };
+  for (const Case& each : cases) {
+    auto root = window("", {300, 120});
+    each.build(*root->add(stack(Axis::vertical, 4, Alignment::leading)));
+    Rendering picture = render(*root);
+    ASSERT_TRUE(picture.ok) << each.what;
+    EXPECT_EQ(picture.outsideControls, each.outside) << each.what;
   }
 }
 

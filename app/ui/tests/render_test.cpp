@@ -1,8 +1,10 @@
-// Tests of the renderer: picture sizes, every Hangul glyph drawn, secure fields, rows asked, themes.
+// Tests of the renderer: picture sizes, every Hangul glyph drawn, the backslash, secure fields, rows
+// asked, themes.
 #include "ui/render.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "test_support.h"
 #include "ui/layout.h"
 #include "ui/tests/picture.h"
+#include "ui/text.h"
 
 namespace gareum::ui {
 namespace {
@@ -86,6 +89,87 @@ TEST(Render, ASecureFieldDrawsBulletsWhateverItsValue) {
   EXPECT_EQ(first, draw(Kind::secureField, "XYZ-9876-q"));  // same length, other value: same picture
   EXPECT_NE(first, draw(Kind::secureField, "sk-ant-abcd"));
   EXPECT_NE(first, draw(Kind::textField, "sk-ant-abc"));
+}
+
+// One character at 40 points, drawn black on white by pango in the family named, its top left at
+// (10, 10) of a 60-point square.
+std::string drawnInFamily(const char* family, std::string_view character) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 60);
+  cairo_t* cairo = cairo_create(surface);
+  cairo_set_source_rgb(cairo, 1, 1, 1);
+  cairo_paint(cairo);
+  PangoContext* context = pango_cairo_create_context(cairo);
+  text::configure(context);
+  PangoLayout* layout = pango_layout_new(context);
+  pango_layout_set_text(layout, character.data(), static_cast<int>(character.size()));
+  PangoFontDescription* font = pango_font_description_from_string(family);
+  pango_font_description_set_absolute_size(font, 40 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  cairo_set_source_rgb(cairo, 0, 0, 0);
+  cairo_move_to(cairo, 10, 10);
+  pango_cairo_show_layout(cairo, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  g_object_unref(context);
+  cairo_destroy(cairo);
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+int inkCount(const Picture& picture) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      count += picture.brightness(x, y) < 128 ? 1 : 0;
+  return count;
+}
+
+TEST(Render, ABackslashIsDrawnAsTheBackslashOfAFontThatKeepsItNotAsAWonSign) {
+  const std::vector<Span> spanned = {{0, 1, std::nullopt, std::nullopt, Font{40}, false}};
+  struct Case {
+    std::string what;
+    Design design;
+    const std::vector<Span>* spans;
+    const char* keeping;  // a family whose U+005C is a backslash
+  };
+  const std::vector<Case> cases = {
+      {"system", Design::system, nullptr, "DejaVu Sans"},
+      {"digits", Design::monospacedDigits, nullptr, "DejaVu Sans"},
+      {"monospaced", Design::monospaced, nullptr, "DejaVu Sans Mono"},
+      {"under a span's font", Design::system, &spanned, "DejaVu Sans"},
+  };
+  // The first font of the list draws U+005C as its won sign: what the picture must not show.
+  Picture won(drawnInFamily("NanumBarunGothic", "\\"));
+  const Rect wonInk = ink(won, {0, 0, 60, 60});
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    auto root = window("", {60, 60});
+    Node* shown = root->add(stack(Axis::vertical, 0, Alignment::leading, uniform(10)))
+                      ->add(label("\\", {40, Weight::regular, each.design}));
+    if (each.spans)
+      shown->labelStyle().spans = *each.spans;
+    Rendering drawn = render(*root);
+    ASSERT_TRUE(drawn.ok) << drawn.error;
+    Picture picture(drawn.png);
+    Picture keeping(drawnInFamily(each.keeping, "\\"));
+    const Rect got = ink(picture, {0, 0, 60, 60}), wanted = ink(keeping, {0, 0, 60, 60});
+    ASSERT_GT(wanted.width, 0);
+    EXPECT_NEAR(got.x, wanted.x, 1);
+    EXPECT_NEAR(got.y, wanted.y, 1);
+    EXPECT_NEAR(got.width, wanted.width, 1);
+    EXPECT_NEAR(got.height, wanted.height, 1);
+    EXPECT_NEAR(inkCount(picture), inkCount(keeping), inkCount(keeping) / 5);
+    // The won sign, with its bars, is far wider than the backslash: the comparison tells them apart.
+    EXPECT_GT(wonInk.width, wanted.width + 10);
+  }
 }
 
 TEST(Render, AsksTheDataSourceOnlyForRowsInView) {

@@ -440,5 +440,24 @@ TEST_F(WritingClientWithTool, RewriteComesBackWithTheSelectionsEdges) {
   EXPECT_TRUE(eventually([&] { return workFoldersGone(); }));
 }
 
+TEST_F(WritingClientWithTool, AKeyRefusedOverPlainHttpToAnotherMachineNamesHttps) {
+  AIWritingClient client(kTool, environment());
+  AIWritingResult result = run(client, "rewrite",
+                               {{"action", std::string("polish")},
+                                {"text", std::string("내일 보낼께요.")},
+                                {"provider", std::string("anthropic_api")},
+                                {"allowed_providers", std::vector<std::string>{"anthropic_api"}},
+                                {"deadline_ms", std::int64_t{90000}},
+                                {"probe_local", false},
+                                {"api_key", std::string("sk-never-sent")},
+                                {"base_url", std::string("http://192.0.2.1:8080")}});
+  ASSERT_TRUE(std::holds_alternative<AIReply>(result));
+  const AIReply& reply = std::get<AIReply>(result);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(AIWritingClient::message(reply.error),
+            "API 키는 https로만 보냅니다. 이 기기 밖의 서버라면 설정의 주소를 https://로 시작하게 고치세요.");
+  EXPECT_TRUE(eventually([&] { return workFoldersGone(); }));
+}
+
 }  // namespace
 }  // namespace gareum::app

@@ -364,6 +364,36 @@ TEST_F(AIWritingPanelLocal, BasicOnlyPanelChecksOnThisDeviceAndSendsNothing) {
   EXPECT_EQ(status(), "기본 교정(로컬) 완료 · 전송 없음 · 고칠 곳을 찾지 못했습니다");
 }
 
+TEST_F(AIWritingPanelLocal, AnInvisibleChangeIsShownAndWaitsForTheUser) {
+  const struct {
+    std::string proposal, row;
+  } cases[] = {
+      {"오늘 3시에 만나\u200B요", "다시 씀 · ‘만나요’ → ‘만나⟨U+200B⟩요’ · 확인: 보이지 않는 문자"},
+      {"오늘 3시에 만나\u202E요", "다시 씀 · ‘만나요’ → ‘만나⟨U+202E⟩요’ · 확인: 보이지 않는 문자"},
+      {std::string("오늘 3시에 만나") + '\0' + "요",
+       "다시 씀 · ‘만나요’ → ‘만나⟨U+0000⟩요’ · 확인: 보이지 않는 문자"},
+  };
+  for (const auto& c : cases) {
+    Field field(u"오늘 3시에 만나요");
+    open(field, c.proposal);
+    ASSERT_TRUE(ui::click(button("로컬 교정")));
+    EXPECT_THAT(hunkRows(), ElementsAre(c.row));
+    EXPECT_EQ(node("ai-hunk-0").colour, ui::Colour::orange);
+    ASSERT_TRUE(panel().session());
+    EXPECT_EQ(panel().session()->hunks().front().state, HunkState::pending);
+    EXPECT_EQ(node("ai-proposal").text, "오늘 3시에 만나요");
+    EXPECT_FALSE(button("문서에 적용").enabled);
+    panel().apply();
+    EXPECT_EQ(field.text(), u"오늘 3시에 만나요");
+    EXPECT_EQ(panel().outcome(), AIWritingOutcome::none);
+
+    // Once the user accepts it, it goes in.
+    ASSERT_TRUE(ui::click(labelled("변경 1 수락")));
+    ASSERT_TRUE(ui::click(button("문서에 적용")));
+    EXPECT_EQ(fixtures::utf8(field.text()), c.proposal);
+  }
+}
+
 TEST_F(AIWritingPanelLocal, LockedHunksHandEditsAndProtectedTerms) {
   Field field(u"Use GitHub and gti");
   open(field, "Use Github and git", {"GitHub"});

@@ -327,6 +327,37 @@ TEST(EditDiff, CharacterMeasures) {
   EXPECT_EQ(EditDiff::scalarCount(u"a😀한"), 3u);
 }
 
+TEST(EditDiff, InvisibleCharactersAreShownByTheirCodePointsAndFlagTheirHunk) {
+  struct Row {
+    std::u16string proposal, shown;
+    bool flagged;
+  };
+  const Row rows[] = {
+      {u"만나\u200B요", u"만나⟨U+200B⟩요", true},
+      {u"만나\u202E요", u"만나⟨U+202E⟩요", true},
+      {std::u16string(u"만나") + u'\0' + u"요", u"만나⟨U+0000⟩요", true},
+      {u"만나\u00A0요", u"만나⟨U+00A0⟩요", true},
+      {u"만나\u00AD요", u"만나⟨U+00AD⟩요", true},
+      {u"만나\u3164요", u"만나⟨U+3164⟩요", true},
+      {u"만나\U000E0041요", u"만나⟨U+E0041⟩요", true},
+      {u"만나\u200D요", u"만나⟨U+200D⟩요", true},  // a joiner outside an emoji
+      // The joiners and selectors that make an emoji are how it looks.
+      {u"만나요 ❤\uFE0F", u"만나요␣❤\uFE0F", false},
+      {u"만나요 👨\u200D👩\u200D👧", u"만나요␣👨\u200D👩\u200D👧", false},
+      {u"만나요 1\uFE0F\u20E3", u"만나요␣1\uFE0F\u20E3", false},
+      {u"만나요\t그래요\n", u"만나요⇥그래요⏎", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(EditDiff::visible(row.proposal), row.shown);
+    EXPECT_EQ(EditDiff::holdsInvisible(row.proposal), row.flagged);
+    std::vector<EditHunk> hunks = EditDiff::hunks(u"만나요", row.proposal);
+    ASSERT_FALSE(hunks.empty());
+    const std::vector<MeaningFlag> meaning = hunks.front().meaningFlags();
+    EXPECT_EQ(std::count(meaning.begin(), meaning.end(), MeaningFlag::invisible), row.flagged ? 1 : 0);
+  }
+  EXPECT_EQ(label(MeaningFlag::invisible), "보이지 않는 문자");
+}
+
 TEST(EditDiff, ComposePutsChosenHunksInOrder) {
   std::u16string base = u"one two three";
   auto hunk = [](int id, TextRange range, std::u16string proposed, HunkState state) {

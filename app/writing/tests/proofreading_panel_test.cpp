@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "digest.h"
+#include "framework/terminal_window.h"
+#include "framework/tests/terminal_screen_check.h"
 #include "platform/main_queue_fake.h"
 #include "platform/pasteboard_fake.h"
 #include "platform/process_info_fake.h"
@@ -177,6 +179,19 @@ TEST_F(ProofreadingPanelTest, TheBuiltToolReviewsTheDemoTextAndOneChoiceIsApplie
   EXPECT_EQ(status(), kChanged);
   EXPECT_EQ(demo.textView().text, "안녕하세요. 오늘은 일이 잘 됬다. 내일은 할 수 있다. 이제 되요.!");
   EXPECT_EQ(tools.pids().size(), 1u);
+}
+
+TEST_F(ProofreadingPanelTest, OnTheTerminalHostEveryControlIsReachedAndShownAtEitherSize) {
+  tools.realTool();
+  demo.present();
+  inspectDemo();
+  ASSERT_TRUE(statusBecomes("확인 후보 3개 · 적용할 제안을 직접 선택해 주세요."));
+  TerminalWindow overlay([] {
+    ProofreadingPanel* shown = ProofreadingPanel::current();
+    return shown ? &shown->window() : nullptr;
+  });
+  for (auto [columns, rows] : {std::pair{80, 24}, std::pair{40, 12}})
+    terminal_check::expectEveryControlHighlighted(overlay, panel().window(), columns, rows);
 }
 
 TEST_F(ProofreadingPanelTest, RepliesCountOnlyForTheCheckRunningNow) {

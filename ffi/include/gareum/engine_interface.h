@@ -2,8 +2,11 @@
 #ifndef GAREUM_ENGINE_INTERFACE_H
 #define GAREUM_ENGINE_INTERFACE_H
 
-/* Bumped whenever the encoding or the calling convention of the boundary changes. */
-#define GAREUM_ENGINE_CONTRACT_VERSION 30
+/*
+ * Bumped whenever the set of functions, the encoding or the calling convention of the boundary changes.
+ * 31: prepare_tables, a second function without a handle beside keyboard_preview_labels, with its checksum.
+ */
+#define GAREUM_ENGINE_CONTRACT_VERSION 31
 
 /*
  * Type names used by the tables; each side maps them to its own types.
@@ -64,8 +67,12 @@
 /* C(name, (Type, argument), ...): the constructor; its export is gareum_engine_new. */
 #define GAREUM_ENGINE_CONSTRUCTOR(C) C(new, (Text, home), (Text, store_path))
 
-/* F(name, frontName, Result, (Type, argument), ...): functions that take no engine handle. */
-#define GAREUM_ENGINE_FUNCTIONS(F)                                                     \
+/*
+ * F(name, frontName, Result, (Type, argument), ...): functions that take no engine handle.
+ *   keyboard_preview_labels  what each printable key types on its own on a layout
+ *   prepare_tables           builds the process-wide tables ahead, so that the first key does not wait
+ */
+#define GAREUM_ENGINE_FUNCTIONS(F)                                                      \
   F(keyboard_preview_labels, keyboardPreviewLabels, TextList, (KeyboardKind, keyboard)) \
   F(prepare_tables, prepareTables, Nothing)
 

@@ -126,9 +126,8 @@ std::variant<Response, Failure> perform(Exchange exchange) {
     if (!url || !url::is_web(*url))
       return Failure::error("unusable URL");
     bool loopback = detect::is_loopback_host(url->host);
-    if (exchange.carries_key && url->scheme == "http" && !loopback) {
-      return Failure::error("a key is not sent over plain http");
-    }
+    if (exchange.carries_key && url->scheme == "http" && !loopback)
+      return Failure::insecure_key();
     auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (remaining.count() <= 0)
       return Failure::timeout();
@@ -356,6 +355,8 @@ std::string_view failure_code(const Failure& failure) {
       return "refused";
     case Failure::Kind::model_required:
       return "model_required";
+    case Failure::Kind::insecure_key:
+      return "insecure_key";
   }
   return "provider_error";
 }

@@ -48,7 +48,7 @@ struct Completion {
 };
 
 struct Failure {
-  enum class Kind { timeout, launch, error, status, refused, model_required };
+  enum class Kind { timeout, launch, error, status, refused, model_required, insecure_key };
   Kind kind = Kind::error;
   std::uint16_t status = 0;
   std::string message;  // never reaches a reply
@@ -59,6 +59,8 @@ struct Failure {
   static Failure http_status(std::uint16_t code) { return {Kind::status, code, {}}; }
   static Failure refused() { return {Kind::refused, 0, {}}; }
   static Failure model_required() { return {Kind::model_required, 0, {}}; }
+  // A key would have gone over plain http to a host that is not loopback.
+  static Failure insecure_key() { return {Kind::insecure_key, 0, {}}; }
 };
 
 // The reply code of a failure.

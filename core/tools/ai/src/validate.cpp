@@ -55,6 +55,20 @@ constexpr std::array<LengthBounds, 8> LENGTH_BOUNDS = {{
 
 constexpr std::string_view kFence = "```";
 
+// A control character other than a tab or a line break (a line feed, or a carriage return before one):
+// nothing a rewrite needs, and in a document it would hide or reorder text.
+bool holds_control(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 || byte == '\t' || byte == '\n')
+      continue;
+    if (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+      continue;
+    return true;
+  }
+  return false;
+}
+
 std::string_view strip_fence(std::string_view text) {
   if (!text.starts_with(kFence))
     return text;
@@ -139,7 +153,7 @@ std::variant<Accepted, Refused> finish(std::size_t action,
   if (cleaned.empty())
     return Refused{"empty_proposal"};
   std::size_t proposal_chars = text::length(cleaned);
-  if (proposal_chars > MAX_PROPOSAL_CHARS)
+  if (proposal_chars > MAX_PROPOSAL_CHARS || holds_control(cleaned))
     return Refused{"invalid_proposal"};
 
   std::vector<std::string> flags;

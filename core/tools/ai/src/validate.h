@@ -22,7 +22,8 @@ struct Accepted {
 struct Refused {
   std::string code;  // "empty_proposal" or "invalid_proposal"
 };
-// `action` is the rewrite action's index; `source` is the selected text, trimmed.
+// `action` is the rewrite action's index; `source` is the selected text, trimmed. A proposal holding a
+// control character other than a tab or a line break is refused.
 std::variant<Accepted, Refused> finish(std::size_t action,
                                        std::string_view source,
                                        std::string_view proposal);

@@ -245,6 +245,7 @@ TEST(Providers, FailureCodes) {
       {Failure::http_status(503), "provider_http_error"},
       {Failure::refused(), "refused"},
       {Failure::model_required(), "model_required"},
+      {Failure::insecure_key(), "insecure_key"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(providers::failure_code(c.failure), c.code);

@@ -279,8 +279,8 @@ TEST(Http, KeyIsNeverSentOverPlainHttpToARemoteHost) {
                env);
   auto replies = run.replies();
   ASSERT_EQ(replies.size(), 2u) << run.out;
-  EXPECT_EQ(replies[0]["error"], "provider_error");
-  EXPECT_EQ(replies[1]["error"], "provider_error");
+  EXPECT_EQ(replies[0]["error"], "insecure_key");
+  EXPECT_EQ(replies[1]["error"], "insecure_key");
   EXPECT_TRUE(proxy.requests().empty());
 }
 

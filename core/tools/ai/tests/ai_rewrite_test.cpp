@@ -143,6 +143,17 @@ TEST(Rewrite, AbsurdLengthIsRefusedWithProviderFields) {
   EXPECT_EQ(reply["location"], "unverified");
 }
 
+TEST(Rewrite, AnAnswerHoldingANulIsRefused) {
+  TempFolder dir;
+  FakeHttpServer server(in_order({chat_answer(std::string("오늘") + '\0' + " 3시에 만나요")}));
+  ToolRun run =
+      run_tool({}, line(rewrite("오늘 3시에 만나요", {{"base_url", server.base()}})), base_env(dir.path()));
+  auto reply = run.reply();
+  EXPECT_EQ(reply["ok"], false) << run.out;
+  EXPECT_EQ(reply["error"], "invalid_proposal");
+  EXPECT_EQ(reply["proposal"], "");
+}
+
 TEST(Resolve, ConsentAndAvailability) {
   if (agent_installed_system_wide("codex"))
     GTEST_SKIP() << "a codex agent is installed on this machine";

@@ -55,6 +55,25 @@ TEST(Validate, FinishRefusesEmptyAndAbsurdProposals) {
   EXPECT_TRUE(std::get<Accepted>(accepted).flags.empty());
 }
 
+TEST(Validate, FinishRefusesControlCharactersButTabsAndLineBreaks) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string proposal;
+    bool accepted;
+  } cases[] = {
+      {"오늘\0 3시에 만나요"s, false},  {"오늘 3시에\x1b[2J 만나요", false},
+      {"오늘 3시에 만나요\r끝", false}, {"오늘 3시에 만나요 \x7f", true},  // DEL is no C0 control
+      {"오늘\t3시에\n만나요", true},    {"오늘 3시에\r\n만나요", true},
+  };
+  for (const Case& c : cases) {
+    auto result = finish(0, "오늘 3시에 만나요", c.proposal);
+    EXPECT_EQ(std::holds_alternative<Accepted>(result), c.accepted) << c.proposal;
+    if (!c.accepted) {
+      EXPECT_EQ(std::get<Refused>(result).code, "invalid_proposal") << c.proposal;
+    }
+  }
+}
+
 TEST(Validate, FinishFlags) {
   using Flags = std::vector<std::string>;
   struct Case {

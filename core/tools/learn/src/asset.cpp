@@ -203,6 +203,9 @@ Result<bool> write_block(const std::filesystem::path& app_data, const std::vecto
     return rendered.code();
   if (*rendered == existing)
     return false;
+  // A file its next reader would refuse is never written.
+  if (rendered->size() > kDictionaryLimit)
+    return codes::dictionary_format;
 
   if (Status replaced = replace_dictionary(path, *before, *rendered); !replaced)
     return replaced.code();

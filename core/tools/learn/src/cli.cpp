@@ -26,6 +26,10 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitInvalid = 2;
 
+// When the process began, on the monotonic clock: a run's time budget counts from here, so that
+// what the process takes before its run is within it too.
+std::int64_t process_start = 0;
+
 constexpr std::array<std::string_view, 14> kValueOptions = {
     "--state", "--app-data", "--path", "--id",      "--cadence",  "--budget-seconds", "--budget-rss-mib",
     "--keys",  "--session",  "--day",  "--context", "--expected", "--case",           "--version"};
@@ -108,7 +112,8 @@ constexpr Command kCommands[] = {
        std::optional<RunRequest> request = run_request(args);
        if (!request)
          return codes::invalid_request;
-       ops::Budget budget{learner.meter().monotonic_ns(), request->seconds, request->bytes, &learner.meter()};
+       std::int64_t start = process_start != 0 ? process_start : learner.meter().monotonic_ns();
+       ops::Budget budget{start, request->seconds, request->bytes, &learner.meter(), &fsx::slowest_write_ns};
        return learner.run(request->cadence, request->if_due, budget);
      }},
     {{"pause"}, 1, [](ops::Learner& learner, const Args&) { return learner.set_paused(true); }},
@@ -278,6 +283,7 @@ std::string print(const nlohmann::json& value) {
 }
 
 int main(int argc, char** argv) {
+  process_start = clock::system_meter().monotonic_ns();
   ::umask(077);
   ::signal(SIGPIPE, SIG_IGN);  // a closed reply pipe fails the write instead of ending the process
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -19,6 +19,15 @@ namespace {
 
 constexpr std::int64_t kLockPoll = 10'000'000;  // ns
 constexpr std::size_t kReadChunk = 65536;
+constexpr std::size_t kProbeBytes = 4096;
+
+std::int64_t slowest_write = 0;
+
+// Takes the time of a small write from `began` to now into the slowest.
+void timed(std::int64_t began, std::size_t bytes) {
+  if (bytes <= kSmallWrite)
+    slowest_write = std::max(slowest_write, clock::system_meter().monotonic_ns() - began);
+}
 
 template <class Call>
 int retrying(Call call) {
@@ -65,7 +74,13 @@ Status private_dir(const std::filesystem::path& path) {
   return S_ISDIR(info.st_mode) ? Status() : Status(codes::state_unsafe);
 }
 
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+Status write_atomic(const std::filesystem::path& path,
+                    std::string_view bytes,
+                    mode_t mode,
+                    std::uint64_t limit) {
+  if (bytes.size() > limit)
+    return codes::state_too_large;
+  std::int64_t began = clock::system_meter().monotonic_ns();
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     return codes::state_unsafe;
@@ -86,12 +101,33 @@ Status write_atomic(const std::filesystem::path& path, std::string_view bytes, m
   if (!written) {
     fd.reset();
     ::unlink(temporary.c_str());
+    timed(began, bytes.size());
     return codes::state_unavailable;
   }
   gareum::UniqueFd folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.valid())
     full_sync(folder.get());
+  timed(began, bytes.size());
   return {};
+}
+
+std::int64_t slowest_write_ns() {
+  return slowest_write;
+}
+
+void probe_writes(const std::filesystem::path& folder) {
+  std::int64_t began = clock::system_meter().monotonic_ns();
+  std::filesystem::path probe = folder / (".write-probe." + std::to_string(::getpid()) + ".tmp");
+  ::unlink(probe.c_str());
+  gareum::UniqueFd fd(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid())
+    return;
+  const std::string bytes(kProbeBytes, '\0');
+  bool flushed = gareum::io::write_all(fd.get(), bytes) && full_sync(fd.get()) == 0;
+  fd.reset();
+  ::unlink(probe.c_str());
+  if (flushed)
+    timed(began, bytes.size());
 }
 
 Result<std::optional<std::string>> read(const std::filesystem::path& path, std::uint64_t limit) {
@@ -152,6 +188,21 @@ Result<std::vector<std::filesystem::path>> list(const std::filesystem::path& fol
 Status remove(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     return codes::state_unavailable;
+  return {};
+}
+
+Status remove_temporaries(const std::filesystem::path& folder, std::string_view prefix) {
+  auto listed = list(folder);
+  if (!listed)
+    return listed.code();
+  for (const std::filesystem::path& entry : *listed) {
+    std::string name = entry.filename().string();
+    std::string_view rest = name;
+    if (!rest.starts_with('.') || !rest.substr(1).starts_with(prefix) || !rest.ends_with(".tmp"))
+      continue;
+    if (Status removed = fsx::remove(entry); !removed)
+      return removed;
+  }
   return {};
 }
 

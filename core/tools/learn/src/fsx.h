@@ -28,7 +28,21 @@ Status private_dir(const std::filesystem::path& path);
 
 // Replaces the file with `bytes` through ".<name>.<pid>.tmp" beside it, created with exactly `mode`,
 // flushed to stable storage and renamed over the target. Never follows a link at either name.
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+// Bytes over `limit`, the bound its reader takes, are refused with "state_too_large" before
+// anything is written: the tool never leaves a file it cannot read back.
+Status write_atomic(const std::filesystem::path& path,
+                    std::string_view bytes,
+                    mode_t mode,
+                    std::uint64_t limit = kStateFileLimit);
+
+// The slowest of this process's small durable writes (at most kSmallWrite bytes, flushes
+// included) on the system's monotonic clock; 0 before the first. What a write that ends a run is
+// taken to cost on this disk as it is now.
+inline constexpr std::uint64_t kSmallWrite = 1'048'576;
+std::int64_t slowest_write_ns();
+// Times one small durable write into the folder, removed at once, so that the slowest write is
+// known before the first write that counts on it.
+void probe_writes(const std::filesystem::path& folder);
 
 // The bytes of a regular file of at most `limit` bytes; nothing when the file does not exist.
 Result<std::optional<std::string>> read(const std::filesystem::path& path, std::uint64_t limit);
@@ -51,6 +65,10 @@ Result<std::vector<std::filesystem::path>> list(const std::filesystem::path& fol
 
 // Deletes a file; a missing one counts as deleted.
 Status remove(const std::filesystem::path& path);
+
+// Deletes what crashed writers of files named `prefix`… left in the folder: their temporary files
+// ".<prefix>….tmp". Only for a caller that holds the run lock, which every writer takes.
+Status remove_temporaries(const std::filesystem::path& folder, std::string_view prefix);
 
 // The held run lock; closing the handle frees it.
 struct RunLock {

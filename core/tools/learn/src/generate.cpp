@@ -107,26 +107,29 @@ std::optional<std::vector<Generated>> generate(const split::TrainView& view,
                                                const Reader& baseline,
                                                const Stop& stop) {
   Pace pace(stop);
-  std::map<std::string, std::set<std::string>> by_keys;  // lower-cased keys to lower-cased words
+  // Most words of a large source occur in one document and can be no candidate: the documents are
+  // counted for every word first, and evidence is gathered only for the words of several.
+  std::unordered_map<std::string_view, std::uint32_t> documents;
+  for (const split::DocIn& doc : view.documents) {
+    if (pace.stopped(Pace::kDocument))
+      return std::nullopt;
+    for (const auto& [word, count] : *doc.words)
+      ++documents[word];
+  }
   std::unordered_map<std::string_view, Evidence> evidence;
   for (const split::DocIn& doc : view.documents) {
     if (pace.stopped(Pace::kDocument))
       return std::nullopt;
     std::int64_t day = clock::local_day(doc.time);
-    for (const auto& [word, count] : *doc.words)
-      evidence[word].add(count, day, doc.source);
+    for (const auto& [word, count] : *doc.words) {
+      if (documents.find(word)->second >= kMinDocuments)
+        evidence[word].add(count, day, doc.source);
+    }
   }
-  const auto words = in_word_order(evidence);
-  for (const auto* entry : words) {
-    if (pace.stopped(Pace::kWord))
-      return std::nullopt;
-    by_keys[text::lower(gareum::hangul::to_keys(entry->first))].insert(text::lower(entry->first));
-  }
-  for (const split::GuardWord& guard : view.guards)
-    by_keys[text::lower(guard.keys)].insert(text::lower(guard.word));
 
   std::vector<Generated> out;
-  for (const auto* entry : words) {
+  std::set<std::string> wanted;  // the lower-cased keys of the candidates, whose conflicts are sought
+  for (const auto* entry : in_word_order(evidence)) {
     if (pace.stopped(Pace::kWord))
       return std::nullopt;
     const std::string_view word = entry->first;
@@ -145,11 +148,7 @@ std::optional<std::vector<Generated>> generate(const split::TrainView& view,
       continue;
     Generated candidate;
     candidate.word = std::string(word);
-    std::string own = text::lower(word);
-    for (const std::string& other : by_keys[text::lower(keys)]) {
-      if (other != own)
-        candidate.conflicts.push_back(other);
-    }
+    wanted.insert(text::lower(keys));
     candidate.keys = std::move(keys);
     candidate.support = {seen.support.begin(), seen.support.end()};
     candidate.examples = saturated(seen.examples);
@@ -158,6 +157,32 @@ std::optional<std::vector<Generated>> generate(const split::TrainView& view,
     candidate.kind = kind_text(kind);
     out.push_back(std::move(candidate));
   }
+
+  // Every word seen, once is enough, and every guard word conflicts with a candidate it shares
+  // its lower-cased keys with.
+  std::map<std::string, std::set<std::string>> by_keys;  // lower-cased keys to lower-cased words
+  auto note = [&](std::string_view keys, std::string_view word) {
+    std::string lowered = text::lower(keys);
+    if (wanted.contains(lowered))
+      by_keys[std::move(lowered)].insert(text::lower(word));
+  };
+  if (!wanted.empty()) {
+    for (const auto& [word, count] : documents) {
+      if (pace.stopped(Pace::kWord))
+        return std::nullopt;
+      note(gareum::hangul::to_keys(word), word);
+    }
+    for (const split::GuardWord& guard : view.guards)
+      note(guard.keys, guard.word);
+  }
+  for (Generated& candidate : out) {
+    std::string own = text::lower(candidate.word);
+    for (const std::string& other : by_keys[text::lower(candidate.keys)]) {
+      if (other != own)
+        candidate.conflicts.push_back(other);
+    }
+  }
+
   std::stable_sort(out.begin(), out.end(), [](const Generated& a, const Generated& b) {
     return a.examples != b.examples ? a.examples > b.examples : a.word < b.word;
   });

@@ -26,6 +26,8 @@ std::optional<Code> Budget::exceeded() const {
   std::uint64_t whole_seconds = elapsed > 0 ? static_cast<std::uint64_t>(elapsed / 1'000'000'000) : 0;
   if (whole_seconds >= seconds)
     return codes::time_budget;
+  if (slowest_write != nullptr && !room(0))
+    return codes::time_budget;
   std::optional<std::int64_t> peak = meter->peak_rss_bytes();
   if (peak && static_cast<std::uint64_t>(std::max<std::int64_t>(*peak, 0)) > bytes)
     return codes::memory_budget;
@@ -33,8 +35,16 @@ std::optional<Code> Budget::exceeded() const {
 }
 
 bool Budget::room(std::int64_t ns) const {
+  return ns + kClosingWrites * write_ns() < left_ns();
+}
+
+std::int64_t Budget::write_ns() const {
+  return slowest_write != nullptr ? std::max(kWriteFloor, slowest_write()) : 0;
+}
+
+std::int64_t Budget::left_ns() const {
   std::int64_t limit = static_cast<std::int64_t>(std::min<std::uint64_t>(seconds, INT64_MAX / 2'000'000'000));
-  return meter->monotonic_ns() - start + ns < limit * 1'000'000'000;
+  return limit * 1'000'000'000 - (meter->monotonic_ns() - start);
 }
 
 Learner::Learner(Paths paths, std::int64_t now, clock::Meter& meter)
@@ -121,18 +131,23 @@ Result<Value> Learner::source_list() {
     return state.code();
   Value listed = Value::array();
   for (const state::Source& source : state->sources) {
+    Value entry = {{"id", source.id},     {"path", source.path},
+                   {"kind", source.kind}, {"added_at", source.added_at},
+                   {"documents", 0},      {"skipped", 0}};
+    // A source whose records cannot be read is listed all the same, with the code of its file, so
+    // that it can be seen and forgotten.
     auto docs = store_.observations(source.id);
-    if (!docs)
-      return docs.code();
+    if (!docs) {
+      entry["error"] = docs.code().text;
+      listed.push_back(std::move(entry));
+      continue;
+    }
     std::uint64_t documents = 0;
     for (const state::Doc& doc : *docs)
       documents += doc.skipped.empty() && !doc.expired ? 1 : 0;
-    listed.push_back({{"id", source.id},
-                      {"path", source.path},
-                      {"kind", source.kind},
-                      {"added_at", source.added_at},
-                      {"documents", documents},
-                      {"skipped", docs->size() - documents}});
+    entry["documents"] = documents;
+    entry["skipped"] = docs->size() - documents;
+    listed.push_back(std::move(entry));
   }
   return ok({{"sources", std::move(listed)}});
 }

@@ -31,21 +31,36 @@ Value ok(Value payload);
 
 // The limits of one run and the instant it started.
 struct Budget {
+  // Writes that may follow the last look at the budget: a checkpoint or the candidates and the
+  // memory fingerprint, the state and the report.
+  static constexpr std::int64_t kClosingWrites = 4;
+  // What a small durable write is taken to cost at least.
+  static constexpr std::int64_t kWriteFloor = 250'000'000;  // ns
+
   std::int64_t start = 0;     // monotonic nanoseconds
   std::uint64_t seconds = 0;  // 0 fails the first check
   std::uint64_t bytes = 0;    // bound on the peak resident set size
   clock::Meter* meter = nullptr;
+  // When given, the time limit covers the writes that end the run too: the work stops while
+  // kClosingWrites writes, each as slow as the slowest seen so far (fsx::slowest_write_ns), still
+  // fit.
+  std::int64_t (*slowest_write)() = nullptr;
 
   // "time_budget" or "memory_budget" once either is used up, time tested first.
   std::optional<Code> exceeded() const;
-  // Whether work of `ns` nanoseconds started now would end before the time limit.
+  // Whether work of `ns` nanoseconds started now would end before the time limit, with the
+  // closing writes after it.
   bool room(std::int64_t ns) const;
+  // What one small durable write is taken to cost; 0 when the limit leaves out the closing writes.
+  std::int64_t write_ns() const;
+  // The time left until the limit (negative once it has passed).
+  std::int64_t left_ns() const;
 };
 
 // What one collection over the sources did.
 struct CollectStats {
   std::optional<Code> stop;  // the budget that ended it early
-  bool truncated = false;    // a folder source held more files than are taken
+  bool truncated = false;    // a source held more files or words than are taken
   std::uint32_t seen = 0;
   std::uint32_t read = 0;
   std::uint32_t unchanged = 0;
@@ -98,10 +113,11 @@ std::vector<state::Candidate> merge_candidates(const std::vector<state::Candidat
 
 // The decisions that a run stopped in generation or validation leaves to the next one, in files
 // "decided.<n>.json" of the state folder, each for one engine identity. They only save work: a
-// file that cannot be read is passed over.
+// file that cannot be read is passed over, and those beyond `most_bytes` in all are not kept.
 void recall_decisions(const std::filesystem::path& state_folder, const replay::Engine& engine);
 Status keep_decisions(const std::filesystem::path& state_folder,
-                      std::span<const replay::Engine* const> engines);
+                      std::span<const replay::Engine* const> engines,
+                      std::uint64_t most_bytes = UINT64_MAX);
 Status forget_decisions(const std::filesystem::path& state_folder);
 
 // The memory fingerprint the last run that saved candidates stored; empty when there is none.
@@ -196,8 +212,11 @@ class Learner {
                        const Budget& budget);
 
   // Reads the new and changed documents of the sources into their observation files, saving as
-  // it goes; a budget stop leaves the rest for the next collection.
+  // it goes; a budget stop leaves the rest for the next collection. A source whose records reach
+  // the observation bound takes no more documents and counts as truncated.
   Result<CollectStats> collect(const std::vector<state::Source>& sources, const Budget& budget);
+  // A smaller bound on each source's records than state::kObservationBound, for tests.
+  void bound_observations(std::uint64_t bytes) { observation_bound_ = bytes; }
 
  private:
   // Takes the run lock, held until this object ends (after the reply has been written).
@@ -227,6 +246,7 @@ class Learner {
   clock::Meter& meter_;
   std::optional<fsx::RunLock> lock_;
   std::map<std::string, std::vector<state::Doc>> observed_;
+  std::uint64_t observation_bound_ = state::kObservationBound;
 };
 
 }  // namespace gareum_learn::ops

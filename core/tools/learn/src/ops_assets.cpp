@@ -1,5 +1,6 @@
 // The asset versions at work: allowed entries, the block synchronisation, restore, pruning and
 // forgetting a source.
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -175,9 +176,9 @@ Result<Value> Learner::source_forget(std::string_view id) {
   auto seals = eval_.seals();
   if (!seals)
     return seals.code();
+  // Records that cannot be read are removed all the same: the id is all that forgetting needs.
   auto observations = store_.observations(forgotten);
-  if (!observations)
-    return observations.code();
+  std::size_t observations_removed = observations ? observations->size() : 0;
   std::vector<asset::Asset> assets;
   for (std::uint64_t version : state::kept_versions(*state)) {
     auto stored = store_.asset(version);
@@ -231,6 +232,23 @@ Result<Value> Learner::source_forget(std::string_view id) {
   }
   if (Status removed = store_.remove_observations(forgotten); !removed)
     return removed.code();
+  // What a stopped run decided for the source's words, the versions no restore reaches and what
+  // crashed writers left of any of these go too.
+  if (Status removed = forget_decisions(paths_.state); !removed)
+    return removed.code();
+  for (std::uint64_t version : old_assets(paths_.state, *state)) {
+    std::filesystem::path old = asset::asset_path(paths_.state, version);
+    struct stat info {};
+    if (::lstat(old.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+      continue;
+    if (Status removed = fsx::remove(old); !removed)
+      return removed.code();
+  }
+  for (const auto& [folder, prefix] :
+       {std::pair{paths_.state, "candidates.json."}, std::pair{paths_.state / "assets", "asset-"}}) {
+    if (Status removed = fsx::remove_temporaries(folder, prefix); !removed)
+      return removed.code();
+  }
 
   auto block = sync_block(*state);
   if (!block)
@@ -243,7 +261,7 @@ Result<Value> Learner::source_forget(std::string_view id) {
              {"candidates_removed", cleanup.removed},
              {"deletion_generation", state->deletion_generation},
              {"forgotten", forgotten},
-             {"observations_removed", observations->size()},
+             {"observations_removed", observations_removed},
              {"registered_terms_kept", cleanup.registered_kept}});
 }
 

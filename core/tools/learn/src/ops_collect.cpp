@@ -154,9 +154,23 @@ class SourceRecords {
 
   std::map<std::string, state::Doc>& docs() { return docs_; }
 
-  void put(const std::string& id, state::Doc doc) {
+  // Stores the record unless it would take the source's records past `bound` bytes; a record
+  // that takes more room than the one it replaces counts against the bound too.
+  bool put(const std::string& id, state::Doc doc, std::uint64_t bound) {
+    if (!bytes_) {
+      bytes_ = 1;  // the brackets, less the first record's comma
+      for (const auto& [kept_id, kept] : docs_)
+        *bytes_ += state::serialized_size(kept);
+    }
+    auto earlier = docs_.find(id);
+    std::uint64_t freed = earlier == docs_.end() ? 0 : state::serialized_size(earlier->second);
+    std::uint64_t taken = state::serialized_size(doc);
+    if (taken > freed && *bytes_ + taken - freed > bound)
+      return false;
+    *bytes_ = *bytes_ + taken - freed;
     docs_[id] = std::move(doc);
     changed_.insert(id);
+    return true;
   }
 
   // The changed records in a file of their own: the cost follows the change, not the source.
@@ -189,6 +203,7 @@ class SourceRecords {
   std::vector<state::Doc>& kept_;
   std::map<std::string, state::Doc> docs_;
   std::set<std::string> changed_;
+  std::optional<std::uint64_t> bytes_;  // of all records in one file; counted at the first put
 };
 
 // Folding the added files into the source's file rewrites all of it: done when they have grown to
@@ -218,6 +233,7 @@ Result<CollectStats> Learner::collect(const std::vector<state::Source>& sources,
 
     std::set<std::string> seen;
     std::uint32_t read_here = 0;
+    bool full = false;  // the records reached their bound: nothing more is read in this source
     for (const Found& file : files) {
       std::string id = "d-" + fsx::sha(source.id + "\t" + sources::text_of(file.path)).substr(0, 20);
       ++stats.seen;
@@ -228,16 +244,24 @@ Result<CollectStats> Learner::collect(const std::vector<state::Source>& sources,
         ++stats.unchanged;
         continue;
       }
-      records.put(id, observe(file, id, now_, stats));
-      ++stats.read;
-      ++read_here;
+      if (full)
+        continue;
+      // A record that does not fit is not taken, as if its file were beyond the source's last.
+      bool taken = records.put(id, observe(file, id, now_, stats), observation_bound_);
+      if (taken) {
+        ++stats.read;
+        ++read_here;
+      } else {
+        full = true;
+        stats.truncated = true;
+      }
       if (std::optional<Code> stop = budget.exceeded()) {
         if (Status saved = records.checkpoint(); !saved)
           return saved.code();
         stats.stop = stop;
         return stats;
       }
-      if (read_here % kCheckpoint == 0) {
+      if (taken && read_here % kCheckpoint == 0) {
         if (Status saved = records.checkpoint(); !saved)
           return saved.code();
       }

@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kPrefix = "decided.";
 constexpr std::string_view kSuffix = ".json";
 constexpr std::array<std::string_view, 2> kFields = {"engine", "decisions"};
+constexpr std::uint64_t kDecisionFileBytes = 8'388'608;  // well within what the reader takes
 
 // The files by their number.
 std::vector<std::pair<std::uint64_t, std::filesystem::path>> decision_files(
@@ -64,32 +65,44 @@ void recall_decisions(const std::filesystem::path& state_folder, const replay::E
 }
 
 Status keep_decisions(const std::filesystem::path& state_folder,
-                      std::span<const replay::Engine* const> engines) {
+                      std::span<const replay::Engine* const> engines,
+                      std::uint64_t most_bytes) {
   std::vector<std::pair<std::uint64_t, std::filesystem::path>> files = decision_files(state_folder);
   std::uint64_t next = files.empty() ? 1 : files.back().first + 1;
+  std::uint64_t left = most_bytes;
   for (const replay::Engine* engine : engines) {
-    if (engine == nullptr || engine->identity().empty() || engine->worked_out().empty())
+    if (engine == nullptr || engine->identity().empty())
       continue;
-    std::string out = "{";
-    record::append_text_member(out, "engine", engine->identity(), true);
-    record::append_key(out, "decisions");
-    out.push_back('[');
-    bool first = true;
-    for (const auto& [keys, reading] : engine->worked_out()) {
-      out += first ? "[" : ",[";
-      first = false;
-      record::append_string(out, keys);
-      out.push_back(',');
-      record::append_string(out, reading.text);
-      out.push_back(',');
-      record::append_bool(out, reading.korean);
-      out.push_back(']');
+    const auto& decisions = engine->worked_out();
+    for (std::size_t taken = 0; taken < decisions.size();) {
+      std::string out = "{";
+      record::append_text_member(out, "engine", engine->identity(), true);
+      record::append_key(out, "decisions");
+      out.push_back('[');
+      std::string decision;
+      std::size_t in_file = 0;
+      for (; taken < decisions.size(); ++taken, ++in_file) {
+        const auto& [keys, reading] = decisions[taken];
+        decision = in_file == 0 ? "[" : ",[";
+        record::append_string(decision, keys);
+        decision.push_back(',');
+        record::append_string(decision, reading.text);
+        decision.push_back(',');
+        record::append_bool(decision, reading.korean);
+        decision.push_back(']');
+        if (out.size() + decision.size() + 2 > std::min<std::uint64_t>(left, kDecisionFileBytes))
+          break;
+        out += decision;
+      }
+      if (in_file == 0)
+        return {};  // no room left for the rest: they are worked out again
+      out += "]}";
+      left -= out.size();
+      std::filesystem::path path =
+          state_folder / (std::string(kPrefix) + std::to_string(next++) + std::string(kSuffix));
+      if (Status saved = fsx::write_atomic(path, out, 0600); !saved)
+        return saved;
     }
-    out += "]}";
-    std::filesystem::path path =
-        state_folder / (std::string(kPrefix) + std::to_string(next++) + std::string(kSuffix));
-    if (Status saved = fsx::write_atomic(path, out, 0600); !saved)
-      return saved;
   }
   return {};
 }
@@ -99,7 +112,7 @@ Status forget_decisions(const std::filesystem::path& state_folder) {
     if (Status removed = fsx::remove(path); !removed)
       return removed;
   }
-  return {};
+  return fsx::remove_temporaries(state_folder, kPrefix);
 }
 
 }  // namespace gareum_learn::ops

@@ -17,6 +17,7 @@ constexpr std::uint64_t kFingerprintLimit = 128;
 constexpr std::int64_t kLabelAge = 30;  // days
 constexpr int kRunNice = 10;
 constexpr std::int64_t kFirstEngineRoom = 500'000'000;  // ns
+constexpr double kWriteBytesPerSecond = 16'000'000;     // on a busy disk
 
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   std::int64_t quotient = value / divisor;
@@ -150,6 +151,9 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   if (if_due && !due(state, cadence, now_))
     return ok({{"cadence", cadence}, {"status", "not-due"}});
   lower_priority();
+  // The writes that end the run are timed before they count.
+  if (budget.slowest_write != nullptr)
+    fsx::probe_writes(paths_.state);
   Value report = {{"cadence", cadence}};
 
   // Evidence older than 30 days goes first.
@@ -199,8 +203,10 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
     if (Status removed = fsx::remove(paths_.state / "memory-hash"); !removed)
       return removed.code();
   }
-  if (collected->stop)
+  if (collected->stop) {
+    report["stage"] = "collection";
     return incomplete(state, collected->stop->text, std::move(report), budget);
+  }
 
   if (state.block_pending) {
     auto block = sync_block(state);
@@ -209,8 +215,10 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
     report["block"] = *block;
   }
   auto memory = replay::Memory::read(paths_.app_data);
-  if (!memory)
+  if (!memory) {
+    report["stage"] = "memory";
     return incomplete(state, memory.code().text, std::move(report), budget);
+  }
   auto candidates = store_.candidates();
   if (!candidates)
     return candidates.code();
@@ -271,13 +279,21 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
   report["audit"] = split::to_json(audit);
   if (audit.leaked > 0)
     return codes::leakage_detected;
-  // What a stopped run decided is left to the next one, which goes on from there.
-  auto stopped_learning = [&](std::initializer_list<const replay::Engine*> engines) {
-    (void)keep_decisions(paths_.state, std::vector<const replay::Engine*>(engines));
+  // What a stopped run decided is left to the next one, which goes on from there, as much of it as
+  // can be written in the time left beside the state and the report.
+  auto stopped_learning = [&](std::string_view stage, std::initializer_list<const replay::Engine*> engines) {
+    std::uint64_t most = UINT64_MAX;
+    if (budget.slowest_write != nullptr) {
+      std::int64_t spare = budget.left_ns() - 3 * budget.write_ns();
+      most =
+          spare > 0 ? static_cast<std::uint64_t>(static_cast<double>(spare) / 1e9 * kWriteBytesPerSecond) : 0;
+    }
+    (void)keep_decisions(paths_.state, std::vector<const replay::Engine*>(engines), most);
+    report["stage"] = stage;
     return incomplete(state, stop->text, std::move(report), budget);
   };
   if (!generation || stopped())
-    return stopped_learning({baseline ? &*baseline : nullptr});
+    return stopped_learning("generation", {baseline ? &*baseline : nullptr});
   const std::vector<generate::Generated>& generated = *generation;
 
   auto active = active_entries(state);
@@ -294,7 +310,7 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
       generate::validate(generated, splits.validation, guards.development, generate::reader(*baseline),
                          generate::reader(*development), stopped);
   if (!validated || stopped())
-    return stopped_learning({&*baseline, &*development});
+    return stopped_learning("validation", {&*baseline, &*development});
   const generate::Validation& validation = *validated;
 
   std::vector<state::Candidate> merged = merge_candidates(*candidates, generated, validation.devs, now_);
@@ -318,6 +334,7 @@ Result<Value> Learner::run(std::string_view cadence, bool if_due, const Budget& 
         return Code{outcome.reason};
       case ReviewOutcome::Kind::incomplete:
         report["seal"] = std::move(outcome.summary);
+        report["stage"] = "review";
         return incomplete(state, outcome.reason, std::move(report), budget);
       case ReviewOutcome::Kind::promoted:
         state.promotion = "v" + std::to_string(outcome.version);

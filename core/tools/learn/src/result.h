@@ -18,6 +18,7 @@ namespace codes {
 inline constexpr Code state_unavailable{"state_unavailable"};
 inline constexpr Code state_unsafe{"state_unsafe"};
 inline constexpr Code state_corrupt{"state_corrupt"};
+inline constexpr Code state_too_large{"state_too_large"};
 inline constexpr Code busy{"busy"};
 inline constexpr Code invalid_request{"invalid_request"};
 inline constexpr Code not_found{"not_found"};

@@ -508,6 +508,13 @@ std::string serialize(const std::vector<Doc>& docs) {
   return serialize_list(docs);
 }
 
+std::uint64_t serialized_size(const Doc& doc) {
+  thread_local std::string scratch;
+  scratch.clear();
+  append(scratch, doc);
+  return scratch.size() + 3;  // the braces and the comma
+}
+
 Result<std::vector<Candidate>> parse_candidates(std::string_view bytes) {
   return parse_list<Candidate>(bytes);
 }
@@ -667,13 +674,15 @@ Result<Store::Sizes> Store::observation_sizes(std::string_view id) const {
 Status Store::remove_observations(std::string_view id) const {
   auto path = observation_path(id);
   if (!path)
-    return codes::state_corrupt;
+    return {};  // no file is ever named after it
   auto added = added_files(folder_, id);
   if (!added)
     return added.code();
   if (Status removed = remove_added(*added); !removed)
     return removed;
-  return fsx::remove(*path);
+  if (Status removed = fsx::remove(*path); !removed)
+    return removed;
+  return fsx::remove_temporaries(folder_ / "observations", std::string(id) + ".");
 }
 
 Result<std::vector<Candidate>> Store::candidates() const {

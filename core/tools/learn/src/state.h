@@ -97,6 +97,12 @@ std::size_t expire(std::vector<Doc>& docs, std::int64_t now);
 
 Result<std::vector<Doc>> parse_observations(std::string_view bytes);
 std::string serialize(const std::vector<Doc>& docs);
+// The bytes the record takes in its file, the comma before it included.
+std::uint64_t serialized_size(const Doc& doc);
+
+// The most a source's records may take in its observation file: well below the bound its
+// reader takes, so that the file can always be read back and rewritten.
+inline constexpr std::uint64_t kObservationBound = 25'165'824;  // 24 MiB
 
 // The outcome of a candidate's development check.
 struct Dev {
@@ -163,7 +169,7 @@ class Store {
     std::size_t added_files = 0;
   };
   Result<Sizes> observation_sizes(std::string_view id) const;
-  // Removes the source's file and its added files.
+  // Removes the source's file, its added files and what crashed writers of them left.
   Status remove_observations(std::string_view id) const;
 
   // "candidates.json"; a missing file gives no candidates.

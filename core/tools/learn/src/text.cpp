@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "hangul.h"
@@ -125,7 +126,13 @@ bool skipped_line(std::u32string_view line, std::u32string_view trimmed) {
   return line.starts_with(U"    ") || line.starts_with(U'\t');
 }
 
-void count_words(std::u32string_view line, std::map<std::string, std::uint32_t>& counts) {
+// How often a word occurs in a document, and where it first does.
+struct Tally {
+  std::uint32_t count = 0;
+  std::uint32_t first = 0;
+};
+
+void count_words(std::u32string_view line, std::map<std::string, Tally>& counts) {
   std::size_t pos = 0;
   while (pos < line.size()) {
     while (pos < line.size() && is_space(line[pos]))
@@ -148,8 +155,32 @@ void count_words(std::u32string_view line, std::map<std::string, std::uint32_t>&
     std::string word = gareum::unicode::from_utf32(piece);
     if (gareum::hangul::to_keys(word).size() > kMaxKeyBytes)
       continue;
-    ++counts[word];
+    Tally& tally = counts.try_emplace(std::move(word), Tally{0, static_cast<std::uint32_t>(counts.size())})
+                       .first->second;
+    tally.count = tally.count == UINT32_MAX ? tally.count : tally.count + 1;
   }
+}
+
+// The kMaxDocumentWords most frequent words; of equally frequent ones, those that come first.
+std::map<std::string, std::uint32_t> bounded(std::map<std::string, Tally> counts) {
+  std::map<std::string, std::uint32_t> out;
+  if (counts.size() > kMaxDocumentWords) {
+    std::vector<std::map<std::string, Tally>::iterator> ranked;
+    ranked.reserve(counts.size());
+    for (auto entry = counts.begin(); entry != counts.end(); ++entry)
+      ranked.push_back(entry);
+    std::nth_element(ranked.begin(), ranked.begin() + kMaxDocumentWords, ranked.end(),
+                     [](const auto& a, const auto& b) {
+                       return a->second.count != b->second.count ? a->second.count > b->second.count
+                                                                 : a->second.first < b->second.first;
+                     });
+    for (auto entry = ranked.begin(); entry != ranked.begin() + kMaxDocumentWords; ++entry)
+      out.emplace((*entry)->first, (*entry)->second.count);
+    return out;
+  }
+  for (auto& [word, tally] : counts)
+    out.emplace_hint(out.end(), word, tally.count);
+  return out;
 }
 
 bool transcript_line(std::string_view line) {
@@ -216,7 +247,7 @@ bool is_ai_origin(std::string_view text) {
 }
 
 std::map<std::string, std::uint32_t> words(std::string_view text) {
-  std::map<std::string, std::uint32_t> counts;
+  std::map<std::string, Tally> counts;
   const std::string composed = gareum::unicode::from_utf32(compose_jamo(gareum::unicode::to_utf32(text)));
   bool fenced = false;
   Lines lines(composed);
@@ -231,7 +262,7 @@ std::map<std::string, std::uint32_t> words(std::string_view text) {
       continue;
     count_words(without_code(line), counts);
   }
-  return counts;
+  return bounded(std::move(counts));
 }
 
 }  // namespace gareum_learn::text

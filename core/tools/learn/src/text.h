@@ -24,8 +24,13 @@ bool is_transcript(std::string_view text);
 // The text holds a request of the AI writing tool.
 bool is_ai_origin(std::string_view text);
 
+// The most distinct words a document contributes: a long document gives its most frequent words,
+// so that a source's evidence stays within what its observation file can hold.
+inline constexpr std::size_t kMaxDocumentWords = 256;
+
 // The words of a valid UTF-8 document and how often each occurs, skipping code, markup, tables,
-// quotes, headings, shell lines and every line that looks private.
+// quotes, headings, shell lines and every line that looks private; at most kMaxDocumentWords of
+// them, the most frequent first and, among equally frequent ones, those that occur first.
 std::map<std::string, std::uint32_t> words(std::string_view text);
 
 }  // namespace gareum_learn::text

@@ -200,6 +200,8 @@ TEST_F(DictionaryFile, TheFileIsLeftAsItWasOnEveryRefusal) {
       {"not UTF-8", [&] { write_file(dictionary, "keep\t\xff\n"); }, codes::dictionary_format},
       {"over the bound", [&] { write_file(dictionary, std::string(kDictionaryLimit + 1, '\n')); },
        codes::dictionary_format},
+      {"a block that takes it over the bound",
+       [&] { write_file(dictionary, std::string(kDictionaryLimit, '\n')); }, codes::dictionary_format},
       {"a linked dictionary",
        [&] {
          write_file(home / "elsewhere.txt", kept);

@@ -69,6 +69,18 @@ TEST(Fsx, WriteAtomicReplacesAStaleTemporaryFileAndLeavesNone) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 1);
 }
 
+TEST(Fsx, WriteAtomicRefusesBytesItsReaderWouldRefuse) {
+  TempFolder root;
+  write_file(root / "f.json", "old");
+  EXPECT_EQ(write_atomic(root / "f.json", std::string(kStateFileLimit + 1, ' '), 0600).code(),
+            codes::state_too_large);
+  EXPECT_EQ(write_atomic(root / "f.json", "12345", 0600, 4).code(), codes::state_too_large);
+  EXPECT_EQ(read_file(root / "f.json"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 1);
+  ASSERT_TRUE(write_atomic(root / "f.json", "1234", 0600, 4).ok());
+  EXPECT_EQ(read(root / "f.json", 4).value(), "1234");
+}
+
 TEST(Fsx, WriteAtomicRefusesLinksAndOtherKindsAndKeepsTheOldFileOnFailure) {
   TempFolder root;
   write_file(root / "target", "untouched");

@@ -6,6 +6,7 @@
 #include "eval.h"
 #include "learn_fixture.h"
 #include "ops.h"
+#include "replay.h"
 #include "state.h"
 
 namespace gareum_learn::ops {
@@ -239,6 +240,24 @@ class Forget : public Assets {
 
 TEST_F(Forget, RemovesEverythingLearnedFromTheSource) {
   ASSERT_TRUE(store.add_observations(kA, {state::Doc{}}).ok());
+  // What a stopped run decided, a version no restore reaches, and what crashed writers left.
+  auto memory = replay::Memory::read(home.paths.app_data);
+  auto engine = replay::Engine::new_(*memory, std::nullopt);
+  ASSERT_TRUE(engine.ok());
+  engine->decide("zkfrk");
+  std::vector<const replay::Engine*> engines = {&*engine};
+  ASSERT_TRUE(keep_decisions(home.paths.state, engines).ok());
+  save(asset::Asset{1, 0, 1, {{"keep", "a", {kA}}}, "verified", std::nullopt});
+  const fs::path leftovers[] = {home.paths.state / "observations" / ("." + kA + ".json.99.tmp"),
+                                home.paths.state / "observations" / ("." + kA + ".2.json.99.tmp"),
+                                home.paths.state / ".decided.2.json.99.tmp",
+                                home.paths.state / ".candidates.json.99.tmp",
+                                home.paths.state / "assets/.asset-3.json.99.tmp"};
+  for (const fs::path& leftover : leftovers)
+    write_file(leftover, "[]");
+  const fs::path kept = home.paths.state / "observations" / ("." + kB + ".json.99.tmp");
+  write_file(kept, "[]");
+
   auto forgotten = home.learner().source_forget(kA);
   ASSERT_TRUE(forgotten.ok()) << forgotten.code().text;
   EXPECT_EQ(forgotten->dump(),
@@ -249,6 +268,11 @@ TEST_F(Forget, RemovesEverythingLearnedFromTheSource) {
   EXPECT_FALSE(state().block_pending);
   EXPECT_FALSE(fs::exists(*store.observation_path(kA)));
   EXPECT_FALSE(fs::exists(home.paths.state / "observations" / (kA + ".1.json")));
+  EXPECT_FALSE(fs::exists(home.paths.state / "decided.1.json"));
+  EXPECT_FALSE(fs::exists(asset::asset_path(home.paths.state, 1)));
+  for (const fs::path& leftover : leftovers)
+    EXPECT_FALSE(fs::exists(leftover)) << leftover;
+  EXPECT_TRUE(fs::exists(kept));
 
   std::vector<state::Candidate> candidates = *store.candidates();
   ASSERT_EQ(candidates.size(), 2u);
@@ -313,6 +337,30 @@ TEST_F(Forget, ABlockThatCannotBeWrittenIsAFailureTheUserSees) {
   EXPECT_EQ((*again)["observations_removed"], 0);
   EXPECT_FALSE(state().block_pending);
   EXPECT_EQ(dictionary(), "keep\tmine\n" + block("keep\tboth\n"));
+}
+
+TEST_F(Forget, ASourceWhoseRecordsCannotBeReadIsListedAndForgotten) {
+  for (const std::string& damaged : {std::string("["), std::string(fsx::kStateFileLimit + 1, ' ')}) {
+    SetUp();
+    write_file(*store.observation_path(kA), damaged);
+    ASSERT_TRUE(store.add_observations(kA, {state::Doc{}}).ok());
+    auto listed = home.learner().source_list();
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ((*listed)["sources"].size(), 2u);
+    EXPECT_EQ((*listed)["sources"][0]["id"], kA);
+    EXPECT_EQ((*listed)["sources"][0]["error"], "state_corrupt");
+    EXPECT_EQ((*listed)["sources"][0]["documents"], 0);
+    EXPECT_FALSE((*listed)["sources"][1].contains("error"));
+
+    auto forgotten = home.learner().source_forget(kA);
+    ASSERT_TRUE(forgotten.ok()) << forgotten.code().text;
+    EXPECT_EQ((*forgotten)["observations_removed"], 0);
+    expect_forgotten();
+    EXPECT_FALSE(fs::exists(*store.observation_path(kA)));
+    EXPECT_FALSE(fs::exists(home.paths.state / "observations" / (kA + ".1.json")));
+    EXPECT_EQ((*home.learner().source_list())["sources"].size(), 1u);
+    EXPECT_EQ(asset(3).entries, (std::vector<asset::Entry>{{"keep", "both", {kB}}}));
+  }
 }
 
 TEST_F(Forget, AnUnreadableFileStopsItBeforeAnythingIsWritten) {

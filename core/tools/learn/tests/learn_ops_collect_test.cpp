@@ -232,6 +232,36 @@ TEST(Collect, AFolderSourceTakesAtMostFiveThousandFiles) {
   EXPECT_EQ(observed(home).count(doc_id(docs / "f5000.txt")), 0u);
 }
 
+TEST(Collect, ASourceTakesNoMoreRecordsThanItsFileCanHold) {
+  Home home;
+  fs::path docs = home / "docs";
+  for (int i = 0; i < 20; ++i)
+    write_file(docs / ("f" + std::to_string(1000 + i) + ".md"), "word number " + std::to_string(i) + "\n");
+  ASSERT_TRUE(home.learner(kNow).collect(folder(docs), generous(home.meter)).ok());
+  auto all = state::Store(home.paths.state).observations(kSource);
+  ASSERT_TRUE(all.ok());
+  ASSERT_EQ(all->size(), 20u);
+  std::uint64_t eight = 1;
+  for (std::size_t i = 0; i < 8; ++i)
+    eight += state::serialized_size((*all)[i]);
+  ASSERT_TRUE(state::Store(home.paths.state).remove_observations(kSource).ok());
+
+  for (int pass = 0; pass < 2; ++pass) {
+    Learner learner = home.learner(kNow);
+    learner.bound_observations(eight);
+    auto stats = learner.collect(folder(docs), generous(home.meter));
+    ASSERT_TRUE(stats.ok());
+    EXPECT_TRUE(stats->truncated);
+    EXPECT_EQ(stats->seen, 20u);
+    // Neither the record that did not fit nor the files after it are taken.
+    EXPECT_EQ(stats->read, pass == 0 ? 8u : 0u);
+    EXPECT_EQ(stats->unchanged, pass == 0 ? 0u : 8u);
+    EXPECT_EQ(stats->removed, 0u);
+    EXPECT_EQ(observed(home).size(), 8u);
+    EXPECT_LE(fs::file_size(observation_file(home)), eight);
+  }
+}
+
 TEST(Collect, ABudgetStopSavesTheWorkAndTheNextCollectionGoesOn) {
   Home home;
   fs::path docs = home / "docs";

@@ -217,6 +217,7 @@ TEST_F(Runs, UnfinishedRunsAreCountedUntilOneFinishes) {
     EXPECT_EQ((*stopped)["files"]["read"], 1);  // the documents read so far stay read
     EXPECT_EQ((*stopped)["consecutive_incomplete"], count);
     EXPECT_EQ((*stopped)["attention"], count >= 3);
+    EXPECT_EQ((*stopped)["stage"], "collection");
     EXPECT_FALSE(stopped->contains("split"));
   }
   EXPECT_EQ(state().incomplete.reason, "time_budget");
@@ -229,6 +230,7 @@ TEST_F(Runs, UnfinishedRunsAreCountedUntilOneFinishes) {
   write_file(dictionary(), "keep\t\xff\n");
   auto unreadable = home.run("daily");
   EXPECT_EQ((*unreadable)["reason"], "memory_unreadable");
+  EXPECT_EQ((*unreadable)["stage"], "memory");
   EXPECT_EQ((*unreadable)["files"]["read"], 0);
   EXPECT_EQ((*unreadable)["consecutive_incomplete"], 5);
   fs::remove(dictionary());
@@ -237,6 +239,7 @@ TEST_F(Runs, UnfinishedRunsAreCountedUntilOneFinishes) {
   EXPECT_EQ(state().incomplete.count, 0u);
   auto at_checkpoint = home.run("weekly", kNow, 0);  // nothing to read: the split is reached
   EXPECT_EQ((*at_checkpoint)["reason"], "time_budget");
+  EXPECT_EQ((*at_checkpoint)["stage"], "generation");
   EXPECT_TRUE(at_checkpoint->contains("split"));
 }
 

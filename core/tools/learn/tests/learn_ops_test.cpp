@@ -50,6 +50,35 @@ TEST(Budget, TimeIsTestedBeforeMemory) {
   }
 }
 
+TEST(Budget, TheTimeLimitHoldsBackWhatTheClosingWritesTake) {
+  // Four writes after the last look, each as slow as the slowest seen, at least 250 ms.
+  constexpr std::int64_t kMs = 1'000'000;
+  struct Case {
+    std::int64_t (*slowest)();
+    std::int64_t elapsed_ns;
+    std::optional<Code> expected;
+    bool room_for_a_second;
+  };
+  const Case cases[] = {
+      {[] { return std::int64_t{0}; }, 1'999 * kMs, std::nullopt, false},
+      {[] { return std::int64_t{0}; }, 2'000 * kMs, codes::time_budget, false},
+      {[] { return std::int64_t{0}; }, 999 * kMs, std::nullopt, true},
+      {[] { return 300 * kMs; }, 1'799 * kMs, std::nullopt, false},
+      {[] { return 300 * kMs; }, 1'800 * kMs, codes::time_budget, false},
+      {[] { return 300 * kMs; }, 799 * kMs, std::nullopt, true},
+      {[] { return 300 * kMs; }, 800 * kMs, std::nullopt, false},
+      {nullptr, 2'999 * kMs, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    FakeMeter meter;
+    Budget budget{meter.now_ns, 3, 536'870'912, &meter, c.slowest};
+    meter.now_ns += c.elapsed_ns;
+    EXPECT_EQ(budget.exceeded(), c.expected) << c.elapsed_ns;
+    EXPECT_EQ(budget.room(kSecond), c.room_for_a_second) << c.elapsed_ns;
+    EXPECT_EQ(budget.left_ns(), 3 * kSecond - c.elapsed_ns);
+  }
+}
+
 TEST(Budget, ARealProcessExceedsOneMebibyte) {
   Budget budget{clock::system_meter().monotonic_ns(), 60, 1'048'576, &clock::system_meter()};
   EXPECT_EQ(budget.exceeded(), codes::memory_budget);
@@ -200,7 +229,7 @@ TEST(Sources, ListCountsDocumentsAndSkippedRecords) {
   EXPECT_EQ((*listed)["sources"][0]["documents"], 2);
   EXPECT_EQ((*listed)["sources"][0]["skipped"], 2);
 
-  write_file(home.paths.state / "observations" / (id + ".json"), "[");
+  write_file(home.paths.state / "state.json", "{");
   EXPECT_EQ(home.learner().source_list().code(), codes::state_corrupt);
 }
 

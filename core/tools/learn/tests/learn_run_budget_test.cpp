@@ -229,6 +229,22 @@ TEST(RunResume, DecisionsLeftByAStoppedRunServeOnlyAnEngineOfTheSameMemory) {
 
   ASSERT_TRUE(forget_decisions(home.paths.state).ok());
   EXPECT_FALSE(fs::exists(home.paths.state / "decided.1.json"));
+
+  // Kept within a number of bytes: the first decisions that fit, the others worked out again.
+  ASSERT_TRUE(keep_decisions(home.paths.state, engines).ok());
+  std::uint64_t whole = fs::file_size(home.paths.state / "decided.1.json");
+  ASSERT_TRUE(forget_decisions(home.paths.state).ok());
+  ASSERT_TRUE(keep_decisions(home.paths.state, engines, whole - 1).ok());
+  EXPECT_LT(fs::file_size(home.paths.state / "decided.1.json"), whole);
+  auto partly = replay::Engine::new_(*memory, std::nullopt);
+  recall_decisions(home.paths.state, *partly);
+  for (const std::string& keys : words)
+    EXPECT_EQ(partly->decide(keys).text, first->decide(keys).text) << keys;
+  ASSERT_EQ(partly->worked_out().size(), 1u);
+  EXPECT_EQ(partly->worked_out()[0].first, words.back());
+  ASSERT_TRUE(forget_decisions(home.paths.state).ok());
+  ASSERT_TRUE(keep_decisions(home.paths.state, engines, 20).ok());
+  EXPECT_FALSE(fs::exists(home.paths.state / "decided.1.json"));
 }
 
 }  // namespace

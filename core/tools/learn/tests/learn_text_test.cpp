@@ -92,5 +92,32 @@ TEST(Text, WordsSkipCodeMarkupAndPrivateLines) {
     EXPECT_EQ(words(document), expected) << document;
 }
 
+// A word made of the letters of a number, so that every number gives another word.
+std::string numbered(std::size_t n) {
+  std::string word = "W";
+  for (; n > 0; n /= 26)
+    word.push_back(static_cast<char>('a' + n % 26));
+  return word + "X";
+}
+
+TEST(Text, ADocumentGivesItsMostFrequentWordsUpToTheBound) {
+  // 400 distinct words, each once, then the last 20 of them twice more.
+  std::string document;
+  for (std::size_t n = 0; n < 400; ++n)
+    document += numbered(n) + (n % 12 == 11 ? "\n" : " ");
+  for (std::size_t n = 380; n < 400; ++n)
+    document += numbered(n) + " " + numbered(n) + "\n";
+  Counts counted = words(document);
+  ASSERT_EQ(counted.size(), kMaxDocumentWords);
+  for (std::size_t n = 380; n < 400; ++n)
+    EXPECT_EQ(counted[numbered(n)], 3u) << n;
+  // Of the words seen once, those that come first fill the rest.
+  for (std::size_t n = 0; n < 400 - 20; ++n)
+    EXPECT_EQ(counted.contains(numbered(n)), n < kMaxDocumentWords - 20) << n;
+
+  document.resize(document.find(numbered(kMaxDocumentWords)));
+  EXPECT_EQ(words(document).size(), kMaxDocumentWords);
+}
+
 }  // namespace
 }  // namespace gareum_learn::text
