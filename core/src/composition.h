@@ -96,8 +96,8 @@ class Composition {
   bool confirm_selection();
   bool remember_explicit(std::string_view raw, std::string_view keys, bool korean, std::string_view context);
 
-  // The reading of the word now; cached until something it rests on changes.
-  detector::Decision current();
+  // The reading of the word now; cached until something it rests on changes, and valid until then.
+  const detector::Decision& current();
   // The Korean reading of `current`.
   std::string korean();
   // The `korean` flag the automatic reading reaches when the word is typed again key by key.

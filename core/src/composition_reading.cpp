@@ -44,7 +44,7 @@ bool strip_prefix(Decision& decision, std::string_view prefix) {
 
 }  // namespace
 
-Decision Composition::current() {
+const Decision& Composition::current() {
   std::uint32_t preferences = detector_->preferences()->version();
   std::uint32_t lists = exceptions_->version();
   std::uint32_t replacements = shortcuts_->version();
@@ -56,16 +56,14 @@ Decision Composition::current() {
     exceptions_version_ = lists;
     shortcuts_version_ = replacements;
   }
-  if (cached_)
-    return *cached_;
-  Decision decision = compute();
-  cached_ = decision;
-  return decision;
+  if (!cached_)
+    cached_ = compute();
+  return *cached_;
 }
 
 std::string Composition::korean() {
-  Decision decision = current();
-  return decision.korean ? std::move(decision.text) : std::move(decision.alternative);
+  const Decision& decision = current();
+  return decision.korean ? decision.text : decision.alternative;
 }
 
 Decision Composition::compute() {

@@ -136,9 +136,8 @@ std::pair<std::string, std::optional<Decision>> Session::text_now() {
       return {hangul::compose_layout(layout_, composition_.keys()), std::nullopt};
     return {composition_.korean(), std::nullopt};
   }
-  Decision decision = composition_.current();
-  std::string text = decision.text;
-  return {std::move(text), std::move(decision)};
+  const Decision& decision = composition_.current();
+  return {decision.text, decision};
 }
 
 Response Session::composition_response() {
