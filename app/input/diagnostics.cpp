@@ -2,7 +2,9 @@
 #include "input/diagnostics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/main_queue.h"
@@ -113,7 +115,10 @@ void Diagnostics::event(std::string_view name, std::string_view app) {
 }
 
 void Diagnostics::source(std::int64_t state) {
-  add(snapshot.sources, "state " + std::to_string(state));
+  // Counted at every key: the name is made on the stack.
+  char name[32] = "state ";
+  auto [end, error] = std::to_chars(name + 6, std::end(name), state);
+  add(snapshot.sources, std::string_view(name, static_cast<std::size_t>(end - name)));
   dirty = true;
 }
 

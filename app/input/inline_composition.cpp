@@ -42,19 +42,20 @@ bool asciiWithDigit(std::u16string_view text) {
 }  // namespace
 
 bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
-  if (listed(AppProfile::keyTerminals(), app))
+  const HostLists& lists = hostLists(app);
+  if (lists.keyTerminal)
     return true;
   if (refused)
     return false;
   FieldKind kind = fieldKnown ? field : FieldKind(FieldKind::unknown);
   if (kind == FieldKind::unknown || kind == FieldKind::grid || kind == FieldKind::secure)
     return false;
-  if (listed(AppProfile::xtermHosts(), app) && !fieldKnown)
+  if (lists.xtermHost && !fieldKnown)
     return false;
   if (setting == "all") {
     if (kind == FieldKind::search || kind == FieldKind::terminal)
       return true;
-    return !listed(AppProfile::remote(), app) && !listed(AppProfile::compositionHosts(), app);
+    return !lists.remote && !lists.compositionHost;
   }
   if (setting == "search")
     return kind == FieldKind::search;

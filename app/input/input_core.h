@@ -286,6 +286,13 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   std::optional<ClientIdentity> pairingHalted;
 
  private:
+  // What excludedApp() and keyBindings() keep, with the store number they were read under (0: none).
+  std::string excludedChecked_;
+  bool excludedAnswer_ = false;
+  std::uint64_t excludedAt_ = 0;
+  KeyMap::Bindings bindings_;
+  std::uint64_t bindingsAt_ = 0;
+
   // Session and field steps.
   void focusChangedForCompletion(bool keepPairingHalted = false);
   void endCompletion(bool undo);
@@ -324,6 +331,10 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void dropMovedReservation(const Client& client);
   bool isKeyTerminal(const Client& client);
   bool adaptiveAllowed(const Client& client);
+  // Settings::listedInExcludedApps(app) and Settings::bindings(), kept until the store changes: a key
+  // asks the first several times and copies the second.
+  bool excludedApp(std::string_view app);
+  const KeyMap::Bindings& keyBindings();
   void observeAfter(const KeyResult& result, const Client& client, std::uint64_t serial, std::uint64_t focus);
 
   // Commands, modes and switching.

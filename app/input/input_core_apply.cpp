@@ -59,7 +59,7 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
     return std::nullopt;
   std::int64_t at = *caret;
   const std::string& app = view->bundleIdentifier();
-  bool allowed = !choice && !privateInput() && (app.empty() || !Settings::listedInExcludedApps(app));
+  bool allowed = !choice && !privateInput() && (app.empty() || !excludedApp(app));
 
   // A text replacement whose shortcut begins before the word.
   if (path == "space" && committed == utf16(result.commit) && allowed && Settings::textReplacement() &&
@@ -383,7 +383,6 @@ void InputCore::show(const KeyResult& result, const Client& view) {
   std::optional<bool> hybrid = engine.hybridKorean();
   if (!hybrid)
     announcedHybrid.reset();
-  CaretPlace near = caretOf(view);
 
   if (!result.marked.empty()) {
     std::string preview = result.marked;
@@ -393,34 +392,35 @@ void InputCore::show(const KeyResult& result, const Client& view) {
       std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
       std::string hint = "교정 · ";
       hint += candidateKey ? "Space 확정 후 " + candidateKey->label() + " 원문 복원" : "Space 확정";
-      panel->showCandidate(preview, hint, near);
+      panel->showCandidate(preview, hint, caretOf(view));
       return;
     }
-    std::string window = Settings::candidateWindow();
-    if (!result.alternative.empty() && result.alternative != result.marked &&
-        (window == "always" || (window != "never" && result.uncertain))) {
-      // The keys that take the alternative: ";" in automatic mode, and the candidate command's binding.
-      std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
-      std::string keys;
-      if (Settings::semicolon() && engine.mode() == InputMode::auto_)
-        keys = ";";
-      if (candidateKey)
-        keys += (keys.empty() ? "" : " / ") + candidateKey->label();
-      std::string hint = result.label.empty() ? "" : result.label + " · ";
-      hint += keys + (keys.empty() ? "→ " : " → ") + result.alternative + "   Space 확정";
-      panel->showCandidate(result.marked, hint, near);
-      return;
+    if (!result.alternative.empty() && result.alternative != result.marked) {
+      std::string window = Settings::candidateWindow();
+      if (window == "always" || (window != "never" && result.uncertain)) {
+        // The keys that take the alternative: ";" in automatic mode, and the candidate command's binding.
+        std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
+        std::string keys;
+        if (Settings::semicolon() && engine.mode() == InputMode::auto_)
+          keys = ";";
+        if (candidateKey)
+          keys += (keys.empty() ? "" : " / ") + candidateKey->label();
+        std::string hint = result.label.empty() ? "" : result.label + " · ";
+        hint += keys + (keys.empty() ? "→ " : " → ") + result.alternative + "   Space 확정";
+        panel->showCandidate(result.marked, hint, caretOf(view));
+        return;
+      }
     }
     panel->hide();
     return;
   }
   if (std::optional<bool> reserved = engine.reserved()) {
-    panel->showNotice(*reserved ? "다음 단어 한글" : "다음 단어 영문", near, true);
+    panel->showNotice(*reserved ? "다음 단어 한글" : "다음 단어 영문", caretOf(view), true);
     return;
   }
   if (hybrid && Settings::modeNotice() && announcedHybrid != hybrid) {
     announcedHybrid = hybrid;
-    panel->showNotice(*hybrid ? "반자동 · 한글 우선" : "반자동 · 영문 우선", near, false);
+    panel->showNotice(*hybrid ? "반자동 · 한글 우선" : "반자동 · 영문 우선", caretOf(view), false);
     return;
   }
   panel->hide();
@@ -429,8 +429,8 @@ void InputCore::show(const KeyResult& result, const Client& view) {
 bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
   const std::string& app = view->bundleIdentifier();
   if (!hasMarked || inline_ || !markedText || markedText->empty() || marked.empty() || privateInput() ||
-      (!app.empty() && Settings::listedInExcludedApps(app)) || engine.paused() || !inlineAllowed(view) ||
-      isKeyTerminal(view) || (nativeEditPending && field != FieldKind::search))
+      (!app.empty() && excludedApp(app)) || engine.paused() || !inlineAllowed(view) || isKeyTerminal(view) ||
+      (nativeEditPending && field != FieldKind::search))
     return false;
   std::u16string text = utf16(*markedText);
   std::optional<Range> range = view->markedRange();

@@ -151,9 +151,8 @@ bool InputCore::keyDown(std::uint16_t keyCode,
   const bool shift = modifiers.contains(Modifiers::shift), control = modifiers.contains(Modifiers::control),
              option = modifiers.contains(Modifiers::option),
              commandKey = modifiers.contains(Modifiers::command);
-  const Settings::Bindings bindings = Settings::bindings();
   const std::optional<Command> command =
-      KeyMap::command(keyCode, shift, control, option, commandKey, bindings);
+      KeyMap::command(keyCode, shift, control, option, commandKey, keyBindings());
   endCompletion(command != Command::undoCompletion);
 
   const bool plainSpace =
@@ -365,7 +364,7 @@ bool InputCore::dispatch(const KeyAction& action, const Client& view) {
         dropMovedReservation(view);
         if (Settings::caretContext())
           readCaretText(view);
-        if (listed(AppProfile::xtermHosts(), view->bundleIdentifier()))
+        if (hostLists(view->bundleIdentifier()).xtermHost)
           checkField();
       }
       return run(KeyKind::text, std::string(1, action.raw), std::string(1, action.key), view);

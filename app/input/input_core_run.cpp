@@ -54,7 +54,7 @@ AdaptiveWordObservation::Action observedAction(KeyKind kind) {
 }  // namespace
 
 bool InputCore::isKeyTerminal(const Client& client) {
-  return listed(AppProfile::keyTerminals(), client->bundleIdentifier()) || field == FieldKind::terminal;
+  return hostLists(client->bundleIdentifier()).keyTerminal || field == FieldKind::terminal;
 }
 
 bool InputCore::adaptiveAllowed(const Client& client) {
@@ -243,7 +243,7 @@ void InputCore::observeAfter(const KeyResult& result,
     auto still = [&] {
       return core->keySerial == serial && core->focusEpoch == focus &&
              core->adaptiveGeneration == generation && core->isActive(client) &&
-             core->adaptiveAllowed(client) && !Settings::listedInExcludedApps(client->bundleIdentifier());
+             core->adaptiveAllowed(client) && !core->excludedApp(client->bundleIdentifier());
     };
     if (!still())
       return;

@@ -16,6 +16,16 @@ inline bool listed(const std::vector<std::string>& list, std::string_view value)
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// Which of the built-in host lists (AppProfile) name one application. The lists never change: the
+// answer is looked up once for each application in turn, not at every question of a key.
+struct HostLists {
+  bool keyTerminal = false;
+  bool xtermHost = false;
+  bool remote = false;
+  bool compositionHost = false;
+};
+const HostLists& hostLists(std::string_view app);
+
 inline std::u16string utf16(std::string_view text) {
   return platform::toUTF16(text);
 }

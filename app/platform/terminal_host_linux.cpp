@@ -310,7 +310,8 @@ class TerminalHost {
       document_->setGeometry(size_, prompt_columns_);
   }
 
-  void readInput() {
+  // Kept out of line: scripts/key-cost counts a key from here.
+  [[gnu::noinline]] void readInput() {
     // The keys of the last read go first, and the end of the input after them.
     if (!waiting_.empty())
       return;
