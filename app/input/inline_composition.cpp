@@ -41,7 +41,7 @@ bool asciiWithDigit(std::u16string_view text) {
 
 }  // namespace
 
-bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
+GAREUM_KEY_PATH bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
   const HostLists& lists = hostLists(app);
   if (lists.keyTerminal)
     return true;
@@ -62,13 +62,14 @@ bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
   return false;
 }
 
-bool InputCore::inlineAllowed(const Client& view) {
+GAREUM_KEY_PATH bool InputCore::inlineAllowed(const Client& view) {
   const std::string& app = view->bundleIdentifier();
-  return InputHostPolicy{app, field, fieldKnown}.inline_(Settings::inlineComposition(),
-                                                         inlineRefused.count(app) > 0);
+  return InputHostPolicy{app, field, fieldKnown}.inline_(inlineSetting(), inlineRefused.count(app) > 0);
 }
 
-bool InputCore::applyInline(const KeyResult& result, const Client& view, std::optional<std::int64_t> at) {
+GAREUM_KEY_PATH bool InputCore::applyInline(const KeyResult& result,
+                                            const Client& view,
+                                            std::optional<std::int64_t> at) {
   if (result.commit.empty() && !result.marked.empty() && promoteMarked(result.marked, view))
     return true;
   const std::uint64_t serial = keySerial, focus = focusEpoch;
@@ -83,10 +84,10 @@ bool InputCore::applyInline(const KeyResult& result, const Client& view, std::op
   return inline_ ? continueInline(result, view, current) : startInline(result, view, at, current);
 }
 
-bool InputCore::startInline(const KeyResult& result,
-                            const Client& view,
-                            std::optional<std::int64_t> at,
-                            const std::function<bool()>& current) {
+GAREUM_KEY_PATH bool InputCore::startInline(const KeyResult& result,
+                                            const Client& view,
+                                            std::optional<std::int64_t> at,
+                                            const std::function<bool()>& current) {
   const std::string app = view->bundleIdentifier();
   const ClientIdentity identity = view->identity();
   std::optional<CommittedCaret> taken = std::exchange(committedCaret, std::nullopt);

@@ -64,8 +64,8 @@ std::uint64_t GareumInputController::recognizedEvents(const std::shared_ptr<plat
   return eventMask;
 }
 
-bool GareumInputController::handle(const platform::Event* event,
-                                   const std::shared_ptr<platform::Sender>& sender) {
+GAREUM_KEY_PATH bool GareumInputController::handle(const platform::Event* event,
+                                                   const std::shared_ptr<platform::Sender>& sender) {
   if (!event)
     return false;
   std::shared_ptr<IMKClient> client = IMKClient::make(sender);
@@ -88,7 +88,8 @@ bool GareumInputController::handle(const platform::Event* event,
   }
 }
 
-bool GareumInputController::keyDown(const platform::Event& event, const std::shared_ptr<IMKClient>& client) {
+GAREUM_KEY_PATH bool GareumInputController::keyDown(const platform::Event& event,
+                                                    const std::shared_ptr<IMKClient>& client) {
   std::uint64_t start = uptimeNanoseconds();
   IMKClient::waited = 0;
   InputCore& core = *shell_->core;

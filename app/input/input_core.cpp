@@ -30,7 +30,7 @@ InputCore::InputCore(Engine& engine) : engine(engine), currentMode(engine.mode()
   engine.setDeletedChoiceReserved(true);
 }
 
-bool InputCore::isActive(const Client& client) const {
+GAREUM_KEY_PATH bool InputCore::isActive(const Client& client) const {
   return client && activeField && activeField->client->identity() == client->identity();
 }
 
@@ -65,7 +65,7 @@ void InputCore::discardAdaptiveObservation() {
 
 // --- Who may read the document.
 
-InputCore::Client InputCore::textView(const Client& client) const {
+GAREUM_KEY_PATH InputCore::Client InputCore::textView(const Client& client) const {
   if (!client || client->isRestricted())
     return client;
   const std::string& app = client->bundleIdentifier();
@@ -76,11 +76,11 @@ InputCore::Client InputCore::textView(const Client& client) const {
   return std::make_shared<RestrictedInput>(client);
 }
 
-bool InputCore::sensitiveField() const {
+GAREUM_KEY_PATH bool InputCore::sensitiveField() const {
   return secureInput() || field == FieldKind::secure || systemMode == SystemMode::password;
 }
 
-bool InputCore::privateInput() const {
+GAREUM_KEY_PATH bool InputCore::privateInput() const {
   return sensitiveField() || privateComposition;
 }
 
@@ -123,7 +123,7 @@ void InputCore::focusChangedForCompletion(bool keepPairingHalted) {
   endCompletion(true);
 }
 
-void InputCore::endCompletion(bool undo) {
+GAREUM_KEY_PATH void InputCore::endCompletion(bool undo) {
   ++completionRequest;
   if (proposal) {
     int token = proposal->token;
@@ -135,7 +135,7 @@ void InputCore::endCompletion(bool undo) {
     completionUndo.reset();
 }
 
-void InputCore::resetTaps() {
+GAREUM_KEY_PATH void InputCore::resetTaps() {
   for (auto& [key, tap] : taps)
     tap.reset();
 }
@@ -428,7 +428,7 @@ void InputCore::fieldChanged(FieldKind kind) {
 
 // --- Privacy and learning.
 
-void InputCore::updateRecording() {
+GAREUM_KEY_PATH void InputCore::updateRecording() {
   if (!engine.isComposing())
     privateComposition = false;
   if (sensitiveField())
@@ -466,12 +466,12 @@ void InputCore::reinsertKept(const Client& client) {
   }
 }
 
-bool InputCore::isExcluded(const Client& client) {
+GAREUM_KEY_PATH bool InputCore::isExcluded(const Client& client) {
   const std::string& app = client->bundleIdentifier();
   return !app.empty() && excludedApp(app);
 }
 
-bool InputCore::excludedApp(std::string_view app) {
+GAREUM_KEY_PATH bool InputCore::excludedApp(std::string_view app) {
   // The store number is taken before the read: a change meanwhile gives a new number.
   const std::uint64_t at = Settings::storeGeneration();
   if (at != 0 && at == excludedAt_ && excludedChecked_ == app)
@@ -482,13 +482,22 @@ bool InputCore::excludedApp(std::string_view app) {
   return excludedAnswer_;
 }
 
-const KeyMap::Bindings& InputCore::keyBindings() {
+GAREUM_KEY_PATH const KeyMap::Bindings& InputCore::keyBindings() {
   const std::uint64_t at = Settings::storeGeneration();
   if (at == 0 || at != bindingsAt_) {
     bindings_ = Settings::bindings();
     bindingsAt_ = at;
   }
   return bindings_;
+}
+
+GAREUM_KEY_PATH const std::string& InputCore::inlineSetting() {
+  const std::uint64_t at = Settings::storeGeneration();
+  if (at == 0 || at != inlineSettingAt_) {
+    inlineSetting_ = Settings::inlineComposition();
+    inlineSettingAt_ = at;
+  }
+  return inlineSetting_;
 }
 
 void InputCore::toggleExclusion(const Client& client) {

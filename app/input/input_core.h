@@ -292,6 +292,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   std::uint64_t excludedAt_ = 0;
   KeyMap::Bindings bindings_;
   std::uint64_t bindingsAt_ = 0;
+  std::string inlineSetting_;
+  std::uint64_t inlineSettingAt_ = 0;
 
   // Session and field steps.
   void focusChangedForCompletion(bool keepPairingHalted = false);
@@ -310,7 +312,9 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void show(const KeyResult& result, const Client& view);
   bool promoteMarked(const std::string& marked, const Client& view);
   void finishApplyingResult();
+  // `original` is the commit as the engine gave it, `committed` as corrected.
   std::optional<SpanReplacement> rewriteBefore(const std::u16string& committed,
+                                               const std::u16string& original,
                                                const KeyResult& result,
                                                const Client& view,
                                                std::string_view path);
@@ -331,10 +335,11 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void dropMovedReservation(const Client& client);
   bool isKeyTerminal(const Client& client);
   bool adaptiveAllowed(const Client& client);
-  // Settings::listedInExcludedApps(app) and Settings::bindings(), kept until the store changes: a key
-  // asks the first several times and copies the second.
+  // Settings::listedInExcludedApps(app), Settings::bindings() and Settings::inlineComposition(), kept
+  // until the store changes: a key asks the first and the last several times, and copies the second.
   bool excludedApp(std::string_view app);
   const KeyMap::Bindings& keyBindings();
+  const std::string& inlineSetting();
   void observeAfter(const KeyResult& result, const Client& client, std::uint64_t serial, std::uint64_t focus);
 
   // Commands, modes and switching.

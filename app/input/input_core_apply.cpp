@@ -43,6 +43,7 @@ std::string modeBadge(InputMode mode) {
 }  // namespace
 
 std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& committed,
+                                                        const std::u16string& original,
                                                         const KeyResult& result,
                                                         const Client& view,
                                                         std::string_view path) {
@@ -62,7 +63,7 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
   bool allowed = !choice && !privateInput() && (app.empty() || !excludedApp(app));
 
   // A text replacement whose shortcut begins before the word.
-  if (path == "space" && committed == utf16(result.commit) && allowed && Settings::textReplacement() &&
+  if (path == "space" && committed == original && allowed && Settings::textReplacement() &&
       endsWithSpace(committed)) {
     std::u16string word = withoutTrailingSpace(committed);
     std::optional<std::u16string> before;
@@ -115,7 +116,10 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
                          fix->label, !spaceFlag};
 }
 
-void InputCore::apply(const KeyResult& result, const Client& client, std::string_view path, bool announce) {
+GAREUM_KEY_PATH void InputCore::apply(const KeyResult& result,
+                                      const Client& client,
+                                      std::string_view path,
+                                      bool announce) {
   ++applyingResults;
   const Client view = textView(client);
   const std::uint64_t serial = keySerial;
@@ -129,13 +133,15 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
   auto moved = [&] { return keySerial != serial || focusEpoch != focus; };
 
   [&] {
-    std::u16string committed = utf16(result.commit);
+    // The commit as the engine gave it, and as corrected below.
+    const std::u16string original = utf16(result.commit);
+    std::u16string committed = original;
     std::optional<SpanReplacement> rewrite;
     if (!result.failed && !result.commit.empty() && view) {
       committed = spacingText(committed, view, true);
       if (path == "focus" && !privateInput())
         kept = utf8(committed);
-      rewrite = rewriteBefore(committed, result, view, path);
+      rewrite = rewriteBefore(committed, original, result, view, path);
       if (moved())
         return;
     }
@@ -286,14 +292,13 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
             lookBack(utf16(result.lookbackOld), utf16(result.lookbackNew), committed, view, path, 0);
         }
 
-        if (path == "space" && result.marked.empty() && endsWithSpace(utf16(result.commit)) &&
-            committed != utf16(result.commit)) {
-          rememberSpacing(utf16(result.commit), committed, view);
+        if (path == "space" && result.marked.empty() && endsWithSpace(original) && committed != original) {
+          rememberSpacing(original, committed, view);
           diagnostics.correction("autocorrected");
         }
 
         if (path == "space" && engine.mode() == InputMode::auto_ && result.marked.empty() && shownKorean &&
-            result.lookbackOld.empty() && committed == utf16(result.commit)) {
+            result.lookbackOld.empty() && committed == original) {
           std::optional<Reconversion> swap = engine.reconversion();
           if (swap && utf16(swap->old) == committed) {
             std::u16string old = utf16(swap->old);
@@ -356,7 +361,7 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
   finishApplyingResult();
 }
 
-void InputCore::finishApplyingResult() {
+GAREUM_KEY_PATH void InputCore::finishApplyingResult() {
   if (--applyingResults > 0)
     return;
   if (!deferredField)
@@ -372,7 +377,7 @@ void InputCore::finishApplyingResult() {
     diagnostics.event("staleFieldReply", activeApp);
 }
 
-void InputCore::show(const KeyResult& result, const Client& view) {
+GAREUM_KEY_PATH void InputCore::show(const KeyResult& result, const Client& view) {
   std::shared_ptr<Feedback> panel = feedback.lock();
   if (!panel)
     return;
@@ -426,7 +431,7 @@ void InputCore::show(const KeyResult& result, const Client& view) {
   panel->hide();
 }
 
-bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
+GAREUM_KEY_PATH bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
   const std::string& app = view->bundleIdentifier();
   if (!hasMarked || inline_ || !markedText || markedText->empty() || marked.empty() || privateInput() ||
       (!app.empty() && excludedApp(app)) || engine.paused() || !inlineAllowed(view) || isKeyTerminal(view) ||

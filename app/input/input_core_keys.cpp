@@ -74,11 +74,11 @@ bool InputCore::canUndoCompletion() const {
   return age <= CompletionUndo::lifetime;
 }
 
-bool InputCore::keyDown(std::uint16_t keyCode,
-                        Modifiers modifiers,
-                        bool isRepeat,
-                        bool injected,
-                        const Client& client) {
+GAREUM_KEY_PATH bool InputCore::keyDown(std::uint16_t keyCode,
+                                        Modifiers modifiers,
+                                        bool isRepeat,
+                                        bool injected,
+                                        const Client& client) {
   // The engine's state is asked many times in a key and changes only through its own operations.
   Engine::KeyHold hold(engine);
   const bool shiftTab =
@@ -203,13 +203,13 @@ bool InputCore::keyDown(std::uint16_t keyCode,
   return answer;
 }
 
-bool InputCore::keyPath(std::uint16_t keyCode,
-                        Modifiers modifiers,
-                        bool isRepeat,
-                        bool injected,
-                        const Client& view,
-                        std::optional<Command> command,
-                        bool excluded) {
+GAREUM_KEY_PATH bool InputCore::keyPath(std::uint16_t keyCode,
+                                        Modifiers modifiers,
+                                        bool isRepeat,
+                                        bool injected,
+                                        const Client& view,
+                                        std::optional<Command> command,
+                                        bool excluded) {
   const std::string app = view->bundleIdentifier();
   if (excluded || engine.paused()) {
     discardObservation();
@@ -355,7 +355,7 @@ std::optional<bool> InputCore::boundCommand(Command command,
   return std::nullopt;
 }
 
-bool InputCore::dispatch(const KeyAction& action, const Client& view) {
+GAREUM_KEY_PATH bool InputCore::dispatch(const KeyAction& action, const Client& view) {
   using Kind = KeyAction::Kind;
   switch (action.kind) {
     case Kind::text:
