@@ -71,6 +71,21 @@ T decodedAnswer(std::uint8_t value) {
 
 }  // namespace
 
+template <class Result, class Lowered>
+[[gnu::noinline]] GAREUM_KEY_PATH Result Engine::askHeld(int query,
+                                                         Lowered (*ask)(std::uint64_t, CallStatus*),
+                                                         const std::source_location& place) {
+  const bool held = holding();
+  const std::uint64_t at = changes_.load();
+  if (held && answers_[query].known && answers_[query].at == at)
+    return decodedAnswer<Result>(answers_[query].value);
+  const std::uint64_t clone = cloneHandle();
+  const Result answer = call::complete<Result>(place, [&](CallStatus* status) { return ask(clone, status); });
+  if (held)
+    answers_[query] = Answer{at, true, encodedAnswer(answer)};
+  return answer;
+}
+
 // After cloneHandle() nothing touches the object, so that another thread may drop the last reference to
 // it while the call runs; a held query keeps its answer only because the hold keeps the object alive.
 #define GAREUM_APP_CALL(name, Result, ...)                                                \
@@ -91,16 +106,7 @@ T decodedAnswer(std::uint8_t value) {
         return GAREUM_APP_CALL(name, Result, __VA_ARGS__);                                            \
       } else {                                                                                        \
         using Answered = std::conditional_t<(query > 0), types::Result, void>;                        \
-        const bool held = holding();                                                                  \
-        const std::uint64_t at = changes_.load();                                                     \
-        if (held && answers_[query].known && answers_[query].at == at)                                \
-          return decodedAnswer<Answered>(answers_[query].value);                                      \
-        const std::uint64_t clone = cloneHandle();                                                    \
-        GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                                    \
-        const Answered answer = GAREUM_APP_CALL(name, Result, __VA_ARGS__);                           \
-        if (held)                                                                                     \
-          answers_[query] = Answer{at, true, encodedAnswer(answer)};                                  \
-        return answer;                                                                                \
+        return askHeld<Answered>(query, &gareum_engine_##name, place);                                \
       }                                                                                               \
     }.template operator()<GAREUM_APP_QUERY(name)>();                                                  \
   }

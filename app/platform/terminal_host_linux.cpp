@@ -320,6 +320,14 @@ class TerminalHost {
   }
 
   GAREUM_KEY_PATH void decoded(std::vector<TerminalInput>& inputs) {
+    // A key read alone while none waits, as typing comes, is taken without passing the waiting list.
+    if (inputs.size() == 1 && waiting_.empty() && !waiting_turn_) {
+      TerminalInput input = std::move(inputs.front());
+      if (!finishing_)
+        take(input);
+      afterTaking();
+      return;
+    }
     waiting_.insert(waiting_.end(), std::make_move_iterator(inputs.begin()),
                     std::make_move_iterator(inputs.end()));
     if (!waiting_turn_)
@@ -335,6 +343,11 @@ class TerminalHost {
       waiting_.pop_front();
       take(input);
     }
+    afterTaking();
+  }
+
+  // After a key was taken: the next one waiting on a later turn, or else the drawing.
+  GAREUM_KEY_PATH void afterTaking() {
     if (finishing_)
       waiting_.clear();
     if (!waiting_.empty()) {
