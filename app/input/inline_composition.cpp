@@ -88,7 +88,7 @@ GAREUM_KEY_PATH bool InputCore::startInline(const KeyResult& result,
                                             const Client& view,
                                             std::optional<std::int64_t> at,
                                             const std::function<bool()>& current) {
-  const std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   const ClientIdentity identity = view->identity();
   std::optional<CommittedCaret> taken = std::exchange(committedCaret, std::nullopt);
   const bool usable = taken && taken->client == identity &&
@@ -227,7 +227,7 @@ GAREUM_KEY_PATH bool InputCore::startInline(const KeyResult& result,
 bool InputCore::continueInline(const KeyResult& result,
                                const Client& view,
                                const std::function<bool()>& current) {
-  const std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   const std::u16string commit = utf16(result.commit);
   const std::u16string marked = utf16(result.marked);
   auto restAfterCommit = [&](std::optional<std::int64_t> at) {

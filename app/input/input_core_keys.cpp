@@ -106,7 +106,7 @@ GAREUM_KEY_PATH bool InputCore::keyDown(std::uint16_t keyCode,
 
   updateRecording();
   const Client view = textView(client);
-  const std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
 
   if (sensitiveField()) {
     if (engine.isComposing())
@@ -210,7 +210,7 @@ GAREUM_KEY_PATH bool InputCore::keyPath(std::uint16_t keyCode,
                                         const Client& view,
                                         std::optional<Command> command,
                                         bool excluded) {
-  const std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   if (excluded || engine.paused()) {
     discardObservation();
     shiftSpace.keyDown(keyCode == KeyMap::space);

@@ -70,7 +70,7 @@ GAREUM_KEY_PATH bool InputCore::run(KeyKind kind,
   const std::uint64_t serial = keySerial;
   const std::uint64_t focus = focusEpoch;
   orphaned = false;
-  const std::string app = client->bundleIdentifier();
+  const std::string& app = client->bundleIdentifier();
 
   AdaptiveWordObservation::Action action = observedAction(kind);
   bool composing = engine.isComposing();
