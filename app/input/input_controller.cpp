@@ -68,7 +68,7 @@ GAREUM_KEY_PATH bool GareumInputController::handle(const platform::Event* event,
                                                    const std::shared_ptr<platform::Sender>& sender) {
   if (!event)
     return false;
-  std::shared_ptr<IMKClient> client = IMKClient::make(sender);
+  std::shared_ptr<IMKClient> client = clientFor(sender);
   if (!client)
     return false;
   using platform::EventType;
@@ -86,6 +86,17 @@ GAREUM_KEY_PATH bool GareumInputController::handle(const platform::Event* event,
     default:
       return false;
   }
+}
+
+GAREUM_KEY_PATH std::shared_ptr<IMKClient> GareumInputController::clientFor(
+    const std::shared_ptr<platform::Sender>& sender) {
+  // A wrapper still held holds its sender, so the sender cannot have gone and another taken its place.
+  if (std::shared_ptr<IMKClient> held = wrapper_.lock(); held && sender && sender.get() == wrapped_)
+    return held;
+  std::shared_ptr<IMKClient> made = IMKClient::make(sender);
+  wrapper_ = made;
+  wrapped_ = made ? sender.get() : nullptr;
+  return made;
 }
 
 GAREUM_KEY_PATH bool GareumInputController::keyDown(const platform::Event& event,
@@ -112,7 +123,7 @@ GAREUM_KEY_PATH bool GareumInputController::keyDown(const platform::Event& event
 
 void GareumInputController::activateServer(const std::shared_ptr<platform::Sender>& sender) {
   IMKClient::lastBundle.reset();
-  if (std::shared_ptr<IMKClient> client = IMKClient::make(sender))
+  if (std::shared_ptr<IMKClient> client = clientFor(sender))
     shell_->activate(client);
 }
 
