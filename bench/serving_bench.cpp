@@ -1,11 +1,11 @@
 // The serving program as a person types into it: Gareum started without options on a pseudo-terminal,
 // with a returning user's settings and 300 system text replacements, keys 30 ms apart, each timed from
-// the key byte written to the redrawn line read back, also at the end of a line of 2,000 characters;
-// beside it, a sentence to each by turns, the same round trip through a raw echo program, and the
-// program's processor time per key over the echo's (processor_over_echo_p50_us, _p99_us); the cold
-// start from exec to the first key on the screen, and the memory the program holds. The two typing
-// benchmarks run three times and report the median of each figure (GAREUM_SERVING_RUNS sets how often;
-// with 1 each run's figures are reported as they are).
+// the key byte written to the redrawn line read back, also at the end of a line of 2,000 characters and
+// right after a paste of as many; beside it, a sentence to each by turns, the same round trip through a
+// raw echo program, and the program's processor time per key over the echo's
+// (processor_over_echo_p50_us, _p99_us); the cold start from exec to the first key on the screen, and
+// the memory the program holds. The typing benchmarks run three times and report the median of each
+// figure (GAREUM_SERVING_RUNS sets how often; with 1 each run's figures are reported as they are).
 //
 // GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
@@ -569,14 +569,6 @@ std::optional<std::string> typeByTurns(Terminal& terminal,
   return std::nullopt;
 }
 
-// The echo program started and showing its first drawing; none when it did not.
-std::optional<Terminal> readyEcho() {
-  std::optional<Terminal> echo(echoing());
-  if (!echo->started() || !echo->readUntil(kDrawn, 0))
-    return std::nullopt;
-  return echo;
-}
-
 // How often each typing benchmark runs; the median of each figure is reported.
 int runs() {
   return environmentCount("GAREUM_SERVING_RUNS", 3);
@@ -590,6 +582,21 @@ void repeated(benchmark::internal::Benchmark* bench) {
     bench->Repetitions(runs())->ReportAggregatesOnly(true);
 }
 
+// The serving program at its prompt and the echo program beside it; false, with the error, when
+// either did not start.
+bool startBoth(benchmark::State& state, Terminal& terminal, std::optional<Terminal>& echo) {
+  if (!showsItsPrompt(terminal)) {
+    state.SkipWithError("the program did not show its prompt");
+    return false;
+  }
+  echo.emplace(echoing());
+  if (!echo->started() || !echo->readUntil(kDrawn, 0)) {
+    state.SkipWithError("the echo program did not start");
+    return false;
+  }
+  return true;
+}
+
 // Keys 30 ms apart through the serving program, from the key byte to the line drawn again, and the same
 // keys through the raw echo program, a sentence to each by turns, so that both meet the machine as it
 // is at that moment; with 1,000 keys or more (GAREUM_SERVING_ROUNDS=4) also the controller's own share
@@ -598,15 +605,9 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!showsItsPrompt(terminal)) {
-      state.SkipWithError("the program did not show its prompt");
+    std::optional<Terminal> echo;
+    if (!startBoth(state, terminal, echo))
       return;
-    }
-    std::optional<Terminal> echo = readyEcho();
-    if (!echo) {
-      state.SkipWithError("the echo program did not start");
-      return;
-    }
     double atPrompt = terminal.memory("VmHWM");
     const int rounds = environmentCount("GAREUM_SERVING_ROUNDS", 2);
     std::vector<std::string> texts;
@@ -641,50 +642,74 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
 }
 BENCHMARK(BM_KeysAtHumanPace)->Apply(repeated);
 
-// The same keys 30 ms apart at the end of a line of 2,000 characters (English words, typed back to back
-// first, each waited for), every Return typed as a space so that the line only grows, a sentence to the
-// program and to the raw echo program by turns.
+// Types the sentences at a human pace by turns into `terminal`, whose line the benchmark filled, and
+// into `echo`, every Return as a space so that the line only grows; reports their figures and quits.
+void typeOntoTheLine(benchmark::State& state, Terminal& terminal, Terminal& echo) {
+  std::vector<std::string> keys;
+  Pace::Typed own, echoed;
+  if (std::optional<std::string> error = typeByTurns(terminal, echo, sentences(), true, own, echoed, keys)) {
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  echo.send("\x03");
+  keyCounters(state, own.times);
+  processorCounters(state, own, echoed);
+  echoCounters(state, echoed, own.times);
+  if (!terminal.quit())
+    state.SkipWithError("the program did not end cleanly");
+}
+
+// 2,000 characters of English words.
+std::string longLine() {
+  const std::string_view filler = "the quick brown fox jumps over the lazy dog ";
+  std::string line;
+  while (line.size() < 2000)
+    line += filler;
+  line.resize(2000);
+  return line;
+}
+
+// The same keys 30 ms apart at the end of a line of 2,000 characters, typed back to back first, each
+// waited for.
 void BM_KeysOnALongLine(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!showsItsPrompt(terminal)) {
-      state.SkipWithError("the program did not show its prompt");
+    std::optional<Terminal> echo;
+    if (!startBoth(state, terminal, echo))
       return;
-    }
-    const std::string_view filler = "the quick brown fox jumps over the lazy dog ";
     std::vector<std::string> line;
-    for (std::size_t count = 0; count < 2000; ++count)
-      line.emplace_back(1, filler[count % filler.size()]);
+    for (char typed : longLine())
+      line.emplace_back(1, typed);
     if (!typeBackToBack(terminal, line)) {
       state.SkipWithError("a key of the long line was not drawn");
       return;
     }
-    std::optional<Terminal> echo = readyEcho();
-    if (!echo) {
-      state.SkipWithError("the echo program did not start");
-      return;
-    }
-    std::vector<std::string> keys;
-    Pace::Typed own, echoed;
-    if (std::optional<std::string> error =
-            typeByTurns(terminal, *echo, sentences(), true, own, echoed, keys)) {
-      state.SkipWithError(error->c_str());
-      return;
-    }
-    echo->send("\x03");
-    if (own.times.empty()) {
-      state.SkipWithError("a key was not drawn");
-      return;
-    }
-    keyCounters(state, own.times);
-    processorCounters(state, own, echoed);
-    echoCounters(state, echoed, own.times);
-    if (!terminal.quit())
-      state.SkipWithError("the program did not end cleanly");
+    typeOntoTheLine(state, terminal, *echo);
   }
 }
 BENCHMARK(BM_KeysOnALongLine)->Apply(repeated);
+
+// The same keys right after a paste of 2,000 characters into the line (marked as a paste, as a terminal
+// sends it), with no pause before them: whatever the program does after the paste falls on these keys,
+// in their processor time.
+void BM_KeysAfterAPaste(benchmark::State& state) {
+  Home home;
+  for (auto _ : state) {
+    Terminal terminal = serving(home.path());
+    std::optional<Terminal> echo;
+    if (!startBoth(state, terminal, echo))
+      return;
+    std::size_t from = terminal.size();
+    terminal.send("\x1b[200~" + longLine() + "\x1b[201~");
+    if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5))) {
+      state.SkipWithError("the paste was not drawn");
+      return;
+    }
+    typeOntoTheLine(state, terminal, *echo);
+  }
+}
+BENCHMARK(BM_KeysAfterAPaste)->Apply(repeated);
 
 // The memory the program holds after 3,000 words, typed as fast as it draws them.
 void BM_MemoryAfter3000Words(benchmark::State& state) {

@@ -483,21 +483,11 @@ GAREUM_KEY_PATH bool InputCore::excludedApp(std::string_view app) {
 }
 
 GAREUM_KEY_PATH const KeyMap::Bindings& InputCore::keyBindings() {
-  const std::uint64_t at = Settings::storeGeneration();
-  if (at == 0 || at != bindingsAt_) {
-    bindings_ = Settings::bindings();
-    bindingsAt_ = at;
-  }
-  return bindings_;
+  return bindings_.get(Settings::bindings);
 }
 
 GAREUM_KEY_PATH const std::string& InputCore::inlineSetting() {
-  const std::uint64_t at = Settings::storeGeneration();
-  if (at == 0 || at != inlineSettingAt_) {
-    inlineSetting_ = Settings::inlineComposition();
-    inlineSettingAt_ = at;
-  }
-  return inlineSetting_;
+  return inlineSetting_.get(Settings::inlineComposition);
 }
 
 void InputCore::toggleExclusion(const Client& client) {

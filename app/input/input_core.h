@@ -18,6 +18,7 @@
 #include "input/feedback.h"
 #include "input/field_kind.h"
 #include "input/hangul_tool.h"
+#include "input/input_core_support.h"
 #include "input/input_core_types.h"
 #include "input/latency_meter.h"
 #include "input/source_lock_rule.h"
@@ -286,14 +287,13 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   std::optional<ClientIdentity> pairingHalted;
 
  private:
-  // What excludedApp() and keyBindings() keep, with the store number they were read under (0: none).
+  // What excludedApp(), keyBindings() and inlineSetting() keep; the first with the store number it was
+  // read under (0: none).
   std::string excludedChecked_;
   bool excludedAnswer_ = false;
   std::uint64_t excludedAt_ = 0;
-  KeyMap::Bindings bindings_;
-  std::uint64_t bindingsAt_ = 0;
-  std::string inlineSetting_;
-  std::uint64_t inlineSettingAt_ = 0;
+  support::StoreKept<KeyMap::Bindings> bindings_;
+  support::StoreKept<std::string> inlineSetting_;
 
   // Session and field steps.
   void focusChangedForCompletion(bool keepPairingHalted = false);
