@@ -1,8 +1,11 @@
 // The serving program as a person types into it: Gareum started without options on a pseudo-terminal,
 // with a returning user's settings and 300 system text replacements, keys 30 ms apart, each timed from
-// the key byte written to the redrawn line read back, also at the end of a line of 2,000 characters;
-// beside it, a sentence to each by turns, the same round trip through a raw echo program; the cold start
-// from exec to the first key on the screen, and the memory the program holds.
+// the key byte written to the redrawn line read back, also at the end of a line of 2,000 characters and
+// right after a paste of as many; beside it, a sentence to each by turns, the same round trip through a
+// raw echo program, and the program's processor time per key over the echo's
+// (processor_over_echo_p50_us, _p99_us); the cold start from exec to the first key on the screen, and
+// the memory the program holds. The typing benchmarks run three times and report the median of each
+// figure (GAREUM_SERVING_RUNS sets how often; with 1 each run's figures are reported as they are).
 //
 // GAREUM_SERVING_WRAPPER (e.g. "valgrind --tool=callgrind") runs the program under another one,
 // GAREUM_SERVING_PROGRAM runs another build of it (a bundle's MacOS/Gareum), and GAREUM_SERVING_ROUNDS
@@ -31,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/property_list.h"
@@ -150,6 +154,13 @@ class Terminal {
       ::_exit(127);
     }
   }
+  Terminal(Terminal&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)),
+        fd_(std::exchange(other.fd_, -1)),
+        screen_(std::move(other.screen_)),
+        last_read_(other.last_read_) {}
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
   ~Terminal() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -399,8 +410,10 @@ void writeKeyTimes(const char* path,
   std::ofstream out(path);
   for (std::size_t index = 0; index < times.size() && index < keys.size(); ++index) {
     const std::string& key = keys[index];
-    out << (key == "\r" ? "⏎" : key == " " ? "␣" : key) << '\t' << times[index] << '\t'
-        << (index < processor.size() ? processor[index] : 0.0) << '\n';
+    out << (key == "\r"  ? "⏎"
+            : key == " " ? "␣"
+                         : key)
+        << '\t' << times[index] << '\t' << (index < processor.size() ? processor[index] : 0.0) << '\n';
   }
   if (!out)
     std::fprintf(stderr, "could not write the key times to %s\n", path);
@@ -511,6 +524,79 @@ void echoCounters(benchmark::State& state, const Pace::Typed& echo, const std::v
   state.counters["over_echo_p99_us"] = percentile(own, 0.99) - percentile(echo.times, 0.99);
 }
 
+// The program's own processor time per key, and how far its p50 and p99 lie over the echo program's,
+// typed by turns.
+void processorCounters(benchmark::State& state, const Pace::Typed& own, const Pace::Typed& echo) {
+  if (own.processor.empty())
+    return;
+  state.counters["processor_p50_us"] = percentile(own.processor, 0.50);
+  state.counters["processor_p99_us"] = percentile(own.processor, 0.99);
+  if (echo.processor.empty())
+    return;
+  state.counters["processor_over_echo_p50_us"] =
+      percentile(own.processor, 0.50) - percentile(echo.processor, 0.50);
+  state.counters["processor_over_echo_p99_us"] =
+      percentile(own.processor, 0.99) - percentile(echo.processor, 0.99);
+}
+
+// Types `texts` at a human pace, a sentence into `terminal` and the same sentence into `echo` by turns,
+// each key's share of both programs' main threads counted; the keys typed into `terminal`, or an error.
+std::optional<std::string> typeByTurns(Terminal& terminal,
+                                       Terminal& echo,
+                                       const std::vector<std::string>& texts,
+                                       bool returnAsSpace,
+                                       Pace::Typed& own,
+                                       Pace::Typed& echoed,
+                                       std::vector<std::string>& keys) {
+  Pace pace;
+  auto turn = [&](Terminal& into, Pace::Typed& typed, const std::vector<std::string>& sentence) {
+    for (const std::string& key : sentence)
+      if (!pace.type(into, key, typed, true))
+        return false;
+    pace.endTurn(into, typed, true);
+    return true;
+  };
+  for (const std::string& text : texts) {
+    std::vector<std::string> sentence = keysOf({text}, 1);
+    if (returnAsSpace)
+      std::replace(sentence.begin(), sentence.end(), std::string("\r"), std::string(" "));
+    if (!turn(terminal, own, sentence))
+      return "a key was not drawn";
+    if (!turn(echo, echoed, sentence))
+      return "the echo program did not answer";
+    keys.insert(keys.end(), sentence.begin(), sentence.end());
+  }
+  return std::nullopt;
+}
+
+// How often each typing benchmark runs; the median of each figure is reported.
+int runs() {
+  return environmentCount("GAREUM_SERVING_RUNS", 3);
+}
+
+// Runs `bench` `runs()` times; with more than one run only their statistics are reported, the median
+// of each figure among them.
+void repeated(benchmark::internal::Benchmark* bench) {
+  bench->Iterations(1)->Unit(benchmark::kMillisecond);
+  if (runs() > 1)
+    bench->Repetitions(runs())->ReportAggregatesOnly(true);
+}
+
+// The serving program at its prompt and the echo program beside it; false, with the error, when
+// either did not start.
+bool startBoth(benchmark::State& state, Terminal& terminal, std::optional<Terminal>& echo) {
+  if (!showsItsPrompt(terminal)) {
+    state.SkipWithError("the program did not show its prompt");
+    return false;
+  }
+  echo.emplace(echoing());
+  if (!echo->started() || !echo->readUntil(kDrawn, 0)) {
+    state.SkipWithError("the echo program did not start");
+    return false;
+  }
+  return true;
+}
+
 // Keys 30 ms apart through the serving program, from the key byte to the line drawn again, and the same
 // keys through the raw echo program, a sentence to each by turns, so that both meet the machine as it
 // is at that moment; with 1,000 keys or more (GAREUM_SERVING_ROUNDS=4) also the controller's own share
@@ -519,41 +605,22 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!showsItsPrompt(terminal)) {
-      state.SkipWithError("the program did not show its prompt");
+    std::optional<Terminal> echo;
+    if (!startBoth(state, terminal, echo))
       return;
-    }
-    Terminal echo = echoing();
-    if (!echo.started() || !echo.readUntil(kDrawn, 0)) {
-      state.SkipWithError("the echo program did not start");
-      return;
-    }
     double atPrompt = terminal.memory("VmHWM");
     const int rounds = environmentCount("GAREUM_SERVING_ROUNDS", 2);
-    std::vector<std::string> keys;
-    Pace pace;
-    Pace::Typed own, echoed;
-    auto turn = [&](Terminal& into, Pace::Typed& typed, const std::vector<std::string>& sentence) {
-      for (const std::string& key : sentence)
-        if (!pace.type(into, key, typed, true))
-          return false;
-      pace.endTurn(into, typed, true);
-      return true;
-    };
+    std::vector<std::string> texts;
     for (int round = 0; round < rounds; ++round)
-      for (const std::string& text : sentences()) {
-        const std::vector<std::string> sentence = keysOf({text}, 1);
-        if (!turn(terminal, own, sentence)) {
-          state.SkipWithError("a key was not drawn");
-          return;
-        }
-        if (!turn(echo, echoed, sentence)) {
-          state.SkipWithError("the echo program did not answer");
-          return;
-        }
-        keys.insert(keys.end(), sentence.begin(), sentence.end());
-      }
-    echo.send("\x03");
+      for (const std::string& text : sentences())
+        texts.push_back(text);
+    std::vector<std::string> keys;
+    Pace::Typed own, echoed;
+    if (std::optional<std::string> error = typeByTurns(terminal, *echo, texts, false, own, echoed, keys)) {
+      state.SkipWithError(error->c_str());
+      return;
+    }
+    echo->send("\x03");
     std::vector<double>& times = own.times;
     if (std::getenv("GAREUM_SERVING_SLOW_KEYS") != nullptr)
       listSlowKeys(keys, times);
@@ -562,12 +629,10 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     state.counters["first_key_us"] = times.front();
     times.erase(times.begin());
     keyCounters(state, times);
-    // The program's own processor time per key, the first key left out as above.
-    if (own.processor.size() > 1) {
+    // The first key meets a program that has only just started.
+    if (!own.processor.empty())
       own.processor.erase(own.processor.begin());
-      state.counters["processor_p50_us"] = percentile(own.processor, 0.50);
-      state.counters["processor_p99_us"] = percentile(own.processor, 0.99);
-    }
+    processorCounters(state, own, echoed);
     state.counters["peak_at_prompt_mb"] = atPrompt;
     if (!terminal.quit())
       state.SkipWithError("the program did not end cleanly");
@@ -575,40 +640,76 @@ void BM_KeysAtHumanPace(benchmark::State& state) {
     echoCounters(state, echoed, times);
   }
 }
-BENCHMARK(BM_KeysAtHumanPace)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysAtHumanPace)->Apply(repeated);
 
-// The same keys 30 ms apart at the end of a line of 2,000 characters (English words, typed back to back
-// first, each waited for), every Return typed as a space so that the line only grows.
+// Types the sentences at a human pace by turns into `terminal`, whose line the benchmark filled, and
+// into `echo`, every Return as a space so that the line only grows; reports their figures and quits.
+void typeOntoTheLine(benchmark::State& state, Terminal& terminal, Terminal& echo) {
+  std::vector<std::string> keys;
+  Pace::Typed own, echoed;
+  if (std::optional<std::string> error = typeByTurns(terminal, echo, sentences(), true, own, echoed, keys)) {
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  echo.send("\x03");
+  keyCounters(state, own.times);
+  processorCounters(state, own, echoed);
+  echoCounters(state, echoed, own.times);
+  if (!terminal.quit())
+    state.SkipWithError("the program did not end cleanly");
+}
+
+// 2,000 characters of English words.
+std::string longLine() {
+  const std::string_view filler = "the quick brown fox jumps over the lazy dog ";
+  std::string line;
+  while (line.size() < 2000)
+    line += filler;
+  line.resize(2000);
+  return line;
+}
+
+// The same keys 30 ms apart at the end of a line of 2,000 characters, typed back to back first, each
+// waited for.
 void BM_KeysOnALongLine(benchmark::State& state) {
   Home home;
   for (auto _ : state) {
     Terminal terminal = serving(home.path());
-    if (!showsItsPrompt(terminal)) {
-      state.SkipWithError("the program did not show its prompt");
+    std::optional<Terminal> echo;
+    if (!startBoth(state, terminal, echo))
       return;
-    }
-    const std::string_view filler = "the quick brown fox jumps over the lazy dog ";
     std::vector<std::string> line;
-    for (std::size_t count = 0; count < 2000; ++count)
-      line.emplace_back(1, filler[count % filler.size()]);
+    for (char typed : longLine())
+      line.emplace_back(1, typed);
     if (!typeBackToBack(terminal, line)) {
       state.SkipWithError("a key of the long line was not drawn");
       return;
     }
-    std::vector<std::string> keys = keysOf(sentences(), 1);
-    std::replace(keys.begin(), keys.end(), std::string("\r"), std::string(" "));
-    bool failed = false;
-    std::vector<double> times = typeAtPace(terminal, keys, failed);
-    if (failed || times.empty()) {
-      state.SkipWithError("a key was not drawn");
-      return;
-    }
-    keyCounters(state, times);
-    if (!terminal.quit())
-      state.SkipWithError("the program did not end cleanly");
+    typeOntoTheLine(state, terminal, *echo);
   }
 }
-BENCHMARK(BM_KeysOnALongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysOnALongLine)->Apply(repeated);
+
+// The same keys right after a paste of 2,000 characters into the line (marked as a paste, as a terminal
+// sends it), with no pause before them: whatever the program does after the paste falls on these keys,
+// in their processor time.
+void BM_KeysAfterAPaste(benchmark::State& state) {
+  Home home;
+  for (auto _ : state) {
+    Terminal terminal = serving(home.path());
+    std::optional<Terminal> echo;
+    if (!startBoth(state, terminal, echo))
+      return;
+    std::size_t from = terminal.size();
+    terminal.send("\x1b[200~" + longLine() + "\x1b[201~");
+    if (!terminal.readUntil(kDrawn, from, std::chrono::seconds(5))) {
+      state.SkipWithError("the paste was not drawn");
+      return;
+    }
+    typeOntoTheLine(state, terminal, *echo);
+  }
+}
+BENCHMARK(BM_KeysAfterAPaste)->Apply(repeated);
 
 // The memory the program holds after 3,000 words, typed as fast as it draws them.
 void BM_MemoryAfter3000Words(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "clients/adaptive_learning.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -140,9 +141,10 @@ std::error_code secureDirectory(const fs::path& path) {
 
 namespace {
 
+// The recorder is read at every key without the lock; the lock only orders its making and forgetting.
 struct SharedRecorder {
   std::mutex mutex;
-  std::shared_ptr<AdaptiveLearning> recorder;
+  std::atomic<std::shared_ptr<AdaptiveLearning>> recorder;
 };
 
 SharedRecorder& sharedRecorder() {
@@ -154,10 +156,15 @@ SharedRecorder& sharedRecorder() {
 
 std::shared_ptr<AdaptiveLearning> AdaptiveLearning::shared() {
   SharedRecorder& held = sharedRecorder();
+  if (std::shared_ptr<AdaptiveLearning> made = held.recorder.load(std::memory_order_acquire))
+    return made;
   std::lock_guard lock(held.mutex);
-  if (!held.recorder)
-    held.recorder = make(applicationDataFolder() / "SessionLearning");
-  return held.recorder;
+  std::shared_ptr<AdaptiveLearning> made = held.recorder.load(std::memory_order_acquire);
+  if (!made) {
+    made = make(applicationDataFolder() / "SessionLearning");
+    held.recorder.store(made, std::memory_order_release);
+  }
+  return made;
 }
 
 void AdaptiveLearning::resetShared() {
@@ -165,7 +172,7 @@ void AdaptiveLearning::resetShared() {
   std::shared_ptr<AdaptiveLearning> old;
   {
     std::lock_guard lock(held.mutex);
-    old = std::move(held.recorder);
+    old = held.recorder.exchange(nullptr, std::memory_order_acq_rel);
   }
 }
 
@@ -186,8 +193,11 @@ bool AdaptiveLearning::permitsRecording() const {
 }
 
 bool AdaptiveLearning::collecting() {
-  std::lock_guard guard(lock_);
-  return permitsRecording();
+  return collecting_.load(std::memory_order_acquire);
+}
+
+void AdaptiveLearning::notePermission() {
+  collecting_.store(permitsRecording(), std::memory_order_release);
 }
 
 void AdaptiveLearning::newSession() {

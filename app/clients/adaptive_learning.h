@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -99,6 +100,9 @@ class AdaptiveLearning : public std::enable_shared_from_this<AdaptiveLearning> {
   AdaptiveLearning(std::filesystem::path folder, Clock now);
 
   bool permitsRecording() const;  // with lock_ held
+  // Keeps what permitsRecording() says for collecting(), read without the lock; with lock_ held,
+  // after every change of what it depends on.
+  void notePermission();
   void scheduleFlush(std::uint64_t id);
   void flush();
   bool flushBatch(const std::vector<Pending>& batch, std::vector<Pending>& retry);
@@ -138,6 +142,7 @@ class AdaptiveLearning : public std::enable_shared_from_this<AdaptiveLearning> {
   std::string latestStatus_{noLatestStatus};
   bool servicePaused_ = false;
   bool pendingOptOut_ = false;
+  std::atomic<bool> collecting_{false};
   bool pendingPause_ = false;
 };
 

@@ -282,6 +282,7 @@ std::optional<bool> AdaptiveLearning::install(json::Value config, bool paused, s
     pending_.clear();
     ++generation_;
   }
+  notePermission();
   ++configRevision_;
   return changed;
 }
@@ -327,6 +328,7 @@ std::error_code AdaptiveLearning::configure(bool enabled,
       config_["enabled"] = false;
       pending_.clear();
       ++generation_;
+      notePermission();
     }
   }
   if (!enabled)
@@ -388,6 +390,7 @@ std::error_code AdaptiveLearning::configure(bool enabled,
     std::lock_guard guard(lock_);
     config_ = std::move(config);
     pendingOptOut_ = false;
+    notePermission();
     lastError_.clear();
     configWrite_.reset();
     ++configRevision_;
@@ -416,6 +419,7 @@ void AdaptiveLearning::pauseImmediately() {
     std::scoped_lock guard(appendLock_, lock_);
     pendingPause_ = true;
     servicePaused_ = true;
+    notePermission();
     pending_.clear();
     ++generation_;
     configWrite_.reset();
@@ -428,6 +432,7 @@ void AdaptiveLearning::resumeAfterConfirmation() {
   {
     std::lock_guard guard(lock_);
     pendingPause_ = false;
+    notePermission();
     configWrite_.reset();
     ++configRevision_;
   }

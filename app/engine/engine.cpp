@@ -10,6 +10,7 @@
 #include "engine/engine_call.h"
 #include "gareum/engine_abi.h"
 #include "platform/fatal_error.h"
+#include "platform/input_method.h"
 
 namespace gareum::app {
 
@@ -70,6 +71,21 @@ T decodedAnswer(std::uint8_t value) {
 
 }  // namespace
 
+template <class Result, class Lowered>
+[[gnu::noinline]] GAREUM_KEY_PATH Result Engine::askHeld(int query,
+                                                         Lowered (*ask)(std::uint64_t, CallStatus*),
+                                                         const std::source_location& place) {
+  const bool held = holding();
+  const std::uint64_t at = changes_.load();
+  if (held && answers_[query].known && answers_[query].at == at)
+    return decodedAnswer<Result>(answers_[query].value);
+  const std::uint64_t clone = cloneHandle();
+  const Result answer = call::complete<Result>(place, [&](CallStatus* status) { return ask(clone, status); });
+  if (held)
+    answers_[query] = Answer{at, true, encodedAnswer(answer)};
+  return answer;
+}
+
 // After cloneHandle() nothing touches the object, so that another thread may drop the last reference to
 // it while the call runs; a held query keeps its answer only because the hold keeps the object alive.
 #define GAREUM_APP_CALL(name, Result, ...)                                                \
@@ -77,31 +93,22 @@ T decodedAnswer(std::uint8_t value) {
     return gareum_engine_##name(clone, GAREUM_EACH(GAREUM_APP_PASS, __VA_ARGS__) status); \
   })
 // The body is a template so that each operation compiles only its own branch.
-#define GAREUM_APP_DEFINE_OPERATION(name, front, Result, ...)                         \
-  types::Result Engine::front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) { \
-    const std::source_location place = std::source_location::current();               \
-    call::ensureCompatible(place);                                                    \
-    return [&]<int query>() -> types::Result {                                        \
-      if constexpr (query <= 0) {                                                     \
-        if constexpr (query == 0)                                                     \
-          changes_.fetch_add(1);                                                      \
-        const std::uint64_t clone = cloneHandle();                                    \
-        GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                    \
-        return GAREUM_APP_CALL(name, Result, __VA_ARGS__);                            \
-      } else {                                                                        \
-        using Answered = std::conditional_t<(query > 0), types::Result, void>;        \
-        const bool held = holding();                                                  \
-        const std::uint64_t at = changes_.load();                                     \
-        if (held && answers_[query].known && answers_[query].at == at)                \
-          return decodedAnswer<Answered>(answers_[query].value);                      \
-        const std::uint64_t clone = cloneHandle();                                    \
-        GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                    \
-        const Answered answer = GAREUM_APP_CALL(name, Result, __VA_ARGS__);           \
-        if (held)                                                                     \
-          answers_[query] = Answer{at, true, encodedAnswer(answer)};                  \
-        return answer;                                                                \
-      }                                                                               \
-    }.template operator()<GAREUM_APP_QUERY(name)>();                                  \
+#define GAREUM_APP_DEFINE_OPERATION(name, front, Result, ...)                                         \
+  GAREUM_KEY_PATH types::Result Engine::front(GAREUM_EACH_COMMA(GAREUM_APP_PARAMETER, __VA_ARGS__)) { \
+    const std::source_location place = std::source_location::current();                               \
+    call::ensureCompatible(place);                                                                    \
+    return [&]<int query>() -> types::Result {                                                        \
+      if constexpr (query <= 0) {                                                                     \
+        if constexpr (query == 0)                                                                     \
+          changes_.fetch_add(1);                                                                      \
+        const std::uint64_t clone = cloneHandle();                                                    \
+        GAREUM_EACH(GAREUM_APP_LOWER, __VA_ARGS__)                                                    \
+        return GAREUM_APP_CALL(name, Result, __VA_ARGS__);                                            \
+      } else {                                                                                        \
+        using Answered = std::conditional_t<(query > 0), types::Result, void>;                        \
+        return askHeld<Answered>(query, &gareum_engine_##name, place);                                \
+      }                                                                                               \
+    }.template operator()<GAREUM_APP_QUERY(name)>();                                                  \
   }
 GAREUM_ENGINE_OPERATIONS(GAREUM_APP_DEFINE_OPERATION)
 
@@ -139,7 +146,7 @@ std::uint64_t Engine::create(std::string_view home, std::string_view storePath) 
       place, [&](CallStatus* status) { return gareum_engine_new(lowered_home, lowered_store_path, status); });
 }
 
-Engine::KeyHold::KeyHold(Engine& engine) : engine_(engine), opened_(false) {
+GAREUM_KEY_PATH Engine::KeyHold::KeyHold(Engine& engine) : engine_(engine), opened_(false) {
   const std::thread::id self = std::this_thread::get_id();
   std::thread::id none;
   if (engine_.holder_.load() == self || engine_.holder_.compare_exchange_strong(none, self)) {
@@ -148,18 +155,18 @@ Engine::KeyHold::KeyHold(Engine& engine) : engine_(engine), opened_(false) {
   }
 }
 
-Engine::KeyHold::~KeyHold() {
+GAREUM_KEY_PATH Engine::KeyHold::~KeyHold() {
   if (!opened_ || --engine_.holds_ > 0)
     return;
   engine_.answers_ = {};
   engine_.holder_.store(std::thread::id());
 }
 
-bool Engine::holding() const {
+GAREUM_KEY_PATH bool Engine::holding() const {
   return holder_.load() == std::this_thread::get_id();
 }
 
-std::uint64_t Engine::cloneHandle() {
+GAREUM_KEY_PATH std::uint64_t Engine::cloneHandle() {
   const std::source_location place = std::source_location::current();
   call::ensureCompatible(place);
   if (handle_ == 0)

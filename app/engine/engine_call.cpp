@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "gareum/engine_contract.h"
+#include "platform/input_method.h"
 
 namespace gareum::app::call {
 namespace {
@@ -62,7 +63,7 @@ void ensureCompatibleOnce(const std::source_location& place) {
   compatibleSeen.store(true, std::memory_order_relaxed);
 }
 
-void checkStatus(CallStatus& status, const std::source_location& place) {
+GAREUM_KEY_PATH void checkStatus(CallStatus& status, const std::source_location& place) {
   if (status.code == GAREUM_CALL_SUCCESS)
     return;
   std::string message = repairedUtf8(bytesOf(status.message));
@@ -83,13 +84,13 @@ std::uint8_t lower(bool value, const std::source_location&) {
   return value ? 1 : 0;
 }
 
-EngineBuffer lower(std::string_view text, const std::source_location& place) {
+GAREUM_KEY_PATH EngineBuffer lower(std::string_view text, const std::source_location& place) {
   if (!wire::first_utf8_defect(text))
     return bufferFromBytes(text, place);
   return bufferFromBytes(repairedUtf8(text), place);  // the engine only ever receives valid UTF-8
 }
 
-EngineBuffer bufferFromBytes(std::string_view bytes, const std::source_location& place) {
+GAREUM_KEY_PATH EngineBuffer bufferFromBytes(std::string_view bytes, const std::source_location& place) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
     platform::fatalError(
         "an argument of " + std::to_string(bytes.size()) + " bytes is too long to cross the engine boundary",
@@ -108,7 +109,20 @@ void tooLong(std::size_t size, const std::source_location& place) {
                        place);
 }
 
-void freeResult(EngineBuffer buffer, const std::source_location& place) {
+GAREUM_KEY_PATH void finishDecoding(EngineBuffer buffer,
+                                    const Reader& reader,
+                                    bool readWhole,
+                                    const std::source_location& place) {
+  if (readWhole) [[likely]] {
+    freeResult(buffer, place);
+    return;
+  }
+  std::string reason = reader.reason();
+  freeResult(buffer, place);
+  platform::fatalError(reason, place);
+}
+
+GAREUM_KEY_PATH void freeResult(EngineBuffer buffer, const std::source_location& place) {
   if (buffer.data == nullptr && buffer.capacity == 0)
     return;
   CallStatus status = freshStatus();

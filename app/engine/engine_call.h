@@ -85,16 +85,19 @@ void freeResult(EngineBuffer buffer, const std::source_location& place);
 
 // A result from its crossing form. A buffer is read exactly to its end, freed, and then any defect in
 // it stops the process.
+// The end of every decoding: the buffer freed, then the process stopped when `reader` found a defect.
+void finishDecoding(EngineBuffer buffer,
+                    const Reader& reader,
+                    bool readWhole,
+                    const std::source_location& place);
+
 template <class T>
 struct Lift {
   static T from(EngineBuffer buffer, const std::source_location& place) {
     T value{};
     Reader reader(bytesOf(buffer));
     bool read_whole = decode(reader, value);
-    std::string reason = reader.reason();
-    freeResult(buffer, place);
-    if (!read_whole)
-      platform::fatalError(reason, place);
+    finishDecoding(buffer, reader, read_whole, place);
     return value;
   }
 };

@@ -2,9 +2,12 @@
 #include "input/diagnostics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
+#include "platform/input_method.h"
 #include "platform/main_queue.h"
 
 namespace gareum::app {
@@ -35,7 +38,7 @@ Diagnostics::Histogram unsignedBuckets(const Diagnostics::Latency* latency) {
 
 std::optional<std::string> Diagnostics::recordedDay;
 
-void Diagnostics::Latency::record(std::int64_t micros) {
+GAREUM_KEY_PATH void Diagnostics::Latency::record(std::int64_t micros) {
   std::size_t index = 0;
   while (index < bounds.size() && bounds[index] < micros)
     ++index;
@@ -73,7 +76,7 @@ Diagnostics::App& Diagnostics::appEntry(std::string_view app) {
   return found->second;
 }
 
-void Diagnostics::key(std::string_view app) {
+GAREUM_KEY_PATH void Diagnostics::key(std::string_view app) {
   snapshot.keys = plus(snapshot.keys, 1);
   App& entry = appEntry(app);
   entry.keys = plus(entry.keys, 1);
@@ -112,8 +115,11 @@ void Diagnostics::event(std::string_view name, std::string_view app) {
   dirty = true;
 }
 
-void Diagnostics::source(std::int64_t state) {
-  add(snapshot.sources, "state " + std::to_string(state));
+GAREUM_KEY_PATH void Diagnostics::source(std::int64_t state) {
+  // Counted at every key: the name is made on the stack.
+  char name[32] = "state ";
+  auto [end, error] = std::to_chars(name + 6, std::end(name), state);
+  add(snapshot.sources, std::string_view(name, static_cast<std::size_t>(end - name)));
   dirty = true;
 }
 
@@ -127,7 +133,7 @@ void Diagnostics::failure() {
   dirty = true;
 }
 
-void Diagnostics::latency(std::uint64_t nanoseconds, std::uint64_t waiting) {
+GAREUM_KEY_PATH void Diagnostics::latency(std::uint64_t nanoseconds, std::uint64_t waiting) {
   snapshot.latency.record(static_cast<std::int64_t>(nanoseconds / 1000));
   if (!snapshot.own)
     snapshot.own.emplace();

@@ -70,7 +70,7 @@ bool InputCore::completionEligible(const Client& client) {
   if (app.empty() || !listed(Settings::tabCompletionApps(), app) ||
       Settings::tabCompletionHalted().count(app) || CompletionRules::excluded(app) || client->isRestricted())
     return false;
-  if (field != FieldKind::standard || listed(AppProfile::keyTerminals(), app))
+  if (field != FieldKind::standard || hostLists(app).keyTerminal)
     return false;
   if (!isActive(client) || privateInput() || isExcluded(client))
     return false;

@@ -41,33 +41,35 @@ bool asciiWithDigit(std::u16string_view text) {
 
 }  // namespace
 
-bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
-  if (listed(AppProfile::keyTerminals(), app))
+GAREUM_KEY_PATH bool InputHostPolicy::inline_(std::string_view setting, bool refused) const {
+  const HostLists& lists = hostLists(app);
+  if (lists.keyTerminal)
     return true;
   if (refused)
     return false;
   FieldKind kind = fieldKnown ? field : FieldKind(FieldKind::unknown);
   if (kind == FieldKind::unknown || kind == FieldKind::grid || kind == FieldKind::secure)
     return false;
-  if (listed(AppProfile::xtermHosts(), app) && !fieldKnown)
+  if (lists.xtermHost && !fieldKnown)
     return false;
   if (setting == "all") {
     if (kind == FieldKind::search || kind == FieldKind::terminal)
       return true;
-    return !listed(AppProfile::remote(), app) && !listed(AppProfile::compositionHosts(), app);
+    return !lists.remote && !lists.compositionHost;
   }
   if (setting == "search")
     return kind == FieldKind::search;
   return false;
 }
 
-bool InputCore::inlineAllowed(const Client& view) {
+GAREUM_KEY_PATH bool InputCore::inlineAllowed(const Client& view) {
   const std::string& app = view->bundleIdentifier();
-  return InputHostPolicy{app, field, fieldKnown}.inline_(Settings::inlineComposition(),
-                                                         inlineRefused.count(app) > 0);
+  return InputHostPolicy{app, field, fieldKnown}.inline_(inlineSetting(), inlineRefused.count(app) > 0);
 }
 
-bool InputCore::applyInline(const KeyResult& result, const Client& view, std::optional<std::int64_t> at) {
+GAREUM_KEY_PATH bool InputCore::applyInline(const KeyResult& result,
+                                            const Client& view,
+                                            std::optional<std::int64_t> at) {
   if (result.commit.empty() && !result.marked.empty() && promoteMarked(result.marked, view))
     return true;
   const std::uint64_t serial = keySerial, focus = focusEpoch;
@@ -82,11 +84,11 @@ bool InputCore::applyInline(const KeyResult& result, const Client& view, std::op
   return inline_ ? continueInline(result, view, current) : startInline(result, view, at, current);
 }
 
-bool InputCore::startInline(const KeyResult& result,
-                            const Client& view,
-                            std::optional<std::int64_t> at,
-                            const std::function<bool()>& current) {
-  const std::string app = view->bundleIdentifier();
+GAREUM_KEY_PATH bool InputCore::startInline(const KeyResult& result,
+                                            const Client& view,
+                                            std::optional<std::int64_t> at,
+                                            const std::function<bool()>& current) {
+  const std::string& app = view->bundleIdentifier();
   const ClientIdentity identity = view->identity();
   std::optional<CommittedCaret> taken = std::exchange(committedCaret, std::nullopt);
   const bool usable = taken && taken->client == identity &&
@@ -225,7 +227,7 @@ bool InputCore::startInline(const KeyResult& result,
 bool InputCore::continueInline(const KeyResult& result,
                                const Client& view,
                                const std::function<bool()>& current) {
-  const std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
   const std::u16string commit = utf16(result.commit);
   const std::u16string marked = utf16(result.marked);
   auto restAfterCommit = [&](std::optional<std::int64_t> at) {

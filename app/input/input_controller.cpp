@@ -64,11 +64,11 @@ std::uint64_t GareumInputController::recognizedEvents(const std::shared_ptr<plat
   return eventMask;
 }
 
-bool GareumInputController::handle(const platform::Event* event,
-                                   const std::shared_ptr<platform::Sender>& sender) {
+GAREUM_KEY_PATH bool GareumInputController::handle(const platform::Event* event,
+                                                   const std::shared_ptr<platform::Sender>& sender) {
   if (!event)
     return false;
-  std::shared_ptr<IMKClient> client = IMKClient::make(sender);
+  std::shared_ptr<IMKClient> client = clientFor(sender);
   if (!client)
     return false;
   using platform::EventType;
@@ -88,7 +88,19 @@ bool GareumInputController::handle(const platform::Event* event,
   }
 }
 
-bool GareumInputController::keyDown(const platform::Event& event, const std::shared_ptr<IMKClient>& client) {
+GAREUM_KEY_PATH std::shared_ptr<IMKClient> GareumInputController::clientFor(
+    const std::shared_ptr<platform::Sender>& sender) {
+  // A wrapper still held holds its sender, so the sender cannot have gone and another taken its place.
+  if (std::shared_ptr<IMKClient> held = wrapper_.lock(); held && sender && sender.get() == wrapped_)
+    return held;
+  std::shared_ptr<IMKClient> made = IMKClient::make(sender);
+  wrapper_ = made;
+  wrapped_ = made ? sender.get() : nullptr;
+  return made;
+}
+
+GAREUM_KEY_PATH bool GareumInputController::keyDown(const platform::Event& event,
+                                                    const std::shared_ptr<IMKClient>& client) {
   std::uint64_t start = uptimeNanoseconds();
   IMKClient::waited = 0;
   InputCore& core = *shell_->core;
@@ -111,7 +123,7 @@ bool GareumInputController::keyDown(const platform::Event& event, const std::sha
 
 void GareumInputController::activateServer(const std::shared_ptr<platform::Sender>& sender) {
   IMKClient::lastBundle.reset();
-  if (std::shared_ptr<IMKClient> client = IMKClient::make(sender))
+  if (std::shared_ptr<IMKClient> client = clientFor(sender))
     shell_->activate(client);
 }
 

@@ -76,8 +76,14 @@ class GareumInputController final : public platform::InputController {
 
  private:
   bool keyDown(const platform::Event& event, const std::shared_ptr<IMKClient>& client);
+  // The sender's wrapper for an event: the one made for an earlier event while something still holds
+  // it (a wrapper keeps nothing of its own), else a new one; none unless it is a text-input client.
+  std::shared_ptr<IMKClient> clientFor(const std::shared_ptr<platform::Sender>& sender);
 
   std::shared_ptr<ControllerShell> shell_;
+  // The last wrapper made, held weakly so that it keeps no document alive, and its sender.
+  std::weak_ptr<IMKClient> wrapper_;
+  const platform::Sender* wrapped_ = nullptr;
 };
 
 }  // namespace gareum::app

@@ -30,7 +30,7 @@ InputCore::InputCore(Engine& engine) : engine(engine), currentMode(engine.mode()
   engine.setDeletedChoiceReserved(true);
 }
 
-bool InputCore::isActive(const Client& client) const {
+GAREUM_KEY_PATH bool InputCore::isActive(const Client& client) const {
   return client && activeField && activeField->client->identity() == client->identity();
 }
 
@@ -65,23 +65,22 @@ void InputCore::discardAdaptiveObservation() {
 
 // --- Who may read the document.
 
-InputCore::Client InputCore::textView(const Client& client) const {
+GAREUM_KEY_PATH InputCore::Client InputCore::textView(const Client& client) const {
   if (!client || client->isRestricted())
     return client;
   const std::string& app = client->bundleIdentifier();
   bool readable = !privateInput() && (field == FieldKind::standard || field == FieldKind::search) &&
-                  !listed(AppProfile::keyTerminals(), app) &&
-                  (!listed(AppProfile::xtermHosts(), app) || fieldKnown);
+                  !hostLists(app).keyTerminal && (!hostLists(app).xtermHost || fieldKnown);
   if (readable)
     return client;
   return std::make_shared<RestrictedInput>(client);
 }
 
-bool InputCore::sensitiveField() const {
+GAREUM_KEY_PATH bool InputCore::sensitiveField() const {
   return secureInput() || field == FieldKind::secure || systemMode == SystemMode::password;
 }
 
-bool InputCore::privateInput() const {
+GAREUM_KEY_PATH bool InputCore::privateInput() const {
   return sensitiveField() || privateComposition;
 }
 
@@ -89,9 +88,9 @@ bool InputCore::proofreadingAllowed() const {
   if (privateInput() || engine.paused() || engine.isComposing() || hasMarked || choice || !activeField)
     return false;
   const std::string& app = activeField->app;
-  if (listed(AppProfile::keyTerminals(), app) || field == FieldKind::terminal)
+  if (hostLists(app).keyTerminal || field == FieldKind::terminal)
     return false;
-  if (listed(AppProfile::xtermHosts(), app) && !fieldKnown)
+  if (hostLists(app).xtermHost && !fieldKnown)
     return false;
   return field == FieldKind::standard || field == FieldKind::search;
 }
@@ -124,7 +123,7 @@ void InputCore::focusChangedForCompletion(bool keepPairingHalted) {
   endCompletion(true);
 }
 
-void InputCore::endCompletion(bool undo) {
+GAREUM_KEY_PATH void InputCore::endCompletion(bool undo) {
   ++completionRequest;
   if (proposal) {
     int token = proposal->token;
@@ -136,7 +135,7 @@ void InputCore::endCompletion(bool undo) {
     completionUndo.reset();
 }
 
-void InputCore::resetTaps() {
+GAREUM_KEY_PATH void InputCore::resetTaps() {
   for (auto& [key, tap] : taps)
     tap.reset();
 }
@@ -201,8 +200,8 @@ void InputCore::activate(const Client& client, bool capsLocked) {
 
   choice.reset();
 
-  if (listed(AppProfile::xtermHosts(), app) && Settings::inlineComposition() == "all" &&
-      !accessibilityTrusted() && untrustedNotice.insert(app).second) {
+  if (hostLists(app).xtermHost && Settings::inlineComposition() == "all" && !accessibilityTrusted() &&
+      untrustedNotice.insert(app).second) {
     notice("손쉬운 사용 허용이 없어 이 앱의 터미널은 밑줄로 칩니다 · 시스템 설정에서 가름을 다시 허용",
            client);
   }
@@ -304,7 +303,7 @@ void InputCore::pointerFocusChanged(const Client& client) {
   focusChangedForCompletion();
   ++proofreadingEpoch;
   engine.setCaretText("");
-  if (listed(AppProfile::xtermHosts(), client->bundleIdentifier())) {
+  if (hostLists(client->bundleIdentifier()).xtermHost) {
     field = FieldKind::unknown;
     fieldKnown = false;
   }
@@ -429,7 +428,7 @@ void InputCore::fieldChanged(FieldKind kind) {
 
 // --- Privacy and learning.
 
-void InputCore::updateRecording() {
+GAREUM_KEY_PATH void InputCore::updateRecording() {
   if (!engine.isComposing())
     privateComposition = false;
   if (sensitiveField())
@@ -467,9 +466,28 @@ void InputCore::reinsertKept(const Client& client) {
   }
 }
 
-bool InputCore::isExcluded(const Client& client) {
+GAREUM_KEY_PATH bool InputCore::isExcluded(const Client& client) {
   const std::string& app = client->bundleIdentifier();
-  return !app.empty() && Settings::listedInExcludedApps(app);
+  return !app.empty() && excludedApp(app);
+}
+
+GAREUM_KEY_PATH bool InputCore::excludedApp(std::string_view app) {
+  // The store number is taken before the read: a change meanwhile gives a new number.
+  const std::uint64_t at = Settings::storeGeneration();
+  if (at != 0 && at == excludedAt_ && excludedChecked_ == app)
+    return excludedAnswer_;
+  excludedAnswer_ = Settings::listedInExcludedApps(app);
+  excludedChecked_.assign(app);
+  excludedAt_ = at;
+  return excludedAnswer_;
+}
+
+GAREUM_KEY_PATH const KeyMap::Bindings& InputCore::keyBindings() {
+  return bindings_.get(Settings::bindings);
+}
+
+GAREUM_KEY_PATH const std::string& InputCore::inlineSetting() {
+  return inlineSetting_.get(Settings::inlineComposition);
 }
 
 void InputCore::toggleExclusion(const Client& client) {

@@ -18,6 +18,7 @@
 #include "input/feedback.h"
 #include "input/field_kind.h"
 #include "input/hangul_tool.h"
+#include "input/input_core_support.h"
 #include "input/input_core_types.h"
 #include "input/latency_meter.h"
 #include "input/source_lock_rule.h"
@@ -286,6 +287,14 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   std::optional<ClientIdentity> pairingHalted;
 
  private:
+  // What excludedApp(), keyBindings() and inlineSetting() keep; the first with the store number it was
+  // read under (0: none).
+  std::string excludedChecked_;
+  bool excludedAnswer_ = false;
+  std::uint64_t excludedAt_ = 0;
+  support::StoreKept<KeyMap::Bindings> bindings_;
+  support::StoreKept<std::string> inlineSetting_;
+
   // Session and field steps.
   void focusChangedForCompletion(bool keepPairingHalted = false);
   void endCompletion(bool undo);
@@ -303,7 +312,9 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void show(const KeyResult& result, const Client& view);
   bool promoteMarked(const std::string& marked, const Client& view);
   void finishApplyingResult();
+  // `original` is the commit as the engine gave it, `committed` as corrected.
   std::optional<SpanReplacement> rewriteBefore(const std::u16string& committed,
+                                               const std::u16string& original,
                                                const KeyResult& result,
                                                const Client& view,
                                                std::string_view path);
@@ -324,6 +335,11 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   void dropMovedReservation(const Client& client);
   bool isKeyTerminal(const Client& client);
   bool adaptiveAllowed(const Client& client);
+  // Settings::listedInExcludedApps(app), Settings::bindings() and Settings::inlineComposition(), kept
+  // until the store changes: a key asks the first and the last several times, and copies the second.
+  bool excludedApp(std::string_view app);
+  const KeyMap::Bindings& keyBindings();
+  const std::string& inlineSetting();
   void observeAfter(const KeyResult& result, const Client& client, std::uint64_t serial, std::uint64_t focus);
 
   // Commands, modes and switching.

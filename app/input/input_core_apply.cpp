@@ -43,6 +43,7 @@ std::string modeBadge(InputMode mode) {
 }  // namespace
 
 std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& committed,
+                                                        const std::u16string& original,
                                                         const KeyResult& result,
                                                         const Client& view,
                                                         std::string_view path) {
@@ -59,10 +60,10 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
     return std::nullopt;
   std::int64_t at = *caret;
   const std::string& app = view->bundleIdentifier();
-  bool allowed = !choice && !privateInput() && (app.empty() || !Settings::listedInExcludedApps(app));
+  bool allowed = !choice && !privateInput() && (app.empty() || !excludedApp(app));
 
   // A text replacement whose shortcut begins before the word.
-  if (path == "space" && committed == utf16(result.commit) && allowed && Settings::textReplacement() &&
+  if (path == "space" && committed == original && allowed && Settings::textReplacement() &&
       endsWithSpace(committed)) {
     std::u16string word = withoutTrailingSpace(committed);
     std::optional<std::u16string> before;
@@ -115,7 +116,10 @@ std::optional<SpanReplacement> InputCore::rewriteBefore(const std::u16string& co
                          fix->label, !spaceFlag};
 }
 
-void InputCore::apply(const KeyResult& result, const Client& client, std::string_view path, bool announce) {
+GAREUM_KEY_PATH void InputCore::apply(const KeyResult& result,
+                                      const Client& client,
+                                      std::string_view path,
+                                      bool announce) {
   ++applyingResults;
   const Client view = textView(client);
   const std::uint64_t serial = keySerial;
@@ -129,13 +133,15 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
   auto moved = [&] { return keySerial != serial || focusEpoch != focus; };
 
   [&] {
-    std::u16string committed = utf16(result.commit);
+    // The commit as the engine gave it, and as corrected below.
+    const std::u16string original = utf16(result.commit);
+    std::u16string committed = original;
     std::optional<SpanReplacement> rewrite;
     if (!result.failed && !result.commit.empty() && view) {
       committed = spacingText(committed, view, true);
       if (path == "focus" && !privateInput())
         kept = utf8(committed);
-      rewrite = rewriteBefore(committed, result, view, path);
+      rewrite = rewriteBefore(committed, original, result, view, path);
       if (moved())
         return;
     }
@@ -286,14 +292,13 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
             lookBack(utf16(result.lookbackOld), utf16(result.lookbackNew), committed, view, path, 0);
         }
 
-        if (path == "space" && result.marked.empty() && endsWithSpace(utf16(result.commit)) &&
-            committed != utf16(result.commit)) {
-          rememberSpacing(utf16(result.commit), committed, view);
+        if (path == "space" && result.marked.empty() && endsWithSpace(original) && committed != original) {
+          rememberSpacing(original, committed, view);
           diagnostics.correction("autocorrected");
         }
 
         if (path == "space" && engine.mode() == InputMode::auto_ && result.marked.empty() && shownKorean &&
-            result.lookbackOld.empty() && committed == utf16(result.commit)) {
+            result.lookbackOld.empty() && committed == original) {
           std::optional<Reconversion> swap = engine.reconversion();
           if (swap && utf16(swap->old) == committed) {
             std::u16string old = utf16(swap->old);
@@ -356,7 +361,7 @@ void InputCore::apply(const KeyResult& result, const Client& client, std::string
   finishApplyingResult();
 }
 
-void InputCore::finishApplyingResult() {
+GAREUM_KEY_PATH void InputCore::finishApplyingResult() {
   if (--applyingResults > 0)
     return;
   if (!deferredField)
@@ -372,7 +377,7 @@ void InputCore::finishApplyingResult() {
     diagnostics.event("staleFieldReply", activeApp);
 }
 
-void InputCore::show(const KeyResult& result, const Client& view) {
+GAREUM_KEY_PATH void InputCore::show(const KeyResult& result, const Client& view) {
   std::shared_ptr<Feedback> panel = feedback.lock();
   if (!panel)
     return;
@@ -383,7 +388,6 @@ void InputCore::show(const KeyResult& result, const Client& view) {
   std::optional<bool> hybrid = engine.hybridKorean();
   if (!hybrid)
     announcedHybrid.reset();
-  CaretPlace near = caretOf(view);
 
   if (!result.marked.empty()) {
     std::string preview = result.marked;
@@ -393,44 +397,45 @@ void InputCore::show(const KeyResult& result, const Client& view) {
       std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
       std::string hint = "교정 · ";
       hint += candidateKey ? "Space 확정 후 " + candidateKey->label() + " 원문 복원" : "Space 확정";
-      panel->showCandidate(preview, hint, near);
+      panel->showCandidate(preview, hint, caretOf(view));
       return;
     }
-    std::string window = Settings::candidateWindow();
-    if (!result.alternative.empty() && result.alternative != result.marked &&
-        (window == "always" || (window != "never" && result.uncertain))) {
-      // The keys that take the alternative: ";" in automatic mode, and the candidate command's binding.
-      std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
-      std::string keys;
-      if (Settings::semicolon() && engine.mode() == InputMode::auto_)
-        keys = ";";
-      if (candidateKey)
-        keys += (keys.empty() ? "" : " / ") + candidateKey->label();
-      std::string hint = result.label.empty() ? "" : result.label + " · ";
-      hint += keys + (keys.empty() ? "→ " : " → ") + result.alternative + "   Space 확정";
-      panel->showCandidate(result.marked, hint, near);
-      return;
+    if (!result.alternative.empty() && result.alternative != result.marked) {
+      std::string window = Settings::candidateWindow();
+      if (window == "always" || (window != "never" && result.uncertain)) {
+        // The keys that take the alternative: ";" in automatic mode, and the candidate command's binding.
+        std::optional<KeyBinding> candidateKey = Settings::binding(Command::candidate);
+        std::string keys;
+        if (Settings::semicolon() && engine.mode() == InputMode::auto_)
+          keys = ";";
+        if (candidateKey)
+          keys += (keys.empty() ? "" : " / ") + candidateKey->label();
+        std::string hint = result.label.empty() ? "" : result.label + " · ";
+        hint += keys + (keys.empty() ? "→ " : " → ") + result.alternative + "   Space 확정";
+        panel->showCandidate(result.marked, hint, caretOf(view));
+        return;
+      }
     }
     panel->hide();
     return;
   }
   if (std::optional<bool> reserved = engine.reserved()) {
-    panel->showNotice(*reserved ? "다음 단어 한글" : "다음 단어 영문", near, true);
+    panel->showNotice(*reserved ? "다음 단어 한글" : "다음 단어 영문", caretOf(view), true);
     return;
   }
   if (hybrid && Settings::modeNotice() && announcedHybrid != hybrid) {
     announcedHybrid = hybrid;
-    panel->showNotice(*hybrid ? "반자동 · 한글 우선" : "반자동 · 영문 우선", near, false);
+    panel->showNotice(*hybrid ? "반자동 · 한글 우선" : "반자동 · 영문 우선", caretOf(view), false);
     return;
   }
   panel->hide();
 }
 
-bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
+GAREUM_KEY_PATH bool InputCore::promoteMarked(const std::string& marked, const Client& view) {
   const std::string& app = view->bundleIdentifier();
   if (!hasMarked || inline_ || !markedText || markedText->empty() || marked.empty() || privateInput() ||
-      (!app.empty() && Settings::listedInExcludedApps(app)) || engine.paused() || !inlineAllowed(view) ||
-      isKeyTerminal(view) || (nativeEditPending && field != FieldKind::search))
+      (!app.empty() && excludedApp(app)) || engine.paused() || !inlineAllowed(view) || isKeyTerminal(view) ||
+      (nativeEditPending && field != FieldKind::search))
     return false;
   std::u16string text = utf16(*markedText);
   std::optional<Range> range = view->markedRange();

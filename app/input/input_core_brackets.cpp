@@ -28,8 +28,10 @@ std::optional<char16_t> closingOf(char16_t open) {
 
 }  // namespace
 
-std::optional<bool> InputCore::pairedKey(const KeyAction& action, bool isRepeat, const Client& client) {
-  const std::string app = client->bundleIdentifier();
+GAREUM_KEY_PATH std::optional<bool> InputCore::pairedKey(const KeyAction& action,
+                                                         bool isRepeat,
+                                                         const Client& client) {
+  const std::string& app = client->bundleIdentifier();
   if (!Settings::pairedBrackets() || !listed(Settings::pairedBracketApps(), app) ||
       pairingHalted == client->identity() || CompletionRules::excluded(app) ||
       Settings::keyboard() != KeyboardKind::dubeolsik || privateInput() || isExcluded(client) ||
@@ -130,8 +132,8 @@ std::optional<bool> InputCore::pairedKey(const KeyAction& action, bool isRepeat,
   return true;
 }
 
-bool InputCore::passesTerminalKey(const KeyAction& action, const Client& client) {
-  const std::string app = client->bundleIdentifier();
+GAREUM_KEY_PATH bool InputCore::passesTerminalKey(const KeyAction& action, const Client& client) {
+  const std::string& app = client->bundleIdentifier();
   bool terminal = isKeyTerminal(client) || (terminalHosts().count(app) && !fieldKnown);
   if (!terminal || engine.keyboard() != KeyboardKind::dubeolsik || engine.reserved() ||
       engine.isComposing() || hasMarked || inline_) {

@@ -47,7 +47,7 @@ std::u16string InputCore::spacingText(const std::u16string& committed, const Cli
   if ((!spacing && !autocorrect && !replacing) || privateInput())
     return committed;
   const std::string& app = client->bundleIdentifier();
-  if ((!app.empty() && Settings::listedInExcludedApps(app)) || unspacedWords.count(word))
+  if ((!app.empty() && excludedApp(app)) || unspacedWords.count(word))
     return committed;
 
   std::string result = utf8(committed);
@@ -135,7 +135,7 @@ void InputCore::lookBack(const std::u16string& old,
                          std::string_view path,
                          int attempt) {
   std::string app = client->bundleIdentifier();
-  if (!Settings::lookback() || privateInput() || Settings::listedInExcludedApps(app)) {
+  if (!Settings::lookback() || privateInput() || excludedApp(app)) {
     engine.forgetLookback();
     return;
   }

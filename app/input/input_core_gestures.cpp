@@ -80,8 +80,8 @@ void InputCore::capsReleased(double at, const Client& client) {
 }
 
 bool InputCore::switchKeyFromTap(const std::string& app, const Client& client) {
-  if (!Settings::shiftSpace() || app.empty() || Settings::listedInExcludedApps(app) ||
-      listed(AppProfile::remote(), app) || sensitiveField() || engine.paused() || choice ||
+  if (!Settings::shiftSpace() || app.empty() || excludedApp(app) || hostLists(app).remote ||
+      sensitiveField() || engine.paused() || choice ||
       KeyMap::command(KeyMap::space, true, false, false, false, Settings::bindings()))
     return false;
   Client view = client ? textView(client) : nullptr;

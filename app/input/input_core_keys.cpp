@@ -74,11 +74,11 @@ bool InputCore::canUndoCompletion() const {
   return age <= CompletionUndo::lifetime;
 }
 
-bool InputCore::keyDown(std::uint16_t keyCode,
-                        Modifiers modifiers,
-                        bool isRepeat,
-                        bool injected,
-                        const Client& client) {
+GAREUM_KEY_PATH bool InputCore::keyDown(std::uint16_t keyCode,
+                                        Modifiers modifiers,
+                                        bool isRepeat,
+                                        bool injected,
+                                        const Client& client) {
   // The engine's state is asked many times in a key and changes only through its own operations.
   Engine::KeyHold hold(engine);
   const bool shiftTab =
@@ -106,7 +106,7 @@ bool InputCore::keyDown(std::uint16_t keyCode,
 
   updateRecording();
   const Client view = textView(client);
-  const std::string app = view->bundleIdentifier();
+  const std::string& app = view->bundleIdentifier();
 
   if (sensitiveField()) {
     if (engine.isComposing())
@@ -151,9 +151,8 @@ bool InputCore::keyDown(std::uint16_t keyCode,
   const bool shift = modifiers.contains(Modifiers::shift), control = modifiers.contains(Modifiers::control),
              option = modifiers.contains(Modifiers::option),
              commandKey = modifiers.contains(Modifiers::command);
-  const Settings::Bindings bindings = Settings::bindings();
   const std::optional<Command> command =
-      KeyMap::command(keyCode, shift, control, option, commandKey, bindings);
+      KeyMap::command(keyCode, shift, control, option, commandKey, keyBindings());
   endCompletion(command != Command::undoCompletion);
 
   const bool plainSpace =
@@ -204,14 +203,14 @@ bool InputCore::keyDown(std::uint16_t keyCode,
   return answer;
 }
 
-bool InputCore::keyPath(std::uint16_t keyCode,
-                        Modifiers modifiers,
-                        bool isRepeat,
-                        bool injected,
-                        const Client& view,
-                        std::optional<Command> command,
-                        bool excluded) {
-  const std::string app = view->bundleIdentifier();
+GAREUM_KEY_PATH bool InputCore::keyPath(std::uint16_t keyCode,
+                                        Modifiers modifiers,
+                                        bool isRepeat,
+                                        bool injected,
+                                        const Client& view,
+                                        std::optional<Command> command,
+                                        bool excluded) {
+  const std::string& app = view->bundleIdentifier();
   if (excluded || engine.paused()) {
     discardObservation();
     shiftSpace.keyDown(keyCode == KeyMap::space);
@@ -356,7 +355,7 @@ std::optional<bool> InputCore::boundCommand(Command command,
   return std::nullopt;
 }
 
-bool InputCore::dispatch(const KeyAction& action, const Client& view) {
+GAREUM_KEY_PATH bool InputCore::dispatch(const KeyAction& action, const Client& view) {
   using Kind = KeyAction::Kind;
   switch (action.kind) {
     case Kind::text:
@@ -365,7 +364,7 @@ bool InputCore::dispatch(const KeyAction& action, const Client& view) {
         dropMovedReservation(view);
         if (Settings::caretContext())
           readCaretText(view);
-        if (listed(AppProfile::xtermHosts(), view->bundleIdentifier()))
+        if (hostLists(view->bundleIdentifier()).xtermHost)
           checkField();
       }
       return run(KeyKind::text, std::string(1, action.raw), std::string(1, action.key), view);

@@ -53,21 +53,24 @@ AdaptiveWordObservation::Action observedAction(KeyKind kind) {
 
 }  // namespace
 
-bool InputCore::isKeyTerminal(const Client& client) {
-  return listed(AppProfile::keyTerminals(), client->bundleIdentifier()) || field == FieldKind::terminal;
+GAREUM_KEY_PATH bool InputCore::isKeyTerminal(const Client& client) {
+  return hostLists(client->bundleIdentifier()).keyTerminal || field == FieldKind::terminal;
 }
 
-bool InputCore::adaptiveAllowed(const Client& client) {
+GAREUM_KEY_PATH bool InputCore::adaptiveAllowed(const Client& client) {
   return adaptiveEnabled() && !privateInput() && !Settings::learningPaused() && !engine.paused() &&
          !isExcluded(client);
 }
 
-bool InputCore::run(KeyKind kind, const std::string& raw, const std::string& key, const Client& client) {
+GAREUM_KEY_PATH bool InputCore::run(KeyKind kind,
+                                    const std::string& raw,
+                                    const std::string& key,
+                                    const Client& client) {
   updateRecording();
   const std::uint64_t serial = keySerial;
   const std::uint64_t focus = focusEpoch;
   orphaned = false;
-  const std::string app = client->bundleIdentifier();
+  const std::string& app = client->bundleIdentifier();
 
   AdaptiveWordObservation::Action action = observedAction(kind);
   bool composing = engine.isComposing();
@@ -193,10 +196,10 @@ bool InputCore::run(KeyKind kind, const std::string& raw, const std::string& key
   return false;
 }
 
-void InputCore::observeAfter(const KeyResult& result,
-                             const Client& client,
-                             std::uint64_t serial,
-                             std::uint64_t focus) {
+GAREUM_KEY_PATH void InputCore::observeAfter(const KeyResult& result,
+                                             const Client& client,
+                                             std::uint64_t serial,
+                                             std::uint64_t focus) {
   auto unchanged = [this, serial, focus] { return keySerial == serial && focusEpoch == focus; };
   AdaptiveWordObservation& observer = adaptiveObservation();
   if (!unchanged() || !adaptiveAllowed(client)) {
@@ -243,7 +246,7 @@ void InputCore::observeAfter(const KeyResult& result,
     auto still = [&] {
       return core->keySerial == serial && core->focusEpoch == focus &&
              core->adaptiveGeneration == generation && core->isActive(client) &&
-             core->adaptiveAllowed(client) && !Settings::listedInExcludedApps(client->bundleIdentifier());
+             core->adaptiveAllowed(client) && !core->excludedApp(client->bundleIdentifier());
     };
     if (!still())
       return;

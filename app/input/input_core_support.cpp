@@ -2,6 +2,7 @@
 #include "input/input_core_support.h"
 
 #include "platform/characters.h"
+#include "settings/app_profile.h"
 
 namespace gareum::app::support {
 
@@ -11,6 +12,20 @@ bool isLineBreak(char16_t unit) {
 
 bool isWhitespaceUnit(char16_t unit) {
   return isLineBreak(unit) || platform::characters::isWhitespace(unit);
+}
+
+const HostLists& hostLists(std::string_view app) {
+  // One application at a time on each thread: the one typed into.
+  thread_local std::string last;
+  thread_local HostLists lists;
+  thread_local bool known = false;
+  if (known && last == app)
+    return lists;
+  lists = HostLists{listed(AppProfile::keyTerminals(), app), listed(AppProfile::xtermHosts(), app),
+                    listed(AppProfile::remote(), app), listed(AppProfile::compositionHosts(), app)};
+  last.assign(app);
+  known = true;
+  return lists;
 }
 
 std::u16string trimmed(std::u16string_view text) {

@@ -9,12 +9,43 @@
 
 #include "platform/characters.h"
 #include "platform/utf16.h"
+#include "settings/settings.h"
 
 namespace gareum::app::support {
 
 inline bool listed(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
+
+// Which of the built-in host lists (AppProfile) name one application. The lists never change: the
+// answer is looked up once for each application in turn, not at every question of a key.
+struct HostLists {
+  bool keyTerminal = false;
+  bool xtermHost = false;
+  bool remote = false;
+  bool compositionHost = false;
+};
+const HostLists& hostLists(std::string_view app);
+
+// A value the key path reads from the settings, read again only once the store changed: its number
+// (Settings::storeGeneration()) is taken before the read, so that a change meanwhile gives a new one.
+template <class T>
+class StoreKept {
+ public:
+  template <class Read>
+  const T& get(Read&& read) {
+    const std::uint64_t at = Settings::storeGeneration();
+    if (at == 0 || at != at_) {
+      value_ = read();
+      at_ = at;
+    }
+    return value_;
+  }
+
+ private:
+  T value_{};
+  std::uint64_t at_ = 0;  // 0: nothing kept
+};
 
 inline std::u16string utf16(std::string_view text) {
   return platform::toUTF16(text);

@@ -38,7 +38,7 @@ std::uint64_t uptimeNanoseconds() {
   return seconds <= 0 ? 0 : static_cast<std::uint64_t>(seconds * 1e9);
 }
 
-std::shared_ptr<IMKClient> IMKClient::make(const std::shared_ptr<platform::Sender>& sender) {
+GAREUM_KEY_PATH std::shared_ptr<IMKClient> IMKClient::make(const std::shared_ptr<platform::Sender>& sender) {
   auto input = std::dynamic_pointer_cast<platform::TextInputClient>(sender);
   if (!input)
     return nullptr;
@@ -47,7 +47,7 @@ std::shared_ptr<IMKClient> IMKClient::make(const std::shared_ptr<platform::Sende
 
 IMKClient::IMKClient(std::shared_ptr<platform::TextInputClient> input) : input_(std::move(input)) {}
 
-const std::string& IMKClient::bundleIdentifier() {
+GAREUM_KEY_PATH const std::string& IMKClient::bundleIdentifier() {
   if (!lastBundle || lastBundle->first != identity()) {
     std::optional<std::string> answer = timed([&] { return input_->bundleIdentifier(); });
     lastBundle.emplace(identity(), answer.value_or(""));
@@ -64,7 +64,7 @@ void IMKClient::insert(const std::u16string& text, std::optional<Range> range) {
   timed([&] { input_->insertText(text, range.value_or(Range::none())); });
 }
 
-void IMKClient::setMarked(const std::u16string& text, bool uncertain) {
+GAREUM_KEY_PATH void IMKClient::setMarked(const std::u16string& text, bool uncertain) {
   platform::AttributedString marked{text, std::nullopt};
   if (!text.empty())
     marked.underlineStyle = uncertain ? platform::underline::single | platform::underline::patternDot
@@ -73,11 +73,11 @@ void IMKClient::setMarked(const std::u16string& text, bool uncertain) {
   timed([&] { input_->setMarkedText(marked, selection, Range::none()); });
 }
 
-std::optional<Range> IMKClient::selectedRange() {
+GAREUM_KEY_PATH std::optional<Range> IMKClient::selectedRange() {
   return known(timed([&] { return input_->selectedRange(); }));
 }
 
-std::optional<Range> IMKClient::markedRange() {
+GAREUM_KEY_PATH std::optional<Range> IMKClient::markedRange() {
   return known(timed([&] { return input_->markedRange(); }));
 }
 

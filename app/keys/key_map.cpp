@@ -1,5 +1,6 @@
 // Key classification, bound-command look-up, injected-key test, binding labels and the Shift+Space
 // gesture.
+#include <array>
 #include <cctype>
 #include <tuple>
 
@@ -107,6 +108,16 @@ const std::map<std::uint16_t, std::pair<char, char>>& KeyMap::printable() {
 }
 
 const std::pair<char, char>* KeyMap::printableKey(std::uint16_t keyCode) {
+  // Asked several times for every key: the table indexed by key code.
+  static const std::array<const std::pair<char, char>*, 128> byCode = [] {
+    std::array<const std::pair<char, char>*, 128> index{};
+    for (const auto& [code, characters] : printable())
+      if (code < index.size())
+        index[code] = &characters;
+    return index;
+  }();
+  if (keyCode < byCode.size())
+    return byCode[keyCode];
   const auto& table = printable();
   auto found = table.find(keyCode);
   return found == table.end() ? nullptr : &found->second;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/event_tap.h"
+#include "platform/input_method.h"
 #include "platform/installed.h"
 #include "platform/main_queue.h"
 #include "platform/power.h"
@@ -287,9 +288,9 @@ void feedEventStream(const TapEvent& event, std::function<void(bool passed)> del
   feedEventStream(event, delivered, [&] { return std::move(delivered); });
 }
 
-void feedEventStream(const TapEvent& event,
-                     const std::function<void(bool passed)>& now,
-                     const std::function<std::function<void(bool passed)>()>& keep) {
+GAREUM_KEY_PATH void feedEventStream(const TapEvent& event,
+                                     const std::function<void(bool passed)>& now,
+                                     const std::function<std::function<void(bool passed)>()>& keep) {
   // The session's stream is what the HID system state saw typed.
   if (event.type == tap_event::keyDown || event.type == tap_event::flagsChanged)
     noteHIDEvent(event.type);

@@ -36,7 +36,7 @@ InputMethodServer::InputMethodServer(std::string connectionName,
 
 InputMethodServer::~InputMethodServer() = default;
 
-InputController& InputMethodServer::controller(const std::shared_ptr<Sender>& client) {
+GAREUM_KEY_PATH InputController& InputMethodServer::controller(const std::shared_ptr<Sender>& client) {
   auto found = controllers_.find(client.get());
   if (found != controllers_.end())
     return *found->second;
@@ -64,7 +64,7 @@ void InputMethodServer::blur() {
     controller(previous).deactivateServer(previous);
 }
 
-bool InputMethodServer::deliver(const Event& event, const std::shared_ptr<Sender>& client) {
+GAREUM_KEY_PATH bool InputMethodServer::deliver(const Event& event, const std::shared_ptr<Sender>& client) {
   InputController& target = controller(client);
   if ((target.recognizedEvents(client) & eventMask(event.type)) == 0)
     return false;

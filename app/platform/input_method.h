@@ -15,6 +15,10 @@
 #include "platform/property_list.h"
 #include "platform/text_range.h"
 
+// Marks a function that every typed key runs: such functions lie together in the program, so that a
+// key reaches fewer pages of code.
+#define GAREUM_KEY_PATH [[gnu::hot]]
+
 namespace gareum::platform {
 
 // Any object the server passes as the sender of a call. Most senders are text-input clients; a sender

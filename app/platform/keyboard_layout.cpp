@@ -170,6 +170,16 @@ KeyboardLayout::KeyboardLayout(std::string identifier, std::map<std::uint16_t, K
     }
   std::stable_sort(strokes_.begin(), strokes_.end(),
                    [](const auto& one, const auto& other) { return one.first < other.first; });
+  outputOf_.fill(-1);
+  for (const auto& [code, output] : keys_)
+    if (code < outputOf_.size()) {
+      outputOf_[code] = static_cast<std::int16_t>(outputs_.size());
+      outputs_.push_back(output);
+    }
+  asciiStroke_.fill(-1);
+  for (std::size_t index = strokes_.size(); index-- > 0;)
+    if (strokes_[index].first < asciiStroke_.size())
+      asciiStroke_[strokes_[index].first] = static_cast<std::int16_t>(index);
 }
 
 std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
@@ -183,18 +193,22 @@ std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
 
 const std::u16string* KeyboardLayout::translated(std::uint16_t keyCode, bool shift, bool capsLock) const {
   static const std::u16string nothing;
-  if (keyCode >= 128)
+  if (keyCode >= outputOf_.size())
     return nullptr;
-  auto found = keys_.find(keyCode);
-  if (found == keys_.end())
+  if (outputOf_[keyCode] < 0)
     return &nothing;
-  const KeyOutput& output = found->second;
+  const KeyOutput& output = outputs_[static_cast<std::size_t>(outputOf_[keyCode])];
   if (shift)
     return capsLock ? &output.shiftCapsLock : &output.shift;
   return capsLock ? &output.capsLock : &output.plain;
 }
 
 std::optional<KeyboardLayout::Stroke> KeyboardLayout::strokeFor(char16_t character) const {
+  if (character < asciiStroke_.size()) {
+    if (asciiStroke_[character] < 0)
+      return std::nullopt;
+    return strokes_[static_cast<std::size_t>(asciiStroke_[character])].second;
+  }
   auto found = std::lower_bound(strokes_.begin(), strokes_.end(), character,
                                 [](const auto& entry, char16_t wanted) { return entry.first < wanted; });
   if (found == strokes_.end() || found->first != character)

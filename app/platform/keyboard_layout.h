@@ -2,6 +2,7 @@
 // current layout, and key events made as the platform makes them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,6 +52,11 @@ class KeyboardLayout {
   std::string identifier_;
   std::map<std::uint16_t, KeyOutput> keys_;
   std::vector<std::pair<char16_t, Stroke>> strokes_;  // by character: every typed key asks
+  // Every typed key asks these several times: the table's key of each of the 128 key codes, and the
+  // first stroke of each ASCII character, as positions (-1: none), which stay right in a copy.
+  std::vector<KeyOutput> outputs_;
+  std::array<std::int16_t, 128> outputOf_;
+  std::array<std::int16_t, 128> asciiStroke_;
 };
 
 // The current keyboard layout as the system reports it: the US ANSI layout on this machine. Tests set

@@ -18,25 +18,25 @@ constexpr std::int64_t kCharacterReach = 256;
 
 }  // namespace
 
-void TerminalDocument::insertText(const std::u16string& text, Range replacementRange) {
+GAREUM_KEY_PATH void TerminalDocument::insertText(const std::u16string& text, Range replacementRange) {
   edit([&](TextBuffer& buffer) { buffer.insert(text, replacementRange); });
 }
 
-void TerminalDocument::setMarkedText(const AttributedString& text,
-                                     Range selectionRange,
-                                     Range replacementRange) {
+GAREUM_KEY_PATH void TerminalDocument::setMarkedText(const AttributedString& text,
+                                                     Range selectionRange,
+                                                     Range replacementRange) {
   edit([&](TextBuffer& buffer) { buffer.setMarked(text, selectionRange, replacementRange); });
 }
 
-Range TerminalDocument::selectedRange() {
+GAREUM_KEY_PATH Range TerminalDocument::selectedRange() {
   return read([](const TextBuffer& state) { return state.selection(); });
 }
 
-Range TerminalDocument::markedRange() {
+GAREUM_KEY_PATH Range TerminalDocument::markedRange() {
   return read([](const TextBuffer& state) { return state.marked().value_or(Range{notFound, 0}); });
 }
 
-std::optional<AttributedString> TerminalDocument::attributedSubstring(Range range) {
+GAREUM_KEY_PATH std::optional<AttributedString> TerminalDocument::attributedSubstring(Range range) {
   std::optional<std::u16string> part = substring(range);
   if (!part)
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/events.h"
+#include "platform/input_method.h"
 
 namespace gareum::platform {
 namespace {
@@ -142,11 +143,11 @@ int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to,
 namespace {
 
 // The line from `from` until its end or as far as `room` columns go, into `line`; where it stopped.
-std::size_t drawFrom(const TextBuffer& state,
-                     std::size_t from,
-                     std::optional<std::int64_t> caret,
-                     int room,
-                     DrawnLine& line) {
+GAREUM_KEY_PATH std::size_t drawFrom(const TextBuffer& state,
+                                     std::size_t from,
+                                     std::optional<std::int64_t> caret,
+                                     int room,
+                                     DrawnLine& line) {
   std::u16string_view text(state.text());
   line.bytes.clear();
   line.from = static_cast<std::int64_t>(from);
@@ -223,7 +224,7 @@ std::size_t drawFrom(const TextBuffer& state,
 
 }  // namespace
 
-void drawCaretLine(const TextBuffer& state, std::int64_t caret, int room, DrawnLine& line) {
+GAREUM_KEY_PATH void drawCaretLine(const TextBuffer& state, std::int64_t caret, int room, DrawnLine& line) {
   std::u16string_view text(state.text());
   room = std::max(room, 1);
   const auto at =

@@ -295,7 +295,7 @@ class TerminalHost {
     scheduleDraw();
   }
 
-  void updateScreen() {
+  GAREUM_KEY_PATH void updateScreen() {
     if (screen_set_ && resize_ && !resize_->due())
       return;
     TerminalSize size = sizeOf(options_.output);
@@ -310,7 +310,8 @@ class TerminalHost {
       document_->setGeometry(size_, prompt_columns_);
   }
 
-  void readInput() {
+  // Kept out of line: scripts/key-cost counts a key from here.
+  [[gnu::noinline]] GAREUM_KEY_PATH void readInput() {
     // The keys of the last read go first, and the end of the input after them.
     if (!waiting_.empty())
       return;
@@ -318,7 +319,15 @@ class TerminalHost {
       finish();
   }
 
-  void decoded(std::vector<TerminalInput>& inputs) {
+  GAREUM_KEY_PATH void decoded(std::vector<TerminalInput>& inputs) {
+    // A key read alone while none waits, as typing comes, is taken without passing the waiting list.
+    if (inputs.size() == 1 && waiting_.empty() && !waiting_turn_) {
+      TerminalInput input = std::move(inputs.front());
+      if (!finishing_)
+        take(input);
+      afterTaking();
+      return;
+    }
     waiting_.insert(waiting_.end(), std::make_move_iterator(inputs.begin()),
                     std::make_move_iterator(inputs.end()));
     if (!waiting_turn_)
@@ -328,12 +337,17 @@ class TerminalHost {
   // Hands on the first key read and not taken yet. The other keys of one read (typed ahead, or pasted)
   // follow one to a turn of the main queue, after the timers then due, as separate key events do on a
   // Mac: what a key left to run right after it (a correction of the word it ended) runs before the next.
-  void takeWaiting() {
+  GAREUM_KEY_PATH void takeWaiting() {
     if (!waiting_.empty() && !finishing_) {
       TerminalInput input = std::move(waiting_.front());
       waiting_.pop_front();
       take(input);
     }
+    afterTaking();
+  }
+
+  // After a key was taken: the next one waiting on a later turn, or else the drawing.
+  GAREUM_KEY_PATH void afterTaking() {
     if (finishing_)
       waiting_.clear();
     if (!waiting_.empty()) {
@@ -354,7 +368,7 @@ class TerminalHost {
   // The Caps Lock lock is the HID system's: what the input method sets there is what the next key has.
   static std::uint64_t capsBit() { return hid().capsLockState().value_or(false) ? modifier::capsLock : 0; }
 
-  void take(const TerminalInput& input) {
+  GAREUM_KEY_PATH void take(const TerminalInput& input) {
     if (input.kind == TerminalInput::Kind::interrupt) {
       finish();
       return;
@@ -448,7 +462,7 @@ class TerminalHost {
 
   // Every event passes the session's taps first; what comes through goes to the input method, and a
   // key it does not consume to the line editor.
-  void send(const Event& event) {
+  GAREUM_KEY_PATH void send(const Event& event) {
     TapEvent tap{event.type == EventType::keyDown ? tap_event::keyDown : tap_event::flagsChanged,
                  event.modifierFlags, event.keyCode, event.isRepeat, event.sourceStateID.value_or(1)};
     // Delivered at once (the common case) the event is handed on from here; only one that waits for a
@@ -463,7 +477,7 @@ class TerminalHost {
         });
   }
 
-  void handOn(const Event& event, bool passed) {
+  GAREUM_KEY_PATH void handOn(const Event& event, bool passed) {
     if (!passed || stopped_)
       return;
     bool consumed = server_.deliver(event, document_);
@@ -541,7 +555,7 @@ class TerminalHost {
 
   // Callable from any thread (a selection written through Accessibility); draws once on the main
   // queue for every burst of changes.
-  void scheduleDraw() {
+  GAREUM_KEY_PATH void scheduleDraw() {
     if (stopped_ || draw_pending_.exchange(true))
       return;
     // The task holds only the weak pointer, small enough to need no allocation of its own.
@@ -570,7 +584,7 @@ class TerminalHost {
     return {{idle.empty() ? std::string("Ctrl+C: quit") : idle, false}};
   }
 
-  void draw() {
+  GAREUM_KEY_PATH void draw() {
     updateScreen();
     std::erase_if(overlays_,
                   [](const std::shared_ptr<TerminalOverlay>& overlay) { return !overlay->isOpen(); });
@@ -615,7 +629,7 @@ class TerminalHost {
 
   // The line with the caret (lines finished since the last drawing go up into the terminal's
   // history first) and the status line under it; the cursor at the caret.
-  void appendLine(std::string& out) {
+  GAREUM_KEY_PATH void appendLine(std::string& out) {
     const int room = std::max(size_.columns - prompt_columns_ - 1, 1);
     DrawnLine& current = caret_line_;
     document_->drawCaretLine([&](const TextBuffer& state, std::int64_t caret) {
@@ -658,7 +672,7 @@ class TerminalHost {
 
   // The status line's bytes, made again only when its runs or its width changed. While no panel shows
   // anything the idle text is compared with the runs drawn last without making runs of it.
-  const std::string& statusLine(int columns) {
+  GAREUM_KEY_PATH const std::string& statusLine(int columns) {
     if (!finishing_status_ && panels().shown().empty() && host_notice_.empty()) {
       std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
       std::string_view text = idle.empty() ? std::string_view("Ctrl+C: quit") : std::string_view(idle);

@@ -144,11 +144,10 @@ inline std::optional<std::string> utf8_error(std::string_view bytes) {
          std::to_string(defect->index);
 }
 
-// The text with each ill-formed sequence replaced by one U+FFFD.
-inline std::string repaired_utf8(std::string_view bytes) {
-  std::optional<Utf8Defect> defect = first_utf8_defect(bytes);
-  if (!defect)
-    return std::string(bytes);
+// The text with each ill-formed sequence replaced by one U+FFFD, `first` being the first of them. Out of
+// line: a well-formed text, as nearly every one is, never comes here.
+[[gnu::noinline, gnu::cold]] inline std::string repaired_utf8_from(std::string_view bytes, Utf8Defect first) {
+  std::optional<Utf8Defect> defect = first;
   std::string repaired;
   repaired.reserve(bytes.size() + 2);
   while (defect) {
@@ -159,6 +158,14 @@ inline std::string repaired_utf8(std::string_view bytes) {
   }
   repaired.append(bytes);
   return repaired;
+}
+
+// The text with each ill-formed sequence replaced by one U+FFFD.
+inline std::string repaired_utf8(std::string_view bytes) {
+  std::optional<Utf8Defect> defect = first_utf8_defect(bytes);
+  if (!defect) [[likely]]
+    return std::string(bytes);
+  return repaired_utf8_from(bytes, *defect);
 }
 
 // Where the two sides differ. The engine writes its own texts as they are and refuses a value that is not
@@ -429,7 +436,10 @@ bool read(Reader<rule>& reader, std::string& value) {
   if (!reader.count(length) || !reader.bytes(length, bytes))
     return false;
   if constexpr (rule == Rule::repairing) {
-    value = repaired_utf8(bytes);
+    if (std::optional<Utf8Defect> defect = first_utf8_defect(bytes)) [[unlikely]]
+      value = repaired_utf8_from(bytes, *defect);
+    else
+      value.assign(bytes);
   } else {
     if (std::optional<std::string> error = utf8_error(bytes))
       return reader.fail(std::move(*error));
