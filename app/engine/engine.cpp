@@ -71,10 +71,10 @@ T decodedAnswer(std::uint8_t value) {
 
 }  // namespace
 
-template <class Result, class Lowered>
+template <class Result, class Lowered, class Place>
 [[gnu::noinline]] GAREUM_KEY_PATH Result Engine::askHeld(int query,
                                                          Lowered (*ask)(std::uint64_t, CallStatus*),
-                                                         const std::source_location& place) {
+                                                         const Place& place) {
   const bool held = holding();
   const std::uint64_t at = changes_.load();
   if (held && answers_[query].known && answers_[query].at == at)

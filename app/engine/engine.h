@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -109,9 +108,10 @@ class Engine : public EngineProtocol {
   // Whether this thread holds the object for a key; only then are answers kept (by query number).
   bool holding() const;
   // One state query, numbered `query`: its last answer while held and unchanged, else the export
-  // `ask`'s. One body for all queries of a type, so that a key's queries share their code.
-  template <class Result, class Lowered>
-  Result askHeld(int query, Lowered (*ask)(std::uint64_t, CallStatus*), const std::source_location& place);
+  // `ask`'s. One body for all queries of a type, so that a key's queries share their code. `Place` is
+  // the caller's std::source_location, left open here for the compilers that lack the type.
+  template <class Result, class Lowered, class Place>
+  Result askHeld(int query, Lowered (*ask)(std::uint64_t, CallStatus*), const Place& place);
 
   const std::uint64_t handle_;
   // Counts the operations begun that may change the engine's state.
