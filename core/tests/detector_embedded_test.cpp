@@ -208,7 +208,8 @@ std::vector<std::string> prompt_words() {
     for (std::string_view line : resources::read_lines(text)) {
       if (line.empty())
         continue;
-      for (const auto& sentence : nlohmann::json::parse(line).at("sentences"))
+      const nlohmann::json prompt = nlohmann::json::parse(line);
+      for (const auto& sentence : prompt.at("sentences"))
         for (const auto& word : sentence)
           words.push_back(hangul::to_keys(word.get<std::string>()));
     }

@@ -136,10 +136,18 @@ TEST(LargeSource, EveryRunEndsInItsOwnStateAndTheSourceCanBeListedAndForgotten) 
   std::string id = added.value("id", "");
   ASSERT_FALSE(id.empty()) << added;
 
-  // A run with the whole daily budget reads every note and holds all their records at once.
+  // A run with the whole daily budget reads every note and holds all their records at once; under a
+  // sanitizer, whose own memory counts against the shipped budget, it may stop for memory first.
   json first = machine.run(120, id);
-  EXPECT_EQ(first["files"]["read"], kNotes) << first;
-  EXPECT_EQ(first["files"]["truncated"], false) << first;
+#ifdef GAREUM_LEARN_SANITIZED
+  const bool whole = first.value("reason", "") != "memory_budget";
+#else
+  const bool whole = true;
+#endif
+  if (whole) {
+    EXPECT_EQ(first["files"]["read"], kNotes) << first;
+    EXPECT_EQ(first["files"]["truncated"], false) << first;
+  }
   // A run stopped soon after a new note, in whatever stage.
   machine.write_note(kNotes);
   machine.run(1, id);
@@ -148,7 +156,7 @@ TEST(LargeSource, EveryRunEndsInItsOwnStateAndTheSourceCanBeListedAndForgotten) 
   ASSERT_EQ(listed["sources"].size(), 1u) << listed;
   EXPECT_EQ(listed["sources"][0]["id"], id);
   EXPECT_FALSE(listed["sources"][0].contains("error")) << listed;
-  EXPECT_GE(listed["sources"][0]["documents"].get<int>(), kNotes);
+  EXPECT_GE(listed["sources"][0]["documents"].get<int>(), whole ? kNotes : 1) << listed;
 
   json forgotten = machine.learn({"source", "forget", "--id", id});
   EXPECT_EQ(forgotten["forgotten"], id) << forgotten;
