@@ -156,7 +156,7 @@ std::shared_ptr<const std::vector<std::shared_ptr<ThreadTap>>> live_taps;
 
 using Taps = std::shared_ptr<const std::vector<std::shared_ptr<ThreadTap>>>;
 
-Taps liveTaps() {
+GAREUM_KEY_PATH Taps liveTaps() {
   std::lock_guard lock(taps_mutex);
   bool stale = !live_taps || std::any_of(live_taps->begin(), live_taps->end(),
                                          [](const std::shared_ptr<ThreadTap>& tap) { return !tap->valid(); });
@@ -184,7 +184,7 @@ class Stream {
 
   // Takes an event whose taps only follow it, when nothing fed before it is still on its way and it is
   // fed on the main queue: its receiver may then have it at once.
-  bool enterAtOnce() {
+  GAREUM_KEY_PATH bool enterAtOnce() {
     std::lock_guard lock(mutex_);
     if (fed_ != delivered_ || !mainQueue().isCurrent())
       return false;
@@ -214,7 +214,7 @@ class Stream {
   std::map<std::uint64_t, std::pair<bool, Receiver>> decided_;
 };
 
-Stream& stream() {
+GAREUM_KEY_PATH Stream& stream() {
   static Stream* shared = new Stream();  // never destroyed: tap threads may still hand events over
   return *shared;
 }

@@ -86,7 +86,7 @@ void TerminalDocument::select(Range range) {
 
 void TerminalDocument::detach() {
   std::lock_guard lock(mutex_);
-  changed_ = [] {};
+  attached_ = false;
 }
 
 std::optional<std::u16string> TerminalDocument::substring(Range range) const {

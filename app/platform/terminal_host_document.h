@@ -73,13 +73,14 @@ class TerminalDocument final : public TextInputClient {
  private:
   template <class Change>
   void edit(Change change) {
-    std::function<void()> changed;
+    bool attached;
     {
       std::lock_guard lock(mutex_);
       change(buffer_);
-      changed = changed_;
+      attached = attached_;
     }
-    changed();
+    if (attached)
+      changed_();
   }
 
   bool editKey(TextBuffer& buffer, const Event& event);
@@ -90,8 +91,10 @@ class TerminalDocument final : public TextInputClient {
   ScreenRect caretRect(std::int64_t index) const;
 
   const std::string bundle_identifier_;
-  std::function<void()> changed_;
+  // Never replaced, so that a change calls it without a copy; detach() only stops the telling.
+  const std::function<void()> changed_;
   mutable std::mutex mutex_;
+  bool attached_ = true;
   TextBuffer buffer_;
   std::int64_t anchor_ = 0;
   std::string mode_;

@@ -33,15 +33,16 @@ char32_t scalarBefore(std::u16string_view text, std::size_t& index) {
   return unit;
 }
 
-// Writes a line's bytes straight into its string through a cursor, the string kept ahead of it; what
-// goes through `styled` is appended as usual. `finish` cuts the string to what was written.
+// Writes a line's bytes straight into its string through a cursor, the string kept ahead of it.
+// `finish` cuts the string to what was written. Making room is out of line, as the room given at the
+// start nearly always does.
 class LineWriter {
  public:
   LineWriter(std::string& out, std::size_t expected) : out_(out), used_(out.size()) { grow(expected); }
 
   // What the terminal shows for `scalar`: a lone surrogate as U+FFFD.
   void shown(char32_t scalar) {
-    if (out_.size() - used_ < 4)
+    if (out_.size() - used_ < 4) [[unlikely]]
       grow(out_.size());
     char* at = out_.data() + used_;
     if (scalar < 0x80) {
@@ -74,18 +75,18 @@ class LineWriter {
     }
   }
 
-  template <class Append>
-  void styled(Append append) {
-    out_.resize(used_);
-    append(out_);
-    used_ = out_.size();
-    grow(64);
+  // A few bytes as they are (an SGR sequence).
+  void raw(std::string_view bytes) {
+    if (out_.size() - used_ < bytes.size()) [[unlikely]]
+      grow(std::max(out_.size(), bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), out_.data() + used_);
+    used_ += bytes.size();
   }
 
   void finish() { out_.resize(used_); }
 
  private:
-  void grow(std::size_t more) { out_.resize(used_ + std::max<std::size_t>(more, 16)); }
+  [[gnu::noinline]] void grow(std::size_t more) { out_.resize(used_ + std::max<std::size_t>(more, 16)); }
 
   std::string& out_;
   std::size_t used_;
@@ -102,17 +103,17 @@ int columnsOf(char32_t scalar) {
 
 enum Style : unsigned { plain = 0, underlined = 1, faint = 2, reversed = 4 };
 
+// What turns each combination of styles on, its codes in the order underlined, faint, reversed.
+constexpr std::string_view kStyleOn[8] = {
+    "", "\x1b[4m", "\x1b[2m", "\x1b[4;2m", "\x1b[7m", "\x1b[4;7m", "\x1b[2;7m", "\x1b[4;2;7m",
+};
+constexpr std::string_view kStyleOff = "\x1b[0m";
+
 // From one style to the next: a reset when something was on, then what the next one turns on.
-void appendStyle(std::string& out, unsigned from, unsigned to) {
+void appendStyle(LineWriter& out, unsigned from, unsigned to) {
   if (from != plain)
-    out += "\x1b[0m";
-  if (to == plain)
-    return;
-  std::string codes;
-  for (auto [bit, code] : {std::pair{underlined, "4"}, std::pair{faint, "2"}, std::pair{reversed, "7"}})
-    if (to & bit)
-      codes += (codes.empty() ? "" : ";") + std::string(code);
-  out += "\x1b[" + codes + "m";
+    out.raw(kStyleOff);
+  out.raw(kStyleOn[to]);
 }
 
 }  // namespace
@@ -207,18 +208,18 @@ GAREUM_KEY_PATH std::size_t drawFrom(const TextBuffer& state,
         break;
       }
       if (style != current) {
-        out.styled([&](std::string& bytes) { appendStyle(bytes, current, style); });
+        appendStyle(out, current, style);
         current = style;
       }
       out.shown(scalar);
       columns += width;
     }
   }
+  if (current != plain)
+    out.raw(kStyleOff);
   out.finish();
   if (caret && *caret >= static_cast<std::int64_t>(index))
     line.caretColumn = columns;
-  if (current != plain)
-    line.bytes += "\x1b[0m";
   return index;
 }
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -170,6 +169,7 @@ class TerminalHost {
                     [this](std::vector<TerminalInput>& inputs) { decoded(inputs); });
     document_ =
         std::make_shared<TerminalDocument>(options_.documentBundleIdentifier, [this] { scheduleDraw(); });
+    client_ = document_;
     offerToTheSystem();
     panels().onChange([this] { scheduleDraw(); });
     const bool drewFrames = panels().drawsFrames();
@@ -322,6 +322,7 @@ class TerminalHost {
   GAREUM_KEY_PATH void decoded(std::vector<TerminalInput>& inputs) {
     // A key read alone while none waits, as typing comes, is taken without passing the waiting list.
     if (inputs.size() == 1 && waiting_.empty() && !waiting_turn_) {
+      taking_ = true;
       TerminalInput input = std::move(inputs.front());
       if (!finishing_)
         take(input);
@@ -338,6 +339,7 @@ class TerminalHost {
   // follow one to a turn of the main queue, after the timers then due, as separate key events do on a
   // Mac: what a key left to run right after it (a correction of the word it ended) runs before the next.
   GAREUM_KEY_PATH void takeWaiting() {
+    taking_ = true;
     if (!waiting_.empty() && !finishing_) {
       TerminalInput input = std::move(waiting_.front());
       waiting_.pop_front();
@@ -348,6 +350,7 @@ class TerminalHost {
 
   // After a key was taken: the next one waiting on a later turn, or else the drawing.
   GAREUM_KEY_PATH void afterTaking() {
+    taking_ = false;
     if (finishing_)
       waiting_.clear();
     if (!waiting_.empty()) {
@@ -480,7 +483,7 @@ class TerminalHost {
   GAREUM_KEY_PATH void handOn(const Event& event, bool passed) {
     if (!passed || stopped_)
       return;
-    bool consumed = server_.deliver(event, document_);
+    bool consumed = server_.deliver(event, client_);
     if (!consumed && event.type == EventType::keyDown)
       document_->hostKey(event);
     scheduleDraw();
@@ -558,6 +561,9 @@ class TerminalHost {
   GAREUM_KEY_PATH void scheduleDraw() {
     if (stopped_ || draw_pending_.exchange(true))
       return;
+    // A key being taken on the main queue is drawn once it was taken (afterTaking), with no task.
+    if (mainQueue().isCurrent() && taking_)
+      return;
     // The task holds only the weak pointer, small enough to need no allocation of its own.
     mainQueue().async([alive = std::weak_ptr<TerminalHost*>(alive_)] {
       std::shared_ptr<TerminalHost*> host = alive.lock();
@@ -594,15 +600,18 @@ class TerminalHost {
     }
     std::string& out = frame_;
     out.clear();
-    if (alternate_) {
-      // Back from the overlays: the screen as it was, the cursor where it was.
-      out += "\x1b[?25h\x1b[?1049l";
-      alternate_ = false;
-      overlay_shown_.clear();
-      status_shown_.reset();
-    }
+    if (alternate_)
+      leaveOverlays(out);
     appendLine(out);
     io::write_all(options_.output, out);
+  }
+
+  // Back from the overlays: the screen as it was, the cursor where it was.
+  [[gnu::noinline]] void leaveOverlays(std::string& out) {
+    out += "\x1b[?25h\x1b[?1049l";
+    alternate_ = false;
+    overlay_shown_.clear();
+    status_shown_.reset();
   }
 
   void drawOverlay(TerminalOverlay& overlay) {
@@ -634,16 +643,8 @@ class TerminalHost {
     DrawnLine& current = caret_line_;
     document_->drawCaretLine([&](const TextBuffer& state, std::int64_t caret) {
       std::int64_t caretLine = state.lineOf(caret);
-      if (drawn_line_ < caretLine) {
-        std::int64_t start = 0;
-        for (std::int64_t line = 0; line < drawn_line_; ++line)
-          start = state.lineEnd(start) + 1;
-        for (; drawn_line_ < caretLine; ++drawn_line_) {
-          out += "\r\x1b[K" + options_.prompt + drawLineFrom(state, start, room).bytes + "\r\n";
-          start = state.lineEnd(start) + 1;
-        }
-        status_shown_.reset();  // the lines written over the status row moved it down
-      }
+      if (drawn_line_ < caretLine)
+        appendFinishedLines(out, state, caretLine, room);
       drawn_line_ = caretLine;
       platform::drawCaretLine(state, caret, room, current);
       return current.from;
@@ -662,12 +663,31 @@ class TerminalHost {
     out += "\x1b[A\r";
     int at = prompt_columns_ + current.caretColumn;
     if (at > 0) {
-      char digits[16];
-      auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), at);
-      out += "\x1b[";
-      out.append(digits, end);
-      out += 'C';
+      // "ESC [ <at> C", the digits written from the last.
+      char sequence[16];
+      char* first = std::end(sequence);
+      *--first = 'C';
+      for (; at > 0; at /= 10)
+        *--first = static_cast<char>('0' + at % 10);
+      *--first = '[';
+      *--first = '\x1b';
+      out.append(first, std::end(sequence));
     }
+  }
+
+  // The lines finished since the last drawing, up to the caret's, as they go up into the history.
+  [[gnu::noinline]] void appendFinishedLines(std::string& out,
+                                             const TextBuffer& state,
+                                             std::int64_t caretLine,
+                                             int room) {
+    std::int64_t start = 0;
+    for (std::int64_t line = 0; line < drawn_line_; ++line)
+      start = state.lineEnd(start) + 1;
+    for (; drawn_line_ < caretLine; ++drawn_line_) {
+      out += "\r\x1b[K" + options_.prompt + drawLineFrom(state, start, room).bytes + "\r\n";
+      start = state.lineEnd(start) + 1;
+    }
+    status_shown_.reset();  // the lines written over the status row moved it down
   }
 
   // The status line's bytes, made again only when its runs or its width changed. While no panel shows
@@ -680,12 +700,16 @@ class TerminalHost {
           status_runs_.size() == 1 && !status_runs_.front().highlighted && status_runs_.front().text == text;
       if (same && columns == status_columns_ && !status_bytes_.empty())
         return status_bytes_;
-      return statusLine(std::vector<PanelRun>{{std::string(text), false}}, columns);
+      return idleStatusLine(text, columns);
     }
     return statusLine(statusRuns(), columns);
   }
 
-  const std::string& statusLine(std::vector<PanelRun> runs, int columns) {
+  [[gnu::noinline]] const std::string& idleStatusLine(std::string_view text, int columns) {
+    return statusLine(std::vector<PanelRun>{{std::string(text), false}}, columns);
+  }
+
+  [[gnu::noinline]] const std::string& statusLine(std::vector<PanelRun> runs, int columns) {
     if (runs != status_runs_ || columns != status_columns_ || status_bytes_.empty()) {
       status_bytes_ = statusBytes(runs, columns);
       status_runs_ = std::move(runs);
@@ -699,6 +723,8 @@ class TerminalHost {
   std::shared_ptr<TerminalHost*> alive_ = std::make_shared<TerminalHost*>(this);
   InputMethodServer server_;
   std::shared_ptr<TerminalDocument> document_;
+  // The document as the server's client, so that a key is delivered without a pointer made for it.
+  std::shared_ptr<Sender> client_;
   const int prompt_columns_;
   TerminalSize size_;
   bool screen_set_ = false;
@@ -714,6 +740,8 @@ class TerminalHost {
   // Keys read and not handed on yet, and whether a turn of the main queue is due to take the next.
   std::deque<TerminalInput> waiting_;
   bool waiting_turn_ = false;
+  // While a key is taken, up to afterTaking(); the main queue's alone.
+  bool taking_ = false;
   std::int64_t drawn_line_ = 0;
   std::atomic<bool> draw_pending_{false};
   bool finishing_ = false;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/events.h"
+#include "platform/input_method.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
 #include "platform/utf16.h"
@@ -86,6 +87,18 @@ std::optional<std::uint16_t> letterKey(char final) {
   return std::nullopt;
 }
 
+// The key that types the printable ASCII byte `byte`, with Shift where it needs it.
+std::optional<TerminalInput> printableKey(unsigned char byte) {
+  std::optional<KeyboardLayout::Stroke> stroke = KeyboardLayout::usANSI().strokeFor(byte);
+  if (!stroke)
+    return std::nullopt;
+  return press(stroke->keyCode, stroke->shift ? modifier::shift : 0);
+}
+
+bool printable(char byte) {
+  return byte >= 0x20 && byte < 0x7F;
+}
+
 // The length of the UTF-8 sequence that begins with `lead`; 0 for a byte that begins none.
 std::size_t sequenceLength(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF)
@@ -122,7 +135,7 @@ class Decoder {
     paste_ = pasting_ != nullptr && *pasting_;
   }
 
-  std::vector<TerminalInput> run(std::size_t& used) {
+  GAREUM_KEY_PATH std::vector<TerminalInput> run(std::size_t& used) {
     while (at_ < bytes_.size()) {
       if (paste_) {
         if (!pasted())
@@ -195,7 +208,7 @@ class Decoder {
 
   bool more(std::size_t count) const { return at_ + count <= bytes_.size(); }
 
-  void emit(TerminalInput input, std::uint64_t extra) {
+  GAREUM_KEY_PATH void emit(TerminalInput input, std::uint64_t extra) {
     input.flags |= extra;
     // Text arriving in pieces stays one text.
     if (input.kind == Kind::text && !out_.empty() && out_.back().kind == Kind::text && extra == 0) {
@@ -206,7 +219,7 @@ class Decoder {
   }
 
   // Decodes one key at at_ with the modifiers `extra`; false when it is cut off.
-  bool one(std::uint64_t extra) {
+  GAREUM_KEY_PATH bool one(std::uint64_t extra) {
     // An ESC that begins no sequence is the Alt or Meta prefix: the next key with Option. A loop,
     // not a call per ESC, so that a long run of them cannot exhaust the stack.
     while (bytes_[at_] == kEscape) {
@@ -260,8 +273,8 @@ class Decoder {
       return true;
     }
     if (byte < 0x80) {
-      if (std::optional<KeyboardLayout::Stroke> stroke = KeyboardLayout::usANSI().strokeFor(byte))
-        emit(press(stroke->keyCode, stroke->shift ? modifier::shift : 0), extra);
+      if (std::optional<TerminalInput> key = printableKey(byte))
+        emit(std::move(*key), extra);
       return true;
     }
     std::size_t length = sequenceLength(byte);
@@ -355,8 +368,17 @@ std::vector<TerminalInput> decodeTerminalInput(std::string_view bytes, bool fina
   return Decoder(bytes, final).run(used);
 }
 
-void TerminalDecoder::decode(std::string_view bytes, bool final, std::vector<TerminalInput>& inputs) {
+GAREUM_KEY_PATH void TerminalDecoder::decode(std::string_view bytes,
+                                             bool final,
+                                             std::vector<TerminalInput>& inputs) {
   inputs.clear();
+  // Typing as it comes, printable ASCII with nothing kept from before, is a key a byte.
+  if (kept_.empty() && !pasting_ && std::all_of(bytes.begin(), bytes.end(), printable)) {
+    for (char byte : bytes)
+      if (std::optional<TerminalInput> key = printableKey(static_cast<unsigned char>(byte)))
+        inputs.push_back(std::move(*key));
+    return;
+  }
   kept_.append(bytes);
   std::size_t used = 0;
   inputs = Decoder(kept_, final, std::move(inputs), &pasting_).run(used);

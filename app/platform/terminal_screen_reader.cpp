@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/input_method.h"
 #include "platform/main_queue.h"
 #include "platform/terminal_screen.h"
 
@@ -21,14 +22,14 @@ struct TerminalReader::State {
   WorkItem escapeTimer;
   WorkItem pasteTimer;
 
-  void handOn() {
+  GAREUM_KEY_PATH void handOn() {
     if (!inputs.empty())
       decoded(inputs);
   }
 
   // A cut-off key sequence is decoded as it is once its delay passed; a paste waits longer, from its
   // last bytes on.
-  void armTimers() {
+  GAREUM_KEY_PATH void armTimers() {
     escapeTimer.cancel();
     if (decoder.pasting()) {
       pasteTimer.cancel();
@@ -69,7 +70,7 @@ TerminalReader::~TerminalReader() {
   state_->pasteTimer.cancel();
 }
 
-bool TerminalReader::read() {
+GAREUM_KEY_PATH bool TerminalReader::read() {
   char chunk[4096];
   ssize_t count = ::read(state_->input, chunk, sizeof chunk);
   if (count < 0 && (errno == EINTR || errno == EAGAIN))
