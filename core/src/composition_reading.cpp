@@ -56,8 +56,13 @@ const Decision& Composition::current() {
     exceptions_version_ = lists;
     shortcuts_version_ = replacements;
   }
-  if (!cached_)
-    cached_ = compute();
+  if (!cached_) {
+    bool skipped_context = false;
+    cached_ = compute(skipped_context);
+    // Something learned meanwhile, on another thread, would have read the key left out: read again.
+    if (skipped_context && detector_->preferences()->version() != preferences_version_)
+      return current();
+  }
   return *cached_;
 }
 
@@ -66,8 +71,8 @@ std::string Composition::korean() {
   return decision.korean ? decision.text : decision.alternative;
 }
 
-Decision Composition::compute() {
-  std::string_view context = step_context();
+Decision Composition::compute(bool& skipped_context) {
+  std::string_view context = lookup_context(skipped_context);
   Decision decision;
   switch (exceptions_->lookup(raw_, keys_)) {
     case exceptions::Verdict::keep:
@@ -114,30 +119,43 @@ Decision Composition::compute() {
   return decision;
 }
 
+// The previous word's key as the look-ups take it. With nothing learned none reads it: it is not worked
+// out then, and `skipped` tells.
+std::string_view Composition::lookup_context(bool& skipped) {
+  if (context_.empty())
+    return {};
+  if (detector_->preferences()->count() == 0) {
+    skipped = true;
+    return {};
+  }
+  return step_context();
+}
+
 // The previous word's key, unless it is this very word in the reading the user turned away from.
 std::string_view Composition::step_context() {
-  if (!context_decoding_ || context_.empty())
-    return context_;
+  const std::string& context = context_.value();
+  if (!context_decoding_ || context.empty())
+    return context;
   // A word without a storable form has no entry: the look-up tells both.
   const prefs::WordPreferences& preferences = *detector_->preferences();
-  prefs::Lookup entry = preferences.try_get(raw_, keys_, context_);
+  prefs::Lookup entry = preferences.try_get(raw_, keys_, context);
   if (!entry.found || !entry.from_context)
-    return context_;
+    return context;
   auto word = prefs::normalize(raw_, keys_);
   if (!word)
-    return context_;
+    return context;
   std::string typed = prefs::context_key(word->raw);
   std::string composed = prefs::context_key(hangul::compose(word->keys));
   if (typed.empty() || composed.empty() || typed == composed)
-    return context_;
+    return context;
   const std::string& refused = entry.korean ? typed : composed;
   const std::string& chosen = entry.korean ? composed : typed;
-  if (context_ != refused)
-    return context_;
+  if (context != refused)
+    return context;
   prefs::Lookup other = preferences.try_get(raw_, keys_, chosen);
   if (other.found && other.from_context && other.korean != entry.korean)
     return {};
-  return context_;
+  return context;
 }
 
 Decision Composition::decide_on(std::string_view raw, std::string_view keys, std::string_view context) {

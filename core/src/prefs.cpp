@@ -94,19 +94,60 @@ std::optional<Normalized> normalize(std::string_view raw, std::string_view keys)
   return normalize_units<char16_t>(raw_units, key_units);
 }
 
-std::string context_key(std::string_view word) {
+namespace {
+
+// Whether `word` has a context key: 1 to 64 Hangul syllables or ASCII letters.
+bool keyed(std::string_view word) {
   if (word.empty())
-    return {};
+    return false;
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < word.size();) {
     char32_t c = unicode::next(word, pos);
     // Both kinds are single UTF-16 units.
     if (!is_ascii_letter(c) && !is_hangul_syllable(c))
-      return {};
+      return false;
     if (++units > kMaxWordUnits)
-      return {};
+      return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::string context_key(std::string_view word) {
+  if (!keyed(word))
+    return {};
   return digest::sha256_hex(word);
+}
+
+ContextKey ContextKey::of_key(std::string key) {
+  ContextKey context;
+  context.key_ = std::move(key);
+  return context;
+}
+
+ContextKey ContextKey::of_word(std::string_view word) {
+  ContextKey context;
+  if (keyed(word)) {
+    context.key_ = word;
+    context.hashed_ = false;
+  }
+  return context;
+}
+
+const std::string& ContextKey::value() const {
+  if (!hashed_) {
+    key_ = digest::sha256_hex(key_);
+    hashed_ = true;
+  }
+  return key_;
+}
+
+bool ContextKey::operator==(const ContextKey& other) const {
+  // Equal words have equal keys; keys are compared otherwise.
+  if (!hashed_ && !other.hashed_)
+    return key_ == other.key_;
+  return value() == other.value();
 }
 
 bool valid_context(std::string_view context) {

@@ -345,7 +345,7 @@ Response Session::start_word(char c, char key) {
 Response Session::pass_through(char c) {
   bool continues = ascii_digit(static_cast<unsigned char>(c)) ||
                    (!number_run_.empty() && !white_space(static_cast<unsigned char>(c)));
-  std::string context = composition_.context();
+  prefs::ContextKey context = composition_.context_key();
   std::optional<bool> previous = composition_.previous_language();
   composition_.clear();
   Line line = composition_.line();
@@ -574,7 +574,7 @@ Response Session::reconvert() {
   if (word.learned && word.learned_version == start)
     withdrawn = preferences.unlearn_last(word.raw, word.keys);
   if (!withdrawn)
-    preferences.remember(word.raw, word.keys, !was_korean, word.context);
+    preferences.remember(word.raw, word.keys, !was_korean, word.context.value());
   composition_.reset_context(word.text, true);
   std::uint32_t end = preferences.version();
   if (end == start) {
