@@ -237,6 +237,13 @@ void Inner::invalidate_confirmations() {
   }
 }
 
+namespace {
+
+// Holds the mutex for a read that cannot throw: it has nothing to leave in doubt.
+using Read = std::lock_guard<std::mutex>;
+
+}  // namespace
+
 WordPreferences::Guard::Guard(const WordPreferences& owner)
     : owner_(owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
 
@@ -250,7 +257,7 @@ WordPreferences::WordPreferences() : identity_(next_identity.fetch_add(1, std::m
 Lookup WordPreferences::try_get(std::string_view raw, std::string_view keys, std::string_view context) const {
   {
     // Nothing learned: no need to work out the word's storable form, on every key.
-    Guard guard(*this);
+    Read read(mutex_);
     if (!inner_.enabled || inner_.words.empty())
       return {};
   }
@@ -360,7 +367,7 @@ bool WordPreferences::undo_last() {
 }
 
 bool WordPreferences::can_undo() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return !inner_.history.empty();
 }
 
@@ -389,7 +396,7 @@ void WordPreferences::clear() {
 }
 
 std::size_t WordPreferences::count() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return inner_.words.size();
 }
 
@@ -455,7 +462,7 @@ std::size_t WordPreferences::restore(const std::vector<LearnedWord>& words) {
 }
 
 bool WordPreferences::enabled() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return inner_.enabled;
 }
 
@@ -469,7 +476,7 @@ void WordPreferences::set_enabled(bool enabled) {
 }
 
 bool WordPreferences::recording() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return inner_.recording;
 }
 
@@ -482,7 +489,7 @@ void WordPreferences::set_recording(bool recording) {
 }
 
 std::uint32_t WordPreferences::version() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return inner_.version;
 }
 
