@@ -33,7 +33,8 @@ void Composition::clear_last_reading() {
   drop_cache();
 }
 
-void Composition::append(char character, char key) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void Composition::append(char character, char key) {
   flip_mark_ = false;
   reading_history_.push_back(last_reading_);
   raw_.push_back(character);
@@ -125,7 +126,7 @@ void Composition::clear() {
   drop_cache();
 }
 
-void Composition::set_line(const Line& line) {
+[[gnu::hot]] void Composition::set_line(const Line& line) {
   if (line == line_)
     return;
   line_ = line;
@@ -156,7 +157,7 @@ void Composition::set_ms_clusters(bool enabled) {
   drop_cache();
 }
 
-void Composition::set_search_field(bool search) {
+[[gnu::hot]] void Composition::set_search_field(bool search) {
   if (search == search_field_)
     return;
   search_field_ = search;

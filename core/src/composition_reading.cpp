@@ -44,7 +44,8 @@ bool strip_prefix(Decision& decision, std::string_view prefix) {
 
 }  // namespace
 
-const Decision& Composition::current() {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] const Decision& Composition::current() {
   std::uint32_t preferences = detector_->preferences()->version();
   std::uint32_t lists = exceptions_->version();
   std::uint32_t replacements = shortcuts_->version();
@@ -71,7 +72,7 @@ std::string Composition::korean() {
   return decision.korean ? decision.text : decision.alternative;
 }
 
-Decision Composition::compute(bool& skipped_context) {
+[[gnu::hot]] Decision Composition::compute(bool& skipped_context) {
   std::string_view context = lookup_context(skipped_context);
   Decision decision;
   switch (exceptions_->lookup(raw_, keys_)) {
@@ -121,7 +122,7 @@ Decision Composition::compute(bool& skipped_context) {
 
 // The previous word's key as the look-ups take it. With nothing learned none reads it: it is not worked
 // out then, and `skipped` tells.
-std::string_view Composition::lookup_context(bool& skipped) {
+[[gnu::hot]] std::string_view Composition::lookup_context(bool& skipped) {
   if (context_.empty())
     return {};
   if (detector_->preferences()->count() == 0) {
@@ -158,7 +159,9 @@ std::string_view Composition::step_context() {
   return context;
 }
 
-Decision Composition::decide_on(std::string_view raw, std::string_view keys, std::string_view context) {
+[[gnu::hot]] Decision Composition::decide_on(std::string_view raw,
+                                             std::string_view keys,
+                                             std::string_view context) {
   Hint hint = detector::hint_of(previous_language_ ? previous_language_ : caret_language_);
   if (context_decoding_ && !strict_ && !baseline_) {
     detector::LineRecord line{line_.after_text, line_.after_edit, line_.after_symbol,
@@ -169,7 +172,7 @@ Decision Composition::decide_on(std::string_view raw, std::string_view keys, std
   return detector_->decide_with(raw, keys, context, hint);
 }
 
-Decision Composition::decide(std::string_view context) {
+[[gnu::hot]] Decision Composition::decide(std::string_view context) {
   if (number_before_.empty())
     return decide_on(raw_, keys_, context);
   Decision decision = decide_on(number_before_ + raw_, number_before_ + keys_, context);
@@ -178,7 +181,7 @@ Decision Composition::decide(std::string_view context) {
   return decide_on(raw_, keys_, context);
 }
 
-void Composition::apply_baseline(Decision& decision) {
+[[gnu::hot]] void Composition::apply_baseline(Decision& decision) {
   if (!baseline_ || strict_)
     return;
   if (number_before_.empty()) {
@@ -195,7 +198,7 @@ void Composition::apply_baseline(Decision& decision) {
 }
 
 // Letters typed right after Hangul at the caret that finish a known Korean word.
-void Composition::continue_caret_word(Decision& decision) {
+[[gnu::hot]] void Composition::continue_caret_word(Decision& decision) {
   if (!context_decoding_ || strict_ || baseline_ || !number_before_.empty() || caret_tail_.empty())
     return;
   if (raw_ != keys_ || raw_.empty() || raw_.size() > kMaxCaretWordKeys ||
@@ -221,7 +224,7 @@ void Composition::continue_caret_word(Decision& decision) {
 }
 
 // A word typed as a registered text replacement takes the reading it was registered in.
-void Composition::apply_shortcut(Decision& decision) {
+[[gnu::hot]] void Composition::apply_shortcut(Decision& decision) {
   std::optional<bool> reading = shortcuts_->reading(raw_, keys_);
   if (!reading || forced_ || (strict_ && *reading) || decision.confidence == Confidence::Explicit ||
       decision.korean == *reading)

@@ -254,7 +254,10 @@ WordPreferences::Guard::~Guard() {
 
 WordPreferences::WordPreferences() : identity_(next_identity.fetch_add(1, std::memory_order_relaxed)) {}
 
-Lookup WordPreferences::try_get(std::string_view raw, std::string_view keys, std::string_view context) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Lookup WordPreferences::try_get(std::string_view raw,
+                                             std::string_view keys,
+                                             std::string_view context) const {
   {
     // Nothing learned: no need to work out the word's storable form, on every key.
     Read read(mutex_);
@@ -395,7 +398,7 @@ void WordPreferences::clear() {
   ++inner_.version;
 }
 
-std::size_t WordPreferences::count() const {
+[[gnu::hot]] std::size_t WordPreferences::count() const {
   Read read(mutex_);
   return inner_.words.size();
 }
@@ -475,7 +478,7 @@ void WordPreferences::set_enabled(bool enabled) {
   ++inner_.version;
 }
 
-bool WordPreferences::recording() const {
+[[gnu::hot]] bool WordPreferences::recording() const {
   Read read(mutex_);
   return inner_.recording;
 }
@@ -488,7 +491,7 @@ void WordPreferences::set_recording(bool recording) {
   inner_.recording = recording;
 }
 
-std::uint32_t WordPreferences::version() const {
+[[gnu::hot]] std::uint32_t WordPreferences::version() const {
   Read read(mutex_);
   return inner_.version;
 }

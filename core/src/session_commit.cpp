@@ -20,7 +20,8 @@ constexpr double kLookBackMargin = 2.0;
 
 }  // namespace
 
-Response Session::commit(bool with_space, bool handled) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Response Session::commit(bool with_space, bool handled) {
   if (!is_composing()) {
     if (!with_space) {
       composition_.clear();
