@@ -33,7 +33,8 @@ void Composition::clear_last_reading() {
   drop_cache();
 }
 
-void Composition::append(char character, char key) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void Composition::append(char character, char key) {
   flip_mark_ = false;
   reading_history_.push_back(last_reading_);
   raw_.push_back(character);
@@ -111,7 +112,7 @@ void Composition::clear() {
   keys_.clear();
   reading_history_.clear();
   caret_tail_.clear();
-  context_.clear();
+  context_ = {};
   number_before_.clear();
   last_reading_.reset();
   caret_language_.reset();
@@ -125,7 +126,7 @@ void Composition::clear() {
   drop_cache();
 }
 
-void Composition::set_line(const Line& line) {
+[[gnu::hot]] void Composition::set_line(const Line& line) {
   if (line == line_)
     return;
   line_ = line;
@@ -156,7 +157,7 @@ void Composition::set_ms_clusters(bool enabled) {
   drop_cache();
 }
 
-void Composition::set_search_field(bool search) {
+[[gnu::hot]] void Composition::set_search_field(bool search) {
   if (search == search_field_)
     return;
   search_field_ = search;
@@ -194,6 +195,11 @@ void Composition::set_number_before(std::string number) {
 }
 
 void Composition::set_context(std::string context) {
+  context_ = prefs::ContextKey::of_key(std::move(context));
+  drop_cache();
+}
+
+void Composition::set_context(prefs::ContextKey context) {
   context_ = std::move(context);
   drop_cache();
 }
@@ -211,7 +217,7 @@ void Composition::set_spaced_number(bool spaced) {
 void Composition::reset_context(std::string_view committed, bool with_space) {
   clear_last_reading();
   if (with_space) {
-    context_ = prefs::context_key(committed);
+    context_ = prefs::ContextKey::of_word(committed);
     bool korean = has_syllable(committed), english = has_ascii_letter(committed);
     if (korean != english) {
       previous_language_ = korean;
@@ -219,7 +225,7 @@ void Composition::reset_context(std::string_view committed, bool with_space) {
       previous_language_.reset();
     }
   } else {
-    context_.clear();
+    context_ = {};
     previous_language_.reset();
   }
   number_before_.clear();
@@ -283,7 +289,7 @@ bool Composition::confirm_selection() {
   bool korean = current().korean;
   if (replay_check_ && korean == automatic_korean_replayed())
     return false;
-  return detector_->preferences()->remember(raw_, keys_, korean, context_);
+  return detector_->preferences()->remember(raw_, keys_, korean, context_.value());
 }
 
 bool Composition::remember_explicit(std::string_view raw,

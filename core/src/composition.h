@@ -10,6 +10,7 @@
 
 #include "detector.h"
 #include "exceptions.h"
+#include "prefs.h"
 #include "shortcuts.h"
 
 namespace gareum::composition {
@@ -29,7 +30,7 @@ struct Snapshot {
   std::string raw;
   std::string keys;
   std::optional<bool> forced;
-  std::string context;
+  prefs::ContextKey context;
   std::optional<bool> previous_language;
   std::optional<bool> caret_language;
   std::string caret_tail;
@@ -82,6 +83,7 @@ class Composition {
   void set_caret_language(std::optional<bool> language);
   void set_number_before(std::string number);
   void set_context(std::string context);
+  void set_context(prefs::ContextKey context);
   void set_previous_language(std::optional<bool> language);
   void set_spaced_number(bool spaced);
   void clear_last_reading();
@@ -108,7 +110,8 @@ class Composition {
                                                             std::string_view raw,
                                                             std::string_view keys);
 
-  const std::string& context() const { return context_; }
+  const std::string& context() const { return context_.value(); }
+  const prefs::ContextKey& context_key() const { return context_; }
   const std::string& caret_tail() const { return caret_tail_; }
   const std::string& number_before() const { return number_before_; }
   std::optional<bool> forced() const { return forced_; }
@@ -137,7 +140,8 @@ class Composition {
 
   void drop_cache() { cached_.reset(); }
   void forget_readings();
-  detector::Decision compute();
+  detector::Decision compute(bool& skipped_context);
+  std::string_view lookup_context(bool& skipped);
   std::string_view step_context();
   detector::Decision decide(std::string_view context);
   detector::Decision decide_on(std::string_view raw, std::string_view keys, std::string_view context);
@@ -147,7 +151,7 @@ class Composition {
 
   std::string raw_;
   std::string keys_;
-  std::string context_;
+  prefs::ContextKey context_;
   std::string caret_tail_;
   std::vector<std::optional<bool>> reading_history_;
   std::string number_before_;

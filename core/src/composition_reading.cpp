@@ -44,7 +44,8 @@ bool strip_prefix(Decision& decision, std::string_view prefix) {
 
 }  // namespace
 
-const Decision& Composition::current() {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] const Decision& Composition::current() {
   std::uint32_t preferences = detector_->preferences()->version();
   std::uint32_t lists = exceptions_->version();
   std::uint32_t replacements = shortcuts_->version();
@@ -56,8 +57,13 @@ const Decision& Composition::current() {
     exceptions_version_ = lists;
     shortcuts_version_ = replacements;
   }
-  if (!cached_)
-    cached_ = compute();
+  if (!cached_) {
+    bool skipped_context = false;
+    cached_ = compute(skipped_context);
+    // Something learned meanwhile, on another thread, would have read the key left out: read again.
+    if (skipped_context && detector_->preferences()->version() != preferences_version_)
+      return current();
+  }
   return *cached_;
 }
 
@@ -66,8 +72,8 @@ std::string Composition::korean() {
   return decision.korean ? decision.text : decision.alternative;
 }
 
-Decision Composition::compute() {
-  std::string_view context = step_context();
+[[gnu::hot]] Decision Composition::compute(bool& skipped_context) {
+  std::string_view context = lookup_context(skipped_context);
   Decision decision;
   switch (exceptions_->lookup(raw_, keys_)) {
     case exceptions::Verdict::keep:
@@ -114,33 +120,48 @@ Decision Composition::compute() {
   return decision;
 }
 
+// The previous word's key as the look-ups take it. With nothing learned none reads it: it is not worked
+// out then, and `skipped` tells.
+[[gnu::hot]] std::string_view Composition::lookup_context(bool& skipped) {
+  if (context_.empty())
+    return {};
+  if (detector_->preferences()->count() == 0) {
+    skipped = true;
+    return {};
+  }
+  return step_context();
+}
+
 // The previous word's key, unless it is this very word in the reading the user turned away from.
 std::string_view Composition::step_context() {
-  if (!context_decoding_ || context_.empty())
-    return context_;
+  const std::string& context = context_.value();
+  if (!context_decoding_ || context.empty())
+    return context;
   // A word without a storable form has no entry: the look-up tells both.
   const prefs::WordPreferences& preferences = *detector_->preferences();
-  prefs::Lookup entry = preferences.try_get(raw_, keys_, context_);
+  prefs::Lookup entry = preferences.try_get(raw_, keys_, context);
   if (!entry.found || !entry.from_context)
-    return context_;
+    return context;
   auto word = prefs::normalize(raw_, keys_);
   if (!word)
-    return context_;
+    return context;
   std::string typed = prefs::context_key(word->raw);
   std::string composed = prefs::context_key(hangul::compose(word->keys));
   if (typed.empty() || composed.empty() || typed == composed)
-    return context_;
+    return context;
   const std::string& refused = entry.korean ? typed : composed;
   const std::string& chosen = entry.korean ? composed : typed;
-  if (context_ != refused)
-    return context_;
+  if (context != refused)
+    return context;
   prefs::Lookup other = preferences.try_get(raw_, keys_, chosen);
   if (other.found && other.from_context && other.korean != entry.korean)
     return {};
-  return context_;
+  return context;
 }
 
-Decision Composition::decide_on(std::string_view raw, std::string_view keys, std::string_view context) {
+[[gnu::hot]] Decision Composition::decide_on(std::string_view raw,
+                                             std::string_view keys,
+                                             std::string_view context) {
   Hint hint = detector::hint_of(previous_language_ ? previous_language_ : caret_language_);
   if (context_decoding_ && !strict_ && !baseline_) {
     detector::LineRecord line{line_.after_text, line_.after_edit, line_.after_symbol,
@@ -151,7 +172,7 @@ Decision Composition::decide_on(std::string_view raw, std::string_view keys, std
   return detector_->decide_with(raw, keys, context, hint);
 }
 
-Decision Composition::decide(std::string_view context) {
+[[gnu::hot]] Decision Composition::decide(std::string_view context) {
   if (number_before_.empty())
     return decide_on(raw_, keys_, context);
   Decision decision = decide_on(number_before_ + raw_, number_before_ + keys_, context);
@@ -160,7 +181,7 @@ Decision Composition::decide(std::string_view context) {
   return decide_on(raw_, keys_, context);
 }
 
-void Composition::apply_baseline(Decision& decision) {
+[[gnu::hot]] void Composition::apply_baseline(Decision& decision) {
   if (!baseline_ || strict_)
     return;
   if (number_before_.empty()) {
@@ -177,7 +198,7 @@ void Composition::apply_baseline(Decision& decision) {
 }
 
 // Letters typed right after Hangul at the caret that finish a known Korean word.
-void Composition::continue_caret_word(Decision& decision) {
+[[gnu::hot]] void Composition::continue_caret_word(Decision& decision) {
   if (!context_decoding_ || strict_ || baseline_ || !number_before_.empty() || caret_tail_.empty())
     return;
   if (raw_ != keys_ || raw_.empty() || raw_.size() > kMaxCaretWordKeys ||
@@ -203,7 +224,7 @@ void Composition::continue_caret_word(Decision& decision) {
 }
 
 // A word typed as a registered text replacement takes the reading it was registered in.
-void Composition::apply_shortcut(Decision& decision) {
+[[gnu::hot]] void Composition::apply_shortcut(Decision& decision) {
   std::optional<bool> reading = shortcuts_->reading(raw_, keys_);
   if (!reading || forced_ || (strict_ && *reading) || decision.confidence == Confidence::Explicit ||
       decision.korean == *reading)

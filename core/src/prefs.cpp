@@ -94,19 +94,60 @@ std::optional<Normalized> normalize(std::string_view raw, std::string_view keys)
   return normalize_units<char16_t>(raw_units, key_units);
 }
 
-std::string context_key(std::string_view word) {
+namespace {
+
+// Whether `word` has a context key: 1 to 64 Hangul syllables or ASCII letters.
+bool keyed(std::string_view word) {
   if (word.empty())
-    return {};
+    return false;
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < word.size();) {
     char32_t c = unicode::next(word, pos);
     // Both kinds are single UTF-16 units.
     if (!is_ascii_letter(c) && !is_hangul_syllable(c))
-      return {};
+      return false;
     if (++units > kMaxWordUnits)
-      return {};
+      return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::string context_key(std::string_view word) {
+  if (!keyed(word))
+    return {};
   return digest::sha256_hex(word);
+}
+
+ContextKey ContextKey::of_key(std::string key) {
+  ContextKey context;
+  context.key_ = std::move(key);
+  return context;
+}
+
+ContextKey ContextKey::of_word(std::string_view word) {
+  ContextKey context;
+  if (keyed(word)) {
+    context.key_ = word;
+    context.hashed_ = false;
+  }
+  return context;
+}
+
+const std::string& ContextKey::value() const {
+  if (!hashed_) {
+    key_ = digest::sha256_hex(key_);
+    hashed_ = true;
+  }
+  return key_;
+}
+
+bool ContextKey::operator==(const ContextKey& other) const {
+  // Equal words have equal keys; keys are compared otherwise.
+  if (!hashed_ && !other.hashed_)
+    return key_ == other.key_;
+  return value() == other.value();
 }
 
 bool valid_context(std::string_view context) {
@@ -196,6 +237,13 @@ void Inner::invalidate_confirmations() {
   }
 }
 
+namespace {
+
+// Holds the mutex for a read that cannot throw: it has nothing to leave in doubt.
+using Read = std::lock_guard<std::mutex>;
+
+}  // namespace
+
 WordPreferences::Guard::Guard(const WordPreferences& owner)
     : owner_(owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
 
@@ -206,10 +254,13 @@ WordPreferences::Guard::~Guard() {
 
 WordPreferences::WordPreferences() : identity_(next_identity.fetch_add(1, std::memory_order_relaxed)) {}
 
-Lookup WordPreferences::try_get(std::string_view raw, std::string_view keys, std::string_view context) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Lookup WordPreferences::try_get(std::string_view raw,
+                                             std::string_view keys,
+                                             std::string_view context) const {
   {
     // Nothing learned: no need to work out the word's storable form, on every key.
-    Guard guard(*this);
+    Read read(mutex_);
     if (!inner_.enabled || inner_.words.empty())
       return {};
   }
@@ -319,7 +370,7 @@ bool WordPreferences::undo_last() {
 }
 
 bool WordPreferences::can_undo() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return !inner_.history.empty();
 }
 
@@ -347,8 +398,8 @@ void WordPreferences::clear() {
   ++inner_.version;
 }
 
-std::size_t WordPreferences::count() const {
-  Guard guard(*this);
+[[gnu::hot]] std::size_t WordPreferences::count() const {
+  Read read(mutex_);
   return inner_.words.size();
 }
 
@@ -414,7 +465,7 @@ std::size_t WordPreferences::restore(const std::vector<LearnedWord>& words) {
 }
 
 bool WordPreferences::enabled() const {
-  Guard guard(*this);
+  Read read(mutex_);
   return inner_.enabled;
 }
 
@@ -427,8 +478,8 @@ void WordPreferences::set_enabled(bool enabled) {
   ++inner_.version;
 }
 
-bool WordPreferences::recording() const {
-  Guard guard(*this);
+[[gnu::hot]] bool WordPreferences::recording() const {
+  Read read(mutex_);
   return inner_.recording;
 }
 
@@ -440,8 +491,8 @@ void WordPreferences::set_recording(bool recording) {
   inner_.recording = recording;
 }
 
-std::uint32_t WordPreferences::version() const {
-  Guard guard(*this);
+[[gnu::hot]] std::uint32_t WordPreferences::version() const {
+  Read read(mutex_);
   return inner_.version;
 }
 

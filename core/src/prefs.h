@@ -60,6 +60,23 @@ std::optional<Normalized> normalize(std::string_view raw, std::string_view keys)
 // The lowercase hex SHA-256 of a preceding word of 1 to 64 Hangul syllables or ASCII letters, else "".
 std::string context_key(std::string_view word);
 
+// The `context_key` of a word, hashed only when first read: most words are never looked up in context.
+class ContextKey {
+ public:
+  ContextKey() = default;
+  static ContextKey of_key(std::string key);
+  static ContextKey of_word(std::string_view word);
+
+  const std::string& value() const;
+  bool empty() const { return hashed_ ? key_.empty() : false; }
+
+  bool operator==(const ContextKey& other) const;
+
+ private:
+  mutable std::string key_;  // the word itself until hashed
+  mutable bool hashed_ = true;
+};
+
 // Whether `context` is "" or 64 characters of 0-9 and a-f.
 bool valid_context(std::string_view context);
 

@@ -74,7 +74,8 @@ Kind named_kind(KeyKind kind) {
 
 }  // namespace
 
-std::pair<Key, char32_t> translate(KeyKind kind, std::string_view raw, std::string_view key) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] std::pair<Key, char32_t> translate(KeyKind kind, std::string_view raw, std::string_view key) {
   if (kind != KeyKind::text)
     return {Key::named(named_kind(kind)), 0};
   std::optional<char32_t> typed = single(raw), physical = single(key);
@@ -128,7 +129,7 @@ void Session::reset_line() {
   composition_.set_line(Line{});
 }
 
-std::pair<std::string, std::optional<Decision>> Session::text_now() {
+[[gnu::hot]] std::pair<std::string, std::optional<Decision>> Session::text_now() {
   if (!is_composing())
     return {std::string(), std::nullopt};
   if (fixed_hangul()) {
@@ -140,7 +141,7 @@ std::pair<std::string, std::optional<Decision>> Session::text_now() {
   return {decision.text, decision};
 }
 
-Response Session::composition_response() {
+[[gnu::hot]] Response Session::composition_response() {
   auto [marked, decision] = text_now();
   Response response;
   response.marked = std::move(marked);
@@ -149,7 +150,7 @@ Response Session::composition_response() {
   return response;
 }
 
-Response Session::handle(Key key, char32_t key_char) {
+[[gnu::hot]] Response Session::handle(Key key, char32_t key_char) {
   if (paused_)
     return Response{};
   if (key.kind != Kind::candidate)
@@ -162,7 +163,7 @@ Response Session::handle(Key key, char32_t key_char) {
   return handle_character(key.character, physical);
 }
 
-Response Session::handle_named(Kind kind) {
+[[gnu::hot]] Response Session::handle_named(Kind kind) {
   if (!number_run_.empty() && !is_composing()) {
     bool after_korean = composition_.previous_language() == true;
     composition_.set_previous_language(std::nullopt);
@@ -263,7 +264,7 @@ void Session::backspace_syllable() {
     composition_.backspace();
 }
 
-Response Session::handle_character(char c, char key) {
+[[gnu::hot]] Response Session::handle_character(char c, char key) {
   if (after_undo_) {
     after_undo_ = false;
     if (c == ';' && is_composing()) {
@@ -324,7 +325,7 @@ Response Session::handle_character(char c, char key) {
   return pass_through(c);
 }
 
-Response Session::start_word(char c, char key) {
+[[gnu::hot]] Response Session::start_word(char c, char key) {
   Line line = composition_.line();
   line.after_symbol = last_passed_ && !ascii_digit(*last_passed_) && !opening_mark(*last_passed_);
   composition_.set_line(line);
@@ -345,7 +346,7 @@ Response Session::start_word(char c, char key) {
 Response Session::pass_through(char c) {
   bool continues = ascii_digit(static_cast<unsigned char>(c)) ||
                    (!number_run_.empty() && !white_space(static_cast<unsigned char>(c)));
-  std::string context = composition_.context();
+  prefs::ContextKey context = composition_.context_key();
   std::optional<bool> previous = composition_.previous_language();
   composition_.clear();
   Line line = composition_.line();
@@ -574,7 +575,7 @@ Response Session::reconvert() {
   if (word.learned && word.learned_version == start)
     withdrawn = preferences.unlearn_last(word.raw, word.keys);
   if (!withdrawn)
-    preferences.remember(word.raw, word.keys, !was_korean, word.context);
+    preferences.remember(word.raw, word.keys, !was_korean, word.context.value());
   composition_.reset_context(word.text, true);
   std::uint32_t end = preferences.version();
   if (end == start) {
@@ -599,7 +600,7 @@ void Session::set_ms_clusters(bool enabled) {
   composition_.set_ms_clusters(enabled);
 }
 
-void Session::set_search_field(bool search) {
+[[gnu::hot]] void Session::set_search_field(bool search) {
   composition_.set_search_field(search);
 }
 

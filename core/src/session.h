@@ -69,7 +69,7 @@ struct RecentWord {
   std::string raw;   // number_before, then the typed characters
   std::string keys;  // number_before, then the keys
   std::string text;  // number_before, then the text on screen; rewritten by look-back
-  std::string context;
+  prefs::ContextKey context;
   std::string number_before;
   bool korean = false;
   bool settled = false;  // never reconsidered
@@ -84,7 +84,7 @@ struct CommittedWord {
   std::string keys;
   std::string text;
   std::string alternative;
-  std::string context;
+  prefs::ContextKey context;
   bool learned = false;
   std::uint32_t learned_version = 0;
   bool korean = false;

@@ -20,7 +20,8 @@ constexpr double kLookBackMargin = 2.0;
 
 }  // namespace
 
-Response Session::commit(bool with_space, bool handled) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Response Session::commit(bool with_space, bool handled) {
   if (!is_composing()) {
     if (!with_space) {
       composition_.clear();
@@ -59,7 +60,7 @@ Response Session::commit(bool with_space, bool handled) {
       word.raw = number + composition_.raw();
       word.keys = number + composition_.keys();
       word.text = number + text;
-      word.context = composition_.context();
+      word.context = composition_.context_key();
       word.number_before = number;
       word.korean = decision->korean;
       word.settled = composition_.forced() || decision->confidence >= Confidence::Personal ||
@@ -79,7 +80,7 @@ Response Session::commit(bool with_space, bool handled) {
                                       composition_.keys(),
                                       decision->text,
                                       decision->alternative,
-                                      composition_.context(),
+                                      composition_.context_key(),
                                       false,
                                       0,
                                       decision->korean};
@@ -159,13 +160,13 @@ std::optional<Reconversion> Session::look_back(const RecentWord& word, const Dec
     }
     if (earlier.settled || earlier.korean == word.korean || shortcuts.reading(earlier.raw, earlier.keys))
       break;
-    prefs::Lookup learned = preferences.try_get(earlier.raw, earlier.keys, earlier.context);
+    prefs::Lookup learned = preferences.try_get(earlier.raw, earlier.keys, earlier.context.value());
     if (learned.found || learned.undecided)
       break;
     if (exceptions.lookup(earlier.raw, earlier.keys) != exceptions::Verdict::none)
       break;
     std::optional<std::string> text =
-        word.korean ? detector.reconsider_korean(earlier.raw, earlier.keys, earlier.context)
+        word.korean ? detector.reconsider_korean(earlier.raw, earlier.keys, earlier.context.value())
                     : detector.reconsider_english(earlier.raw, earlier.keys, earlier.text, next,
                                                   !earlier.before.has_value());
     if (!text)

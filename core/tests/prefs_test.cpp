@@ -97,6 +97,23 @@ TEST(Prefs, ContextKeyCases) {
   }
 }
 
+TEST(Prefs, ContextKeyOfWordReadsAsItsKey) {
+  for (std::string word : {"한글", "hello", "", "abc1", "word.", "\xff"}) {
+    const std::string key = context_key(word);
+    EXPECT_EQ(ContextKey::of_word(word).value(), key) << word;
+    EXPECT_EQ(ContextKey::of_word(word).empty(), key.empty()) << word;
+    // Equal whether either side is still the word or already its key.
+    EXPECT_EQ(ContextKey::of_word(word), ContextKey::of_key(key)) << word;
+    EXPECT_EQ(ContextKey::of_key(key), ContextKey::of_word(word)) << word;
+    ContextKey read = ContextKey::of_word(word);
+    (void)read.value();
+    EXPECT_EQ(read, ContextKey::of_word(word)) << word;
+  }
+  EXPECT_NE(ContextKey::of_word("한글"), ContextKey::of_word("hello"));
+  EXPECT_NE(ContextKey::of_word("한글"), ContextKey::of_key(context_key("hello")));
+  EXPECT_EQ(ContextKey::of_word("abc1"), ContextKey());
+}
+
 TEST(Prefs, MalformedContextRecordsNothing) {
   std::string upper = kContextA;
   for (char& c : upper)

@@ -17,7 +17,8 @@ void Engine::set_learning_paused(bool paused) {
   prefs_->set_recording(!paused);
 }
 
-bool Engine::learning_paused() const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] bool Engine::learning_paused() const {
   return !prefs_->recording();
 }
 

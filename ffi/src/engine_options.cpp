@@ -56,7 +56,8 @@ void Engine::set_strict(bool strict) {
   session_.set_strict(strict);
 }
 
-void Engine::set_search_field(bool search) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void Engine::set_search_field(bool search) {
   std::lock_guard lock(session_mutex_);
   session_.set_search_field(search);
 }

@@ -35,7 +35,8 @@ KeyResult failed_result(std::string raw) {
 
 }  // namespace
 
-KeyResult to_key_result(session::Response response) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] KeyResult to_key_result(session::Response response) {
   KeyResult result;
   result.commit = std::move(response.commit);
   result.marked = std::move(response.marked);
@@ -60,7 +61,7 @@ KeyResult to_key_result(session::Response response) {
 // Runs one session operation under the session lock. Any fault inside it, or the injected one, drops
 // everything pending and hands the pending keys back as a failed result.
 template <class Operation>
-KeyResult Engine::guarded(Operation&& operation) {
+[[gnu::hot]] KeyResult Engine::guarded(Operation&& operation) {
   std::lock_guard lock(session_mutex_);
   std::string raw = session_.raw_pending();
   std::optional<session::Response> response;
@@ -80,7 +81,7 @@ KeyResult Engine::guarded(Operation&& operation) {
   return to_key_result(std::move(*response));
 }
 
-KeyResult Engine::handle(KeyKind kind, std::string_view raw, std::string_view key) {
+[[gnu::hot]] KeyResult Engine::handle(KeyKind kind, std::string_view raw, std::string_view key) {
   // Named members, not a structured binding: clang 14 cannot capture one in a lambda.
   const std::pair<session::Key, char32_t> translated = session::translate(kind, raw, key);
   return guarded(
@@ -96,7 +97,7 @@ void Engine::cancel() {
   session_.cancel();
 }
 
-bool Engine::is_composing() const {
+[[gnu::hot]] bool Engine::is_composing() const {
   std::lock_guard lock(session_mutex_);
   return session_.is_composing();
 }
@@ -146,7 +147,7 @@ void Engine::clear_reservation() {
   session_.clear_reservation();
 }
 
-std::optional<bool> Engine::reserved() const {
+[[gnu::hot]] std::optional<bool> Engine::reserved() const {
   std::lock_guard lock(session_mutex_);
   return session_.reservation();
 }
@@ -155,7 +156,7 @@ KeyResult Engine::set_mode(InputMode mode) {
   return guarded([mode](session::Session& session) { return session.set_mode(mode); });
 }
 
-InputMode Engine::mode() const {
+[[gnu::hot]] InputMode Engine::mode() const {
   std::lock_guard lock(session_mutex_);
   return session_.mode();
 }
@@ -173,7 +174,7 @@ KeyResult Engine::set_paused(bool paused) {
   return guarded([paused](session::Session& session) { return session.set_paused(paused); });
 }
 
-bool Engine::paused() const {
+[[gnu::hot]] bool Engine::paused() const {
   std::lock_guard lock(session_mutex_);
   return session_.paused();
 }
@@ -192,7 +193,7 @@ bool Engine::context_decoding() const {
   return session_.context_decoding();
 }
 
-std::optional<bool> Engine::hybrid_korean() const {
+[[gnu::hot]] std::optional<bool> Engine::hybrid_korean() const {
   std::lock_guard lock(session_mutex_);
   return session_.hybrid_korean();
 }
