@@ -175,7 +175,8 @@ void send(int descriptor, std::string_view bytes) {
 struct HostOnTerminal {
   explicit HostOnTerminal(std::function<std::string()> idleStatus = nullptr, int input = -1) {
     winsize size{24, 80, 0, 0};
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) == 0)
+    // The mode is read before the host starts, which sets its own at once.
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) == 0 && ::tcgetattr(slave, &initial) == 0)
       child = startOnTerminal(master, slave, std::move(idleStatus), input);
   }
   ~HostOnTerminal() {
@@ -201,6 +202,7 @@ struct HostOnTerminal {
   int master = -1;
   int slave = -1;
   pid_t child = -1;
+  termios initial{};  // the terminal's mode before the host started
 };
 
 TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
@@ -366,8 +368,7 @@ TEST(TerminalHost, EveryWayOutStopsThePasteMarkingAndPutsTheModeBack) {
     ASSERT_TRUE(host.started());
     if (keys[0] >= 0)
       ::close(keys[0]);
-    termios before{};
-    ASSERT_EQ(::tcgetattr(host.slave, &before), 0);
+    const termios before = host.initial;
     std::string screen;
     ASSERT_TRUE(readUntil(host.master, screen, "\x1b[?2004h")) << name << screen;
     ASSERT_TRUE(readUntil(host.master, screen, kDrawn)) << name << screen;

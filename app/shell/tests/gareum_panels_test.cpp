@@ -32,10 +32,18 @@ TEST(GareumPanels, SignalsEndThePanelsAsCtrlCDoesAndPutTheTerminalBack) {
           (program.arguments.empty() ? "serving" : program.arguments[0]) + " " + std::to_string(signal);
       gareum::test::TempFolder home("gareum-panels");
       skipFirstRun(home.path());
+      // The mode of a new pseudo-terminal, which the program's had before it ran and changed at once.
+      termios before{};
+      {
+        int terminal = -1;
+        int other = -1;
+        ASSERT_EQ(openpty(&terminal, &other, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(tcgetattr(other, &before), 0);
+        close(terminal);
+        close(other);
+      }
       Session session = start(home.path().string(), program.arguments);
       ASSERT_GT(session.pid, 0) << name;
-      termios before{};
-      ASSERT_EQ(tcgetattr(session.program, &before), 0);
       ASSERT_TRUE(readUntil(session, program.ready)) << name << session.screen;
       termios raw{};
       ASSERT_EQ(tcgetattr(session.program, &raw), 0);
