@@ -66,13 +66,21 @@ inline std::string str(std::u16string_view units) {
   return out;
 }
 
+// Plain loops: the standard algorithms unroll every test four times, and each test is code that a
+// key reads from memory.
 template <class Text, class Test>
 bool all_of(const Text& text, Test test) {
-  return std::all_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
+  for (auto c : text)
+    if (!test(static_cast<char32_t>(c)))
+      return false;
+  return true;
 }
 template <class Text, class Test>
 bool any_of(const Text& text, Test test) {
-  return std::any_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
+  for (auto c : text)
+    if (test(static_cast<char32_t>(c)))
+      return true;
+  return false;
 }
 
 // `hangul::compose` of the keys, remembered for the last few key texts: the rules of one key ask
