@@ -222,6 +222,17 @@ std::u16string decode(std::string_view text) {
 
 }  // namespace
 
+std::string str(std::u16string_view units) {
+  // Nearly always ASCII, whose units are its bytes: copied in one pass.
+  std::string out(units.size(), '\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] >= 0x80)
+      return unicode::string(units);
+    out[i] = static_cast<char>(units[i]);
+  }
+  return out;
+}
+
 std::u16string u16(std::string_view text) {
   constexpr std::size_t kRememberedBytes = 24;
   if (text.size() < kRememberedBytes)
