@@ -310,7 +310,7 @@ Edges split_edges(std::string_view text) {
 bool developer(const Shared& shared, std::string_view word) {
   // Folding keeps an ASCII word's length, and no term is as long as the longest head.
   if (word.size() > shared.longest_head &&
-      std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      all_of(word, [](char32_t c) { return c < 0x80; }))
     return false;
   // Asked about the same word by several rules of one key.
   thread_local memo::Recent<bool, 4> recent;
@@ -355,7 +355,10 @@ std::optional<double> key_margin(const Detector& detector, std::string_view keys
 }
 
 bool in_list(std::span<const std::string_view> list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
+  for (std::string_view entry : list)
+    if (entry == word)
+      return true;
+  return false;
 }
 
 }  // namespace internal
