@@ -309,8 +309,7 @@ Edges split_edges(std::string_view text) {
 
 bool developer(const Shared& shared, std::string_view word) {
   // Folding keeps an ASCII word's length, and no term is as long as the longest head.
-  if (word.size() > shared.longest_head &&
-      all_of(word, [](char32_t c) { return c < 0x80; }))
+  if (word.size() > shared.longest_head && all_of(word, [](char32_t c) { return c < 0x80; }))
     return false;
   // Asked about the same word by several rules of one key.
   thread_local memo::Recent<bool, 4> recent;

@@ -364,8 +364,7 @@ namespace {
 // ASCII and longer than `bound`: its case forms have the same length, so no list of shorter words
 // holds it.
 bool long_ascii(std::string_view word, std::size_t bound) {
-  return word.size() > bound &&
-         internal::all_of(word, [](char32_t c) { return c < 0x80; });
+  return word.size() > bound && internal::all_of(word, [](char32_t c) { return c < 0x80; });
 }
 
 }  // namespace
