@@ -222,6 +222,17 @@ std::u16string decode(std::string_view text) {
 
 }  // namespace
 
+std::string str(std::u16string_view units) {
+  // Nearly always ASCII, whose units are its bytes: copied in one pass.
+  std::string out(units.size(), '\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] >= 0x80)
+      return unicode::string(units);
+    out[i] = static_cast<char>(units[i]);
+  }
+  return out;
+}
+
 std::u16string u16(std::string_view text) {
   constexpr std::size_t kRememberedBytes = 24;
   if (text.size() < kRememberedBytes)
@@ -298,8 +309,7 @@ Edges split_edges(std::string_view text) {
 
 bool developer(const Shared& shared, std::string_view word) {
   // Folding keeps an ASCII word's length, and no term is as long as the longest head.
-  if (word.size() > shared.longest_head &&
-      std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (word.size() > shared.longest_head && all_of(word, [](char32_t c) { return c < 0x80; }))
     return false;
   // Asked about the same word by several rules of one key.
   thread_local memo::Recent<bool, 4> recent;
@@ -344,7 +354,10 @@ std::optional<double> key_margin(const Detector& detector, std::string_view keys
 }
 
 bool in_list(std::span<const std::string_view> list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
+  for (std::string_view entry : list)
+    if (entry == word)
+      return true;
+  return false;
 }
 
 }  // namespace internal

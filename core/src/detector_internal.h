@@ -55,24 +55,24 @@ constexpr bool syllable(char32_t c) {
 // UTF-16 of a text. The readings the detector converts are ASCII and Hangul, decoded directly, and
 // the long ones are remembered for the last few texts.
 std::u16string u16(std::string_view text);
-inline std::string str(std::u16string_view units) {
-  // Nearly always ASCII, whose units are its bytes: copied in one pass.
-  std::string out(units.size(), '\0');
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i] >= 0x80)
-      return unicode::string(units);
-    out[i] = static_cast<char>(units[i]);
-  }
-  return out;
-}
+// UTF-8 of units; one copy out of line, called from most rules of a key.
+std::string str(std::u16string_view units);
 
+// Plain loops: the standard algorithms unroll every test four times, and each test is code that a
+// key reads from memory.
 template <class Text, class Test>
 bool all_of(const Text& text, Test test) {
-  return std::all_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
+  for (auto c : text)
+    if (!test(static_cast<char32_t>(c)))
+      return false;
+  return true;
 }
 template <class Text, class Test>
 bool any_of(const Text& text, Test test) {
-  return std::any_of(text.begin(), text.end(), [&](auto c) { return test(static_cast<char32_t>(c)); });
+  for (auto c : text)
+    if (test(static_cast<char32_t>(c)))
+      return true;
+  return false;
 }
 
 // `hangul::compose` of the keys, remembered for the last few key texts: the rules of one key ask

@@ -364,8 +364,7 @@ namespace {
 // ASCII and longer than `bound`: its case forms have the same length, so no list of shorter words
 // holds it.
 bool long_ascii(std::string_view word, std::size_t bound) {
-  return word.size() > bound &&
-         std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return word.size() > bound && internal::all_of(word, [](char32_t c) { return c < 0x80; });
 }
 
 }  // namespace
@@ -455,7 +454,7 @@ bool Shared::english_head(std::u16string_view head) const {
   // Past every listed length only a camel-case identifier can pass, and that needs a capital.
   if (head.size() > longest_head) {
     auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
-    return std::any_of(head.begin() + 1, head.end(), upper) && is_english_identifier(head);
+    return internal::any_of(head.substr(1), upper) && is_english_identifier(head);
   }
   if (auto upper = ascii_word(head, true)) {
     // The lower-case form of an ASCII word is its upper-case form with the letters moved back.
@@ -478,7 +477,7 @@ bool Shared::english_head(std::u16string_view head) const {
 bool Shared::is_english_identifier(std::u16string_view word) const {
   // A split needs a capital after the first unit.
   auto upper = [](char16_t u) { return u < 0x80 ? (u >= u'A' && u <= u'Z') : unicode::is_upper(u); };
-  if (word.size() < 2 || std::none_of(word.begin() + 1, word.end(), upper))
+  if (word.size() < 2 || !internal::any_of(word.substr(1), upper))
     return false;
   return identifier_split(word, [&](std::size_t start, std::size_t end) {
     std::u16string_view piece = word.substr(start, end - start);

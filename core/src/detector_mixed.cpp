@@ -265,7 +265,7 @@ std::optional<Decision> Detector::capital_split(std::u16string_view raw, std::u1
   if (raw != keys && !released_caps(raw, keys))
     return std::nullopt;
   // Without a capital the word is one segment: nothing to split.
-  if (std::none_of(raw.begin(), raw.end(), [](char16_t unit) { return unicode::is_upper(unit); }))
+  if (!any_of(raw, [](char32_t unit) { return unicode::is_upper(static_cast<char16_t>(unit)); }))
     return std::nullopt;
   std::size_t n = raw.size();
   std::vector<int> flags(n, 0);
