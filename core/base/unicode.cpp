@@ -127,7 +127,7 @@ std::string from_utf32(std::u32string_view text) {
 }
 
 std::u16string to_utf16(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (all_ascii(text))
     return std::u16string(text.begin(), text.end());
   std::u16string out;
   out.reserve(text.size());
@@ -202,7 +202,11 @@ bool is_upper(char16_t unit) {
 namespace {
 
 bool all_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // A plain loop: asked at nearly every key, and the algorithm's unrolled copy is several times larger.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
 }
 
 // ASCII text maps byte by byte: only the 26 letters have a case partner there (the case tables agree).
