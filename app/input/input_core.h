@@ -257,6 +257,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   bool markedSeen = false;
   bool orphaned = false;
   bool redispatching = false;
+  // The search-field flag last given to the engine, which changes it only when told (none: not told yet).
+  std::optional<bool> searchFieldSent;
   bool backspaceKey = false;
   bool appBackspace = false;
   std::optional<SpacedCommit> spacedCommit;
