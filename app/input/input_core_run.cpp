@@ -85,7 +85,7 @@ GAREUM_KEY_PATH bool InputCore::run(KeyKind kind,
     return false;
   }
   if (kind == KeyKind::backspace)
-    engine.setDeletedChoiceReserved(!(terminalHosts().count(app) || isKeyTerminal(client)));
+    engine.setDeletedChoiceReserved(!(hostLists(app).terminalHost || isKeyTerminal(client)));
   if (kind == KeyKind::text && searchFieldSent != (field == FieldKind::search)) {
     searchFieldSent = field == FieldKind::search;
     engine.setSearchField(*searchFieldSent);
