@@ -168,6 +168,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   bool capsMonitored = false;
   ShiftSpaceDetector shiftSpace;
   std::map<TapKey, ModifierTap> taps;
+  // Whether a modifier event reached the taps since they were last reset: else none is in progress.
+  bool tapsTouched = false;
   CapsLockGesture caps;
   bool hasMarked = false;
   std::optional<std::string> markedText;
