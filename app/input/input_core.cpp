@@ -136,8 +136,11 @@ GAREUM_KEY_PATH void InputCore::endCompletion(bool undo) {
 }
 
 GAREUM_KEY_PATH void InputCore::resetTaps() {
+  if (!tapsTouched)
+    return;
   for (auto& [key, tap] : taps)
     tap.reset();
+  tapsTouched = false;
 }
 
 // --- Activation and deactivation.

@@ -168,6 +168,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   bool capsMonitored = false;
   ShiftSpaceDetector shiftSpace;
   std::map<TapKey, ModifierTap> taps;
+  // Whether a modifier event reached the taps since they were last reset: else none is in progress.
+  bool tapsTouched = false;
   CapsLockGesture caps;
   bool hasMarked = false;
   std::optional<std::string> markedText;
@@ -257,6 +259,8 @@ class InputCore : public std::enable_shared_from_this<InputCore> {
   bool markedSeen = false;
   bool orphaned = false;
   bool redispatching = false;
+  // The search-field flag last given to the engine, which changes it only when told (none: not told yet).
+  std::optional<bool> searchFieldSent;
   bool backspaceKey = false;
   bool appBackspace = false;
   std::optional<SpacedCommit> spacedCommit;

@@ -134,7 +134,7 @@ GAREUM_KEY_PATH std::optional<bool> InputCore::pairedKey(const KeyAction& action
 
 GAREUM_KEY_PATH bool InputCore::passesTerminalKey(const KeyAction& action, const Client& client) {
   const std::string& app = client->bundleIdentifier();
-  bool terminal = isKeyTerminal(client) || (terminalHosts().count(app) && !fieldKnown);
+  bool terminal = isKeyTerminal(client) || (hostLists(app).terminalHost && !fieldKnown);
   if (!terminal || engine.keyboard() != KeyboardKind::dubeolsik || engine.reserved() ||
       engine.isComposing() || hasMarked || inline_) {
     terminalCommand.reset();

@@ -50,6 +50,7 @@ bool InputCore::flagsChanged(std::uint16_t keyCode, Modifiers modifiers, double 
   if (Settings::rightCommand())
     tapKeys.insert(TapKey(TapKey::rightCommand).rawValue());
   bool tapped = false;
+  tapsTouched = true;
   for (TapKey key : TapKey::allCases()) {
     TapKeyMasks masks = TapKeyMasks::of(key);
     bool done = taps[key].changed(keyCode == key.rawValue(), modifiers.contains(masks.held),

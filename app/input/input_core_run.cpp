@@ -85,9 +85,11 @@ GAREUM_KEY_PATH bool InputCore::run(KeyKind kind,
     return false;
   }
   if (kind == KeyKind::backspace)
-    engine.setDeletedChoiceReserved(!(terminalHosts().count(app) || isKeyTerminal(client)));
-  if (kind == KeyKind::text)
-    engine.setSearchField(field == FieldKind::search);
+    engine.setDeletedChoiceReserved(!(hostLists(app).terminalHost || isKeyTerminal(client)));
+  if (kind == KeyKind::text && searchFieldSent != (field == FieldKind::search)) {
+    searchFieldSent = field == FieldKind::search;
+    engine.setSearchField(*searchFieldSent);
+  }
   const KeyResult result = engine.handle(kind, raw, key);
 
   appBackspace = false;

@@ -1,6 +1,7 @@
 // The white-space tests of the core.
 #include "input/input_core_support.h"
 
+#include "input/input_core.h"
 #include "platform/characters.h"
 #include "settings/app_profile.h"
 
@@ -22,7 +23,8 @@ const HostLists& hostLists(std::string_view app) {
   if (known && last == app)
     return lists;
   lists = HostLists{listed(AppProfile::keyTerminals(), app), listed(AppProfile::xtermHosts(), app),
-                    listed(AppProfile::remote(), app), listed(AppProfile::compositionHosts(), app)};
+                    listed(AppProfile::remote(), app), listed(AppProfile::compositionHosts(), app),
+                    InputCore::terminalHosts().count(app) > 0};
   last.assign(app);
   known = true;
   return lists;

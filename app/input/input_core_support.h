@@ -24,6 +24,8 @@ struct HostLists {
   bool xtermHost = false;
   bool remote = false;
   bool compositionHost = false;
+  // In InputCore::terminalHosts().
+  bool terminalHost = false;
 };
 const HostLists& hostLists(std::string_view app);
 

@@ -2,6 +2,7 @@
 #include "shell/text_replacement.h"
 
 #include "input/replacement_table.h"
+#include "platform/input_method.h"
 #include "platform/main_queue.h"
 #include "platform/spell_replacements.h"
 #include "platform/utf16.h"
@@ -55,8 +56,17 @@ std::vector<ReplacementMatch> TextReplacement::matches(const std::u16string& tex
   return table()->matches(text);
 }
 
-std::vector<ReplacementMatch> TextReplacement::matchesAtEnd(const std::u16string& text) {
-  if (!answers(text))
+GAREUM_KEY_PATH std::vector<ReplacementMatch> TextReplacement::matchesAtEnd(const std::u16string& text) {
+  if (!Settings::textReplacement() || text.empty())
+    return {};
+  // A fresh table that finds nothing answers without the system switch, which is read from its file.
+  if (cached_ && platform::uptime() - cached_->at < 1.0) {
+    std::vector<ReplacementMatch> found = cached_->table->matchesAtEnd(text);
+    if (found.empty() || systemEnabled())
+      return found;
+    return {};
+  }
+  if (!systemEnabled())
     return {};
   return table()->matchesAtEnd(text);
 }
