@@ -24,6 +24,14 @@ bool is_surrogate(char32_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }
 
+bool all_ascii(std::string_view text) {
+  // A plain loop: asked at nearly every key, and the algorithm's unrolled copy is several times larger.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
+
 }  // namespace
 
 char32_t next(std::string_view text, std::size_t& pos) {
@@ -200,14 +208,6 @@ bool is_upper(char16_t unit) {
 }
 
 namespace {
-
-bool all_ascii(std::string_view text) {
-  // A plain loop: asked at nearly every key, and the algorithm's unrolled copy is several times larger.
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  return true;
-}
 
 // ASCII text maps byte by byte: only the 26 letters have a case partner there (the case tables agree).
 std::string ascii_shifted(std::string_view text, char from, char to) {
