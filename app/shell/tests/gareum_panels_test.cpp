@@ -32,16 +32,8 @@ TEST(GareumPanels, SignalsEndThePanelsAsCtrlCDoesAndPutTheTerminalBack) {
           (program.arguments.empty() ? "serving" : program.arguments[0]) + " " + std::to_string(signal);
       gareum::test::TempFolder home("gareum-panels");
       skipFirstRun(home.path());
-      // The mode of a new pseudo-terminal, which the program's had before it ran and changed at once.
       termios before{};
-      {
-        int terminal = -1;
-        int other = -1;
-        ASSERT_EQ(openpty(&terminal, &other, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(tcgetattr(other, &before), 0);
-        close(terminal);
-        close(other);
-      }
+      ASSERT_TRUE(newTerminalMode(before));
       Session session = start(home.path().string(), program.arguments);
       ASSERT_GT(session.pid, 0) << name;
       ASSERT_TRUE(readUntil(session, program.ready)) << name << session.screen;

@@ -53,6 +53,18 @@ struct Session {
   }
 };
 
+// The mode every new pseudo-terminal starts in: the one a program's had before it ran and changed it.
+inline bool newTerminalMode(termios& mode) {
+  int terminal = -1;
+  int program = -1;
+  if (openpty(&terminal, &program, nullptr, nullptr, nullptr) != 0)
+    return false;
+  const bool read = tcgetattr(program, &mode) == 0;
+  close(terminal);
+  close(program);
+  return read;
+}
+
 // Starts the program on a new pseudo-terminal of 24 rows and 100 columns with HOME at `home`, the
 // arguments after the program's name and the environment entries ("NAME=value") besides.
 inline Session start(const std::string& home,

@@ -73,14 +73,7 @@ TEST(GareumTerminalPaste, EveryWayOutLeavesTheModeAndThePasteMarkingAsTheyWere) 
   };
   // Every new pseudo-terminal starts in the same mode: the one the program's had before it ran.
   termios before{};
-  {
-    int terminal = -1;
-    int program = -1;
-    ASSERT_EQ(openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(tcgetattr(program, &before), 0);
-    close(terminal);
-    close(program);
-  }
+  ASSERT_TRUE(newTerminalMode(before));
   enum class Way { ctrlC, term, hangUp };
   for (const Program& program : programs)
     for (Way way : {Way::ctrlC, Way::term, Way::hangUp}) {
