@@ -69,16 +69,19 @@ class LetterRules {
     }
     if (s_.is_english(raw_))
       return english(kEnglishWord, Confidence::Known);
-    if (s_.is_english_identifier(run_.raw))
-      return english(kIdentifier, Confidence::Known);
-    if (run_.raw.size() >= 2 && all_of(run_.raw, ascii_upper) && same_)
-      return english(kAcronym, Confidence::Known);
-    if (auto repaired = shift_late())
-      return korean_text(std::move(*repaired), kShiftLate);
-    if (auto repaired = shift_early())
-      return korean_text(std::move(*repaired), kShiftEarly);
-    if (auto split = d_.capital_split(run_.raw, run_.keys))
-      return std::move(*split);
+    // Identifiers, acronyms, Shift repairs and capital splits all need a capital in the run.
+    if (any_of(run_.raw, [](char32_t c) { return unicode::is_upper(static_cast<char16_t>(c)); })) {
+      if (s_.is_english_identifier(run_.raw))
+        return english(kIdentifier, Confidence::Known);
+      if (run_.raw.size() >= 2 && all_of(run_.raw, ascii_upper) && same_)
+        return english(kAcronym, Confidence::Known);
+      if (auto repaired = shift_late())
+        return korean_text(std::move(*repaired), kShiftLate);
+      if (auto repaired = shift_early())
+        return korean_text(std::move(*repaired), kShiftEarly);
+      if (auto split = d_.capital_split(run_.raw, run_.keys))
+        return std::move(*split);
+    }
     if (hangul_units_ >= 2 && s_.korean.contains(hangul_) && (!same_ || plain_))
       return korean(kCommonKorean, Confidence::Known);
     if (s_.morphology.contains(hangul_) && (!same_ || plain_))
