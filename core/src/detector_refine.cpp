@@ -53,6 +53,9 @@ class CommitRules {
       return std::nullopt;
     capital_ = has_real_capital(w_);
     shift_ = any_of(w_, is_shifted_jamo_key);
+    // A plain reading without digits changes only after a Korean word.
+    if (!mixed_ && !shift_ && digits_.empty() && hint_ != Hint::korean)
+      return std::nullopt;
     std::string_view text_core = trim_edges(current_.text);
     std::size_t letters = 0;
     while (letters < text_core.size() && ascii_letter(static_cast<unsigned char>(text_core[letters])))
