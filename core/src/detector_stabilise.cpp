@@ -118,6 +118,9 @@ void internal::refine_partial(const Detector& d,
       last_reading == Hint::korean
           ? raw.size() >= 4 || three_key_support
           : raw.size() >= 4 && all_syllables(std::u16string_view(h16)) && d.korean_margin(raw, keys) >= 1.0;
+  // An English reading turns only to a Korean one, which needs both.
+  if (!current.korean && !(korean_possible && shape))
+    return;
   const context::KeyboardModel& model = d.key_model();
   std::optional<double> m = model.margin(keys, false);
   if (!m)
