@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/accessibility.h"
+#include "platform/key_path.h"
 #include "platform/panels.h"
 #include "platform/workspace.h"
 #include "settings/settings.h"
@@ -206,7 +207,7 @@ bool CandidatePanel::isShowing(int token) {
   return token != 0 && token == drawnCompletion_ && visible();
 }
 
-void CandidatePanel::hide() {
+GAREUM_KEY_PATH void CandidatePanel::hide() {
   drawnCompletion_ = 0;
   pending_.cancel();
   pending_ = {};

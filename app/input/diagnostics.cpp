@@ -18,7 +18,7 @@ std::string_view appKey(std::string_view app) {
   return app.empty() ? std::string_view("?") : app;
 }
 
-void add(Diagnostics::Table& table, std::string_view name) {
+GAREUM_KEY_PATH void add(Diagnostics::Table& table, std::string_view name) {
   auto found = table.find(name);
   if (found == table.end())
     table.emplace(std::string(name), 1);
@@ -68,7 +68,7 @@ Diagnostics::Snapshot Diagnostics::Snapshot::fresh() {
   return snapshot;
 }
 
-Diagnostics::App& Diagnostics::appEntry(std::string_view app) {
+GAREUM_KEY_PATH Diagnostics::App& Diagnostics::appEntry(std::string_view app) {
   std::string_view key = appKey(app);
   auto found = snapshot.apps.find(key);
   if (found == snapshot.apps.end())
@@ -167,7 +167,7 @@ void Diagnostics::reset() {
   dirty = true;
 }
 
-std::uint64_t Diagnostics::find(const Table& table, std::string_view name) {
+GAREUM_KEY_PATH std::uint64_t Diagnostics::find(const Table& table, std::string_view name) {
   auto found = table.find(name);
   return found == table.end() ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(found->second, 0));
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/key_path.h"
+
 namespace gareum::app {
 
 std::shared_ptr<const platform::KeyboardLayout> KeyboardLayout::data_;
@@ -60,7 +62,8 @@ platform::ControllerFactory GareumInputController::factory(std::shared_ptr<Contr
   };
 }
 
-std::uint64_t GareumInputController::recognizedEvents(const std::shared_ptr<platform::Sender>&) {
+GAREUM_KEY_PATH std::uint64_t GareumInputController::recognizedEvents(
+    const std::shared_ptr<platform::Sender>&) {
   return eventMask;
 }
 

@@ -7,6 +7,7 @@
 
 #include "input/input_core_support.h"
 #include "input/mode_id.h"
+#include "platform/key_path.h"
 #include "platform/utf16.h"
 #include "settings/settings.h"
 
@@ -43,7 +44,7 @@ CaretPlace InputCore::caretOf(const Client& client) const {
   return [client] { return client ? client->caretRect() : std::nullopt; };
 }
 
-AdaptiveWordObservation& InputCore::adaptiveObservation() {
+GAREUM_KEY_PATH AdaptiveWordObservation& InputCore::adaptiveObservation() {
   if (!observation_) {
     std::weak_ptr<InputCore> weak = weak_from_this();
     observation_ = std::make_unique<AdaptiveWordObservation>([weak](const AdaptiveEvidence& evidence) {
@@ -54,7 +55,7 @@ AdaptiveWordObservation& InputCore::adaptiveObservation() {
   return *observation_;
 }
 
-void InputCore::discardObservation() {
+GAREUM_KEY_PATH void InputCore::discardObservation() {
   adaptiveObservation().discard();
   ++adaptiveGeneration;
 }

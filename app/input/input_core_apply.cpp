@@ -6,6 +6,7 @@
 #include "input/input_core.h"
 #include "input/input_core_support.h"
 #include "input/mode_id.h"
+#include "platform/key_path.h"
 #include "settings/settings.h"
 
 namespace gareum::app {
@@ -24,7 +25,7 @@ std::u16string withoutTrailingSpace(std::u16string_view text) {
   return std::u16string(endsWithSpace(text) ? text.substr(0, text.size() - 1) : text);
 }
 
-bool endsWithText(std::string_view text, std::string_view end) {
+GAREUM_KEY_PATH bool endsWithText(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 

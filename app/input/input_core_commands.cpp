@@ -2,6 +2,7 @@
 // selection, taking back the last rewrite or reading, giving a word up, and the per-application mode.
 #include "input/input_core.h"
 #include "input/input_core_support.h"
+#include "platform/key_path.h"
 #include "settings/settings.h"
 
 namespace gareum::app {
@@ -100,7 +101,7 @@ void InputCore::rememberAppMode(InputMode mode) {
   Settings::setAppModes(modes);
 }
 
-void InputCore::detachSelectedInline(const Client& client) {
+GAREUM_KEY_PATH void InputCore::detachSelectedInline(const Client& client) {
   if (!inline_ || !inline_->range || isKeyTerminal(client))
     return;
   std::optional<Range> selection = client->selectedRange();

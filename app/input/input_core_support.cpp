@@ -3,6 +3,7 @@
 
 #include "input/input_core.h"
 #include "platform/characters.h"
+#include "platform/key_path.h"
 #include "settings/app_profile.h"
 
 namespace gareum::app::support {
@@ -15,7 +16,7 @@ bool isWhitespaceUnit(char16_t unit) {
   return isLineBreak(unit) || platform::characters::isWhitespace(unit);
 }
 
-const HostLists& hostLists(std::string_view app) {
+GAREUM_KEY_PATH const HostLists& hostLists(std::string_view app) {
   // One application at a time on each thread: the one typed into.
   thread_local std::string last;
   thread_local HostLists lists;

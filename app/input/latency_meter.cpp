@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/key_path.h"
 #include "platform/logger.h"
 
 namespace gareum::app {
 
-void LatencyMeter::record(std::uint64_t nanoseconds) {
+GAREUM_KEY_PATH void LatencyMeter::record(std::uint64_t nanoseconds) {
   samples_.push_back(nanoseconds);
   if (samples_.size() < batch)
     return;

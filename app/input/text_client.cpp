@@ -4,6 +4,7 @@
 
 #include "input/focused_field.h"
 #include "input/input_sources.h"
+#include "platform/key_path.h"
 #include "platform/main_queue.h"
 
 namespace gareum::app {
@@ -33,7 +34,7 @@ std::optional<Range> known(Range range) {
 
 }  // namespace
 
-std::uint64_t uptimeNanoseconds() {
+GAREUM_KEY_PATH std::uint64_t uptimeNanoseconds() {
   double seconds = platform::uptime();
   return seconds <= 0 ? 0 : static_cast<std::uint64_t>(seconds * 1e9);
 }

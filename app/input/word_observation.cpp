@@ -1,6 +1,7 @@
 // The observation of the word being typed.
 #include "input/word_observation.h"
 
+#include "platform/key_path.h"
 #include "unicode.h"
 
 namespace gareum::app {
@@ -32,7 +33,7 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-void AdaptiveWordObservation::discard() {
+GAREUM_KEY_PATH void AdaptiveWordObservation::discard() {
   active_ = false;
   keys_.clear();
   lexical_ = true;
@@ -44,11 +45,11 @@ void AdaptiveWordObservation::discard() {
   retypes_ = 0;
 }
 
-void AdaptiveWordObservation::prepare(Action action,
-                                      std::string_view key,
-                                      bool composing,
-                                      bool allowed,
-                                      bool reserved) {
+GAREUM_KEY_PATH void AdaptiveWordObservation::prepare(Action action,
+                                                      std::string_view key,
+                                                      bool composing,
+                                                      bool allowed,
+                                                      bool reserved) {
   if (!allowed || action == Action::cancel) {
     discard();
     return;

@@ -2,6 +2,7 @@
 // behaviours and the tap keys.
 #include "keys/key_binding.h"
 #include "keys/key_map.h"
+#include "platform/key_path.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,7 +64,7 @@ std::optional<KeyBinding> KeyBinding::fromStored(std::string_view text) {
   return KeyBinding(*keyCode, *modifiers);
 }
 
-const std::array<Command, Command::count>& Command::allCases() {
+GAREUM_KEY_PATH const std::array<Command, Command::count>& Command::allCases() {
   static constexpr std::array<Command, count> cases = {
       candidate, flip,       pause,       recent,         hanja,      switchKey,
       modeAuto,  modeKorean, modeEnglish, undoCompletion, undoTyping,
@@ -81,7 +82,7 @@ std::string_view Command::rawValue() const {
   return kCommandNames[value_];
 }
 
-std::optional<KeyBinding> Command::defaultBinding() const {
+GAREUM_KEY_PATH std::optional<KeyBinding> Command::defaultBinding() const {
   constexpr std::uint16_t f2 = 120, f12 = 111, returnKey = 36, z = 6;
   switch (value_) {
     case candidate:

@@ -7,6 +7,7 @@
 #include "framework/key_combo.h"
 #include "keys/key_binding.h"
 #include "keys/key_map.h"
+#include "platform/key_path.h"
 
 namespace gareum::app {
 
@@ -30,7 +31,7 @@ char typed(const std::pair<char, char>& characters, bool shift, bool capsLock) {
 }
 
 // Everything after the Shift+Space and Command/Control steps: the key's own class.
-KeyAction plain(std::uint16_t keyCode, bool shift, bool capsLock) {
+GAREUM_KEY_PATH KeyAction plain(std::uint16_t keyCode, bool shift, bool capsLock) {
   using Kind = KeyAction::Kind;
   switch (keyCode) {
     case kEnter:
@@ -55,7 +56,7 @@ KeyAction plain(std::uint16_t keyCode, bool shift, bool capsLock) {
 
 }  // namespace
 
-Modifiers Modifiers::fromFlags(std::uint64_t flags) {
+GAREUM_KEY_PATH Modifiers Modifiers::fromFlags(std::uint64_t flags) {
   Modifiers result;
   for (const auto& [flag, member] : kFlagMembers)
     if ((flags & flag) != 0)
@@ -107,7 +108,7 @@ const std::map<std::uint16_t, std::pair<char, char>>& KeyMap::printable() {
   return table;
 }
 
-const std::pair<char, char>* KeyMap::printableKey(std::uint16_t keyCode) {
+GAREUM_KEY_PATH const std::pair<char, char>* KeyMap::printableKey(std::uint16_t keyCode) {
   // Asked several times for every key: the table indexed by key code.
   static const std::array<const std::pair<char, char>*, 128> byCode = [] {
     std::array<const std::pair<char, char>*, 128> index{};
@@ -123,16 +124,16 @@ const std::pair<char, char>* KeyMap::printableKey(std::uint16_t keyCode) {
   return found == table.end() ? nullptr : &found->second;
 }
 
-KeyAction KeyMap::action(std::uint16_t keyCode,
-                         bool shift,
-                         bool capsLock,
-                         bool command,
-                         bool control,
-                         bool option,
-                         bool isRepeat,
-                         bool shiftSpaceEnabled,
-                         OptionKey optionKey,
-                         ShiftSpaceDetector& detector) {
+GAREUM_KEY_PATH KeyAction KeyMap::action(std::uint16_t keyCode,
+                                         bool shift,
+                                         bool capsLock,
+                                         bool command,
+                                         bool control,
+                                         bool option,
+                                         bool isRepeat,
+                                         bool shiftSpaceEnabled,
+                                         OptionKey optionKey,
+                                         ShiftSpaceDetector& detector) {
   using Kind = KeyAction::Kind;
   bool isSpace = keyCode == space;
   if (!isSpace && detector.shiftDown)
@@ -182,12 +183,12 @@ KeyAction KeyMap::action(std::uint16_t keyCode,
   return plain(keyCode, shift, capsLock);
 }
 
-std::optional<Command> KeyMap::command(std::uint16_t keyCode,
-                                       bool shift,
-                                       bool control,
-                                       bool option,
-                                       bool command,
-                                       const Bindings& bindings) {
+GAREUM_KEY_PATH std::optional<Command> KeyMap::command(std::uint16_t keyCode,
+                                                       bool shift,
+                                                       bool control,
+                                                       bool option,
+                                                       bool command,
+                                                       const Bindings& bindings) {
   for (Command candidate : Command::allCases()) {
     auto entry = bindings.find(candidate);
     std::optional<KeyBinding> binding = entry != bindings.end() ? entry->second : candidate.defaultBinding();
@@ -197,9 +198,9 @@ std::optional<Command> KeyMap::command(std::uint16_t keyCode,
   return std::nullopt;
 }
 
-bool KeyMap::isInjected(std::uint16_t keyCode,
-                        const std::optional<std::u16string>& characters,
-                        const std::optional<std::u16string>& expected) {
+GAREUM_KEY_PATH bool KeyMap::isInjected(std::uint16_t keyCode,
+                                        const std::optional<std::u16string>& characters,
+                                        const std::optional<std::u16string>& expected) {
   if ((keyCode != space && printableKey(keyCode) == nullptr) || !characters || characters->empty())
     return false;
   // Any unit from 0x7F on means a scalar from 0x7F on (surrogates included).
@@ -214,7 +215,11 @@ std::uint8_t KeyBinding::modifiersOf(bool shift, bool control, bool option, bool
                                    (option ? KeyBinding::option : 0) | (command ? KeyBinding::command : 0));
 }
 
-bool KeyBinding::matches(std::uint16_t code, bool shift, bool control, bool option, bool command) const {
+GAREUM_KEY_PATH bool KeyBinding::matches(std::uint16_t code,
+                                         bool shift,
+                                         bool control,
+                                         bool option,
+                                         bool command) const {
   return keyCode == code && modifiers == modifiersOf(shift, control, option, command);
 }
 

@@ -31,6 +31,7 @@
 #include "io.h"
 #include "platform/defaults.h"
 #include "platform/files.h"
+#include "platform/key_path.h"
 #include "platform/logger.h"
 #include "platform/process_info.h"
 #include "platform/property_list_file.h"
@@ -228,8 +229,10 @@ class FileDefaults final : public Defaults {
     outside_observed_.store(true, std::memory_order_release);
   }
 
-  std::uint64_t generation() const override {
-    refreshIfChanged();
+  GAREUM_KEY_PATH std::uint64_t generation() const override {
+    // Asked at every setting a key reads: the file is read again only after its watch saw a change.
+    if (changed_.load(std::memory_order_acquire))
+      refreshIfChanged();
     return generation_.load(std::memory_order_acquire);
   }
 

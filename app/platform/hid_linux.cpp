@@ -2,6 +2,7 @@
 // opened, so Caps Lock is followed through the input method's own modifier events.
 #include "platform/hid.h"
 #include "platform/installed.h"
+#include "platform/key_path.h"
 
 namespace gareum::platform {
 
@@ -9,7 +10,7 @@ namespace {
 
 class RecordedHid final : public Hid {
  public:
-  std::optional<bool> capsLockState() override { return locked_; }
+  GAREUM_KEY_PATH std::optional<bool> capsLockState() override { return locked_; }
   bool setCapsLockState(bool on) override {
     locked_ = on;
     return true;
@@ -30,7 +31,7 @@ Installed<Hid> slot(&machineHid);
 
 }  // namespace
 
-Hid& hid() {
+GAREUM_KEY_PATH Hid& hid() {
   return slot.get();
 }
 

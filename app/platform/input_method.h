@@ -12,12 +12,9 @@
 #include <string_view>
 
 #include "platform/events.h"
+#include "platform/key_path.h"
 #include "platform/property_list.h"
 #include "platform/text_range.h"
-
-// Marks a function that every typed key runs: such functions lie together in the program, so that a
-// key reaches fewer pages of code.
-#define GAREUM_KEY_PATH [[gnu::hot]]
 
 namespace gareum::platform {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/key_codes.h"
+#include "platform/key_path.h"
 #include "platform/keyboard_layout.h"
 
 namespace gareum::platform {
@@ -182,16 +183,18 @@ KeyboardLayout::KeyboardLayout(std::string identifier, std::map<std::uint16_t, K
       asciiStroke_[strokes_[index].first] = static_cast<std::int16_t>(index);
 }
 
-std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
-                                                        bool shift,
-                                                        bool capsLock) const {
+GAREUM_KEY_PATH std::optional<std::u16string> KeyboardLayout::translate(std::uint16_t keyCode,
+                                                                        bool shift,
+                                                                        bool capsLock) const {
   const std::u16string* text = translated(keyCode, shift, capsLock);
   if (text == nullptr)
     return std::nullopt;
   return *text;
 }
 
-const std::u16string* KeyboardLayout::translated(std::uint16_t keyCode, bool shift, bool capsLock) const {
+GAREUM_KEY_PATH const std::u16string* KeyboardLayout::translated(std::uint16_t keyCode,
+                                                                 bool shift,
+                                                                 bool capsLock) const {
   static const std::u16string nothing;
   if (keyCode >= outputOf_.size())
     return nullptr;
@@ -203,7 +206,7 @@ const std::u16string* KeyboardLayout::translated(std::uint16_t keyCode, bool shi
   return capsLock ? &output.capsLock : &output.plain;
 }
 
-std::optional<KeyboardLayout::Stroke> KeyboardLayout::strokeFor(char16_t character) const {
+GAREUM_KEY_PATH std::optional<KeyboardLayout::Stroke> KeyboardLayout::strokeFor(char16_t character) const {
   if (character < asciiStroke_.size()) {
     if (asciiStroke_[character] < 0)
       return std::nullopt;
@@ -216,15 +219,15 @@ std::optional<KeyboardLayout::Stroke> KeyboardLayout::strokeFor(char16_t charact
   return found->second;  // the first of its character: the order the table was walked in
 }
 
-const KeyboardLayout& KeyboardLayout::usANSI() {
+GAREUM_KEY_PATH const KeyboardLayout& KeyboardLayout::usANSI() {
   static const KeyboardLayout layout("com.apple.keylayout.US", usTable());
   return layout;
 }
 
-std::u16string eventCharacters(const KeyboardLayout& layout,
-                               std::uint16_t keyCode,
-                               std::uint64_t modifierFlags,
-                               bool ignoringModifiers) {
+GAREUM_KEY_PATH std::u16string eventCharacters(const KeyboardLayout& layout,
+                                               std::uint16_t keyCode,
+                                               std::uint64_t modifierFlags,
+                                               bool ignoringModifiers) {
   bool shift = (modifierFlags & modifier::shift) != 0;
   bool capsLock = (modifierFlags & modifier::capsLock) != 0;
   if (std::optional<char16_t> control = eventControlCharacter(keyCode)) {
@@ -248,11 +251,11 @@ std::u16string eventCharacters(const KeyboardLayout& layout,
   return text;
 }
 
-Event keyDownEvent(const KeyboardLayout& layout,
-                   std::uint16_t keyCode,
-                   std::uint64_t modifierFlags,
-                   double timestamp,
-                   bool isRepeat) {
+GAREUM_KEY_PATH Event keyDownEvent(const KeyboardLayout& layout,
+                                   std::uint16_t keyCode,
+                                   std::uint64_t modifierFlags,
+                                   double timestamp,
+                                   bool isRepeat) {
   Event event;
   event.type = EventType::keyDown;
   event.modifierFlags = modifierFlags;

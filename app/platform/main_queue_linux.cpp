@@ -21,6 +21,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/installed.h"
+#include "platform/key_path.h"
 #include "platform/main_queue.h"
 
 namespace gareum::platform {
@@ -302,7 +303,7 @@ class LinuxMainQueue final : public MainQueue {
 
   const std::string& label() const override { return label_; }
 
-  double uptime() const override { return monotonicSeconds(); }
+  GAREUM_KEY_PATH double uptime() const override { return monotonicSeconds(); }
 
   double now() const override {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -345,7 +346,7 @@ class LinuxMainQueue final : public MainQueue {
     return item;
   }
 
-  bool isCurrent() const override {
+  GAREUM_KEY_PATH bool isCurrent() const override {
     if (loopingQueue == this)
       return true;
     std::lock_guard lock(mutex_);
@@ -544,7 +545,7 @@ Installed<MainQueue> current(&linuxQueue);
 
 }  // namespace
 
-MainQueue& mainQueue() {
+GAREUM_KEY_PATH MainQueue& mainQueue() {
   return current.get();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/installed.h"
+#include "platform/key_path.h"
 #include "ui/window.h"
 
 namespace gareum::platform {
@@ -59,7 +60,7 @@ void Panels::hide(ui::Node& panel) {
     changed_();
 }
 
-bool Panels::isVisible(const ui::Node& panel) const {
+GAREUM_KEY_PATH bool Panels::isVisible(const ui::Node& panel) const {
   return frame(panel).has_value();
 }
 
@@ -70,7 +71,7 @@ std::optional<ScreenRect> Panels::frame(const ui::Node& panel) const {
   return std::nullopt;
 }
 
-Panels& panels() {
+GAREUM_KEY_PATH Panels& panels() {
   return slot.get();
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/installed.h"
+#include "platform/key_path.h"
 #include "platform/main_queue.h"
 #include "platform/power.h"
 #include "platform/workspace.h"
@@ -60,7 +61,7 @@ Power* installPower(Power* power) {
   return slot.install(power);
 }
 
-void noteHIDEvent(std::uint32_t eventType) {
+GAREUM_KEY_PATH void noteHIDEvent(std::uint32_t eventType) {
   const double now = uptime();
   std::lock_guard lock(mutex);
   lastEvents[eventType] = now;

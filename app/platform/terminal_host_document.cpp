@@ -8,6 +8,7 @@
 
 #include "platform/characters.h"
 #include "platform/key_codes.h"
+#include "platform/key_path.h"
 #include "platform/terminal_host_line.h"
 
 namespace gareum::platform {
@@ -156,7 +157,7 @@ std::int64_t TerminalDocument::neighbour(const TextBuffer& buffer, std::int64_t 
   return after == bounds.end() ? index + 1 : from + static_cast<std::int64_t>(*after);
 }
 
-std::int64_t TerminalDocument::activeEndLocked() const {
+GAREUM_KEY_PATH std::int64_t TerminalDocument::activeEndLocked() const {
   Range selection = buffer_.selection();
   return selection.length > 0 && anchor_ == selection.location ? selection.end() : selection.location;
 }

@@ -131,7 +131,7 @@ int scalarColumns(char32_t c) {
   return 1;
 }
 
-int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to, int limit) {
+GAREUM_KEY_PATH int columnsBetween(std::u16string_view text, std::int64_t from, std::int64_t to, int limit) {
   int columns = 0;
   auto index = static_cast<std::size_t>(std::max<std::int64_t>(from, 0));
   const auto end =

@@ -26,6 +26,7 @@
 #include "platform/event_tap.h"
 #include "platform/hid.h"
 #include "platform/key_codes.h"
+#include "platform/key_path.h"
 #include "platform/keyboard_layout.h"
 #include "platform/main_queue.h"
 #include "platform/notifications.h"
@@ -369,7 +370,9 @@ class TerminalHost {
   }
 
   // The Caps Lock lock is the HID system's: what the input method sets there is what the next key has.
-  static std::uint64_t capsBit() { return hid().capsLockState().value_or(false) ? modifier::capsLock : 0; }
+  GAREUM_KEY_PATH static std::uint64_t capsBit() {
+    return hid().capsLockState().value_or(false) ? modifier::capsLock : 0;
+  }
 
   GAREUM_KEY_PATH void take(const TerminalInput& input) {
     if (input.kind == TerminalInput::Kind::interrupt) {

@@ -88,7 +88,7 @@ std::optional<std::uint16_t> letterKey(char final) {
 }
 
 // The key that types the printable ASCII byte `byte`, with Shift where it needs it.
-std::optional<TerminalInput> printableKey(unsigned char byte) {
+GAREUM_KEY_PATH std::optional<TerminalInput> printableKey(unsigned char byte) {
   std::optional<KeyboardLayout::Stroke> stroke = KeyboardLayout::usANSI().strokeFor(byte);
   if (!stroke)
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
+#include "platform/key_path.h"
 
 namespace gareum::platform {
 namespace {
@@ -163,7 +164,7 @@ void TextBuffer::unmark() {
   marked_underline_.reset();
 }
 
-Range TextBuffer::clamp(Range range) const {
+GAREUM_KEY_PATH Range TextBuffer::clamp(Range range) const {
   auto size = static_cast<std::int64_t>(text_.size());
   std::int64_t location = range.found() ? std::clamp<std::int64_t>(range.location, 0, size) : size;
   std::int64_t length = std::clamp<std::int64_t>(range.length, 0, size - location);
@@ -193,7 +194,7 @@ std::int64_t TextBuffer::lineEnd(std::int64_t index) const {
   return index;
 }
 
-std::int64_t TextBuffer::lineOf(std::int64_t index) const {
+GAREUM_KEY_PATH std::int64_t TextBuffer::lineOf(std::int64_t index) const {
   index = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(text_.size()));
   // From the last index counted, so that a key near it costs as much in a long document as in a short one.
   if (index >= counted_index_)
@@ -204,7 +205,7 @@ std::int64_t TextBuffer::lineOf(std::int64_t index) const {
   return counted_lines_;
 }
 
-void TextBuffer::replace(Range range, const std::u16string& text) {
+GAREUM_KEY_PATH void TextBuffer::replace(Range range, const std::u16string& text) {
   range = clamp(range);
   if (range.location < counted_index_) {
     // The lines counted before the change stay counted.

@@ -1,6 +1,7 @@
 // UTF-8 to UTF-16 and back.
 #include "platform/utf16.h"
 
+#include "platform/key_path.h"
 #include "unicode.h"
 
 namespace gareum::platform {
@@ -20,7 +21,7 @@ void appendUTF16(std::u16string& out, char32_t scalar) {
 
 }  // namespace
 
-std::u16string toUTF16(std::string_view utf8) {
+GAREUM_KEY_PATH std::u16string toUTF16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   std::size_t index = 0;
@@ -54,14 +55,14 @@ std::u16string toUTF16(std::string_view utf8) {
   return out;
 }
 
-std::string toUTF8(std::u16string_view utf16) {
+GAREUM_KEY_PATH std::string toUTF8(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size() * 3);
   appendUTF8(out, utf16);
   return out;
 }
 
-void appendUTF8(std::string& out, std::u16string_view utf16) {
+GAREUM_KEY_PATH void appendUTF8(std::string& out, std::u16string_view utf16) {
   for (std::size_t index = 0; index < utf16.size(); ++index) {
     char32_t unit = utf16[index];
     if (unit >= 0xD800 && unit < 0xDC00 && index + 1 < utf16.size() && utf16[index + 1] >= 0xDC00 &&

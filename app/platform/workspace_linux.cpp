@@ -10,6 +10,7 @@
 
 #include "platform/bundle.h"
 #include "platform/installed.h"
+#include "platform/key_path.h"
 #include "platform/logger.h"
 #include "platform/workspace.h"
 
@@ -86,7 +87,7 @@ class MachineWorkspace final : public Workspace {
     return requests_;
   }
 
-  bool secureEventInput() override { return false; }
+  GAREUM_KEY_PATH bool secureEventInput() override { return false; }
   std::optional<std::int32_t> secureInputProcess() override { return std::nullopt; }
   bool voiceOverEnabled() override { return false; }
 
@@ -148,7 +149,7 @@ Installed<Workspace> slot(&machineWorkspace);
 
 }  // namespace
 
-Workspace& workspace() {
+GAREUM_KEY_PATH Workspace& workspace() {
   return slot.get();
 }
 

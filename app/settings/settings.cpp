@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/key_path.h"
 #include "platform/process_info.h"
 #include "settings/setting_values.h"
 #include "settings/settings_cache.h"
@@ -113,7 +114,7 @@ std::shared_ptr<platform::Defaults> Settings::defaults() {
   return filledSlot();
 }
 
-std::uint64_t Settings::storeGeneration() {
+GAREUM_KEY_PATH std::uint64_t Settings::storeGeneration() {
   storeReaders().fetch_add(1);
   if (platform::Defaults* store = storeInUse().load()) {
     const std::uint64_t generation = store->generation();
@@ -202,7 +203,7 @@ void Settings::setKeyboard(KeyboardKind value) {
   }
 }
 
-KeyMap::OptionKey Settings::optionKey() {
+GAREUM_KEY_PATH KeyMap::OptionKey Settings::optionKey() {
   static Cached<std::optional<KeyMap::OptionKey>> cache;
   std::optional<KeyMap::OptionKey> key = cache.get([] {
     std::optional<std::string> text = defaults()->string("optionKey");

@@ -2,6 +2,7 @@
 // command bindings and application profiles.
 #include <algorithm>
 
+#include "platform/key_path.h"
 #include "settings/setting_values.h"
 #include "settings/settings.h"
 #include "settings/settings_cache.h"
@@ -129,7 +130,7 @@ AppProfiles storedProfiles() {
   return profiles.value_or(AppProfiles());
 }
 
-Settings::Cached<Settings::Bindings>& bindingsCache() {
+GAREUM_KEY_PATH Settings::Cached<Settings::Bindings>& bindingsCache() {
   static Settings::Cached<Settings::Bindings> cache;
   return cache;
 }
@@ -168,7 +169,7 @@ void Settings::setBindings(const Bindings& value) {
 
 GAREUM_SETTINGS_DEFINE_MODIFY(Settings::Bindings, bindings, Bindings)
 
-std::optional<KeyBinding> Settings::binding(Command command) {
+GAREUM_KEY_PATH std::optional<KeyBinding> Settings::binding(Command command) {
   std::optional<std::optional<KeyBinding>> overridden;
   bindingsCache().with(storedBindings, [&](const Bindings& overrides) {
     if (auto found = overrides.find(command); found != overrides.end())

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/event_tap.h"
+#include "platform/key_path.h"
 #include "platform/power.h"
 #include "settings/settings.h"
 
@@ -106,7 +107,7 @@ void KeepAwake::release() {
   observers_.clear();
 }
 
-void KeepAwake::userKey() {
+GAREUM_KEY_PATH void KeepAwake::userKey() {
   if (armed_ && Settings::keepAwakeStopOnKey() && platform::uptime() - armedAt_ > keyGrace)
     stop("key");
 }

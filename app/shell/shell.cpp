@@ -15,6 +15,7 @@
 #include "input/input_sources.h"
 #include "input/mode_id.h"
 #include "platform/bundle.h"
+#include "platform/key_path.h"
 #include "platform/process_info.h"
 #include "platform/workspace.h"
 #include "settings/settings.h"
@@ -50,12 +51,12 @@ struct Members {
   bool firstRunOffered = false;
 };
 
-Members*& current() {
+GAREUM_KEY_PATH Members*& current() {
   static Members* members = new Members;
   return members;
 }
 
-Members& members() {
+GAREUM_KEY_PATH Members& members() {
   return *current();
 }
 
@@ -255,7 +256,7 @@ platform::Queue& Shell::saveQueue() {
                  [&] { all.saveQueue = platform::mainQueue().makeSerialQueue(bundleID() + ".save"); });
 }
 
-ShellParts& Shell::parts() {
+GAREUM_KEY_PATH ShellParts& Shell::parts() {
   Members& all = members();
   return *lazily(all.parts, [&] { all.parts = std::make_unique<ShellParts>(); });
 }

@@ -3,6 +3,7 @@
 #include "input/candidate_panel.h"
 #include "input/focused_field.h"
 #include "input/switch_gestures.h"
+#include "platform/key_path.h"
 #include "platform/power.h"
 #include "shell/keep_awake.h"
 #include "shell/shell.h"
@@ -41,7 +42,7 @@ class SystemSwitchTap final : public SwitchKeyTapService {
 
 class SystemKeepAwake final : public KeepAwakeService {
  public:
-  void userKey() override { keepAwake_->userKey(); }
+  GAREUM_KEY_PATH void userKey() override { keepAwake_->userKey(); }
   bool armed() override { return keepAwake_->armed(); }
   void toggle() override { keepAwake_->toggle(); }
   bool permitted() override { return KeepAwake::permitted(); }
