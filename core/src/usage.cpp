@@ -538,6 +538,16 @@ std::vector<Finding> check(std::string_view text) {
 
 namespace {
 
+// Every word a rule matches is Hangul syllables and nothing else.
+bool syllable_word(std::string_view core) {
+  if (core.empty())
+    return false;
+  for (std::size_t pos = 0; pos < core.size();)
+    if (!hangul::is_syllable(autocorrect::next_char(core, pos)))
+      return false;
+  return true;
+}
+
 template <class Check>
 std::optional<Finding> fix_at_end_with(std::string_view text,
                                        bool open,
@@ -558,6 +568,9 @@ std::optional<Finding> fix_at_end_with(std::string_view text,
   for (std::size_t pos = 0; pos < rest.size();)
     if (autocorrect::is_white_space(unicode::next(rest, pos)))
       return std::nullopt;
+  // A finding at the end ends with the last word, so a last word of anything else leaves none to find.
+  if (!syllable_word(last.core))
+    return std::nullopt;
   for (auto& finding : run_check(checked, tokens)) {
     if (single_fix(finding, table) && finding.end == last.end && finding.start <= last.start)
       return finding;

@@ -181,6 +181,12 @@ TEST(Usage, FixAtEnd) {
   EXPECT_FALSE(fix_at_end("안 되. 좋아", true, rules));
   EXPECT_FALSE(fix_at_end("", true, rules));
   EXPECT_FALSE(fix_at_end(" ", true, rules));
+  // The last word is read without its brackets and closing marks; one with other letters ends no fix.
+  EXPECT_TRUE(fix_at_end("고집하면 안 되!", false, rules));
+  EXPECT_TRUE(fix_at_end("고집하면 (안 되", false, rules));
+  EXPECT_FALSE(fix_at_end("고집하면 안 되ok", false, rules));
+  EXPECT_FALSE(fix_at_end("고집하면 안 되 ok", false, rules));
+  EXPECT_FALSE(fix_at_end("고집하면 안 되 3", false, rules));
 }
 
 TEST(Usage, ApplyFixes) {
