@@ -72,7 +72,8 @@ bool is_lone_vowel(char32_t c) {
   return c >= 0x314F && c <= 0x3163;
 }
 
-std::optional<std::string> syllables(std::string_view keys) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] std::optional<std::string> syllables(std::string_view keys) {
   // Short key texts are cheaper composed again than looked up.
   if (keys.size() < kRememberedKeys)
     return hangul::compose_syllables(keys);
@@ -82,7 +83,7 @@ std::optional<std::string> syllables(std::string_view keys) {
   return recent.keep(kPure, keys, hangul::compose_syllables(keys));
 }
 
-std::optional<std::string> syllables(std::u16string_view keys) {
+[[gnu::hot]] std::optional<std::string> syllables(std::u16string_view keys) {
   if (keys.empty() || (keys[0] < 0x80 && internal::vowel_key(keys[0])))
     return std::nullopt;
   return syllables(std::string_view(str(keys)));
@@ -222,7 +223,7 @@ std::u16string decode(std::string_view text) {
 
 }  // namespace
 
-std::string str(std::u16string_view units) {
+[[gnu::hot]] std::string str(std::u16string_view units) {
   // Nearly always ASCII, whose units are its bytes: copied in one pass.
   std::string out(units.size(), '\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -233,7 +234,7 @@ std::string str(std::u16string_view units) {
   return out;
 }
 
-std::u16string u16(std::string_view text) {
+[[gnu::hot]] std::u16string u16(std::string_view text) {
   constexpr std::size_t kRememberedBytes = 24;
   if (text.size() < kRememberedBytes)
     return decode(text);
@@ -259,7 +260,7 @@ const KeyBounds& key_bounds(const Shared& shared) {
   return bounds;
 }
 
-std::string composed(std::string_view keys) {
+[[gnu::hot]] std::string composed(std::string_view keys) {
   return scorer::reading(keys);
 }
 
@@ -298,7 +299,7 @@ bool has_lone_jamo(std::string_view text) {
   return false;
 }
 
-Edges split_edges(std::string_view text) {
+[[gnu::hot]] Edges split_edges(std::string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && is_edge_punctuation(static_cast<unsigned char>(text[begin])))
     ++begin;
@@ -307,7 +308,7 @@ Edges split_edges(std::string_view text) {
   return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
 }
 
-bool developer(const Shared& shared, std::string_view word) {
+[[gnu::hot]] bool developer(const Shared& shared, std::string_view word) {
   // Folding keeps an ASCII word's length, and no term is as long as the longest head.
   if (word.size() > shared.longest_head && all_of(word, [](char32_t c) { return c < 0x80; }))
     return false;

@@ -273,13 +273,14 @@ class LetterRules {
 
 }  // namespace
 
-Decision internal::decide_run(const Detector& detector, const Run& run) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Decision internal::decide_run(const Detector& detector, const Run& run) {
   return LetterRules(detector, run).decide();
 }
 
-bool Detector::is_korean_chat(std::string_view hangul,
-                              std::string_view run,
-                              std::string_view run_keys) const {
+[[gnu::hot]] bool Detector::is_korean_chat(std::string_view hangul,
+                                           std::string_view run,
+                                           std::string_view run_keys) const {
   if (shared_->chat.contains(hangul))
     return true;
   std::u16string units = u16(hangul);

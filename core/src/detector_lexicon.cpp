@@ -414,7 +414,8 @@ bool english_keys_hold(const Shared& s, std::string_view word) {
 
 }  // namespace
 
-bool Shared::is_english(std::string_view word) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] bool Shared::is_english(std::string_view word) const {
   if (long_ascii(word, longest_head))
     return false;
   // The rules of one key ask about the same word several times.
@@ -424,7 +425,7 @@ bool Shared::is_english(std::string_view word) const {
   return recent.keep(identity.value(), word, english_keys_hold(*this, word));
 }
 
-bool Shared::known_english(std::string_view word) const {
+[[gnu::hot]] bool Shared::known_english(std::string_view word) const {
   // A listed word with the longest suffix is three units longer.
   if (long_ascii(word, longest_head + 3))
     return false;

@@ -108,7 +108,9 @@ struct Pieces {
 
 }  // namespace
 
-std::optional<Decision> Detector::mixed_word(std::u16string_view raw, std::u16string_view keys_in) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] std::optional<Decision> Detector::mixed_word(std::u16string_view raw,
+                                                          std::u16string_view keys_in) const {
   std::u16string keys(keys_in);
   if (auto restored = released_caps(raw, keys_in))
     keys = std::move(*restored);

@@ -316,13 +316,14 @@ Decision Detector::decide_piece(std::string_view raw,
                                 letter_before, streaming);
 }
 
-Decision internal::decide_piece(const Detector& detector,
-                                Units raw,
-                                Units keys,
-                                Hint hint,
-                                std::optional<char16_t> previous_bracket,
-                                bool letter_before,
-                                bool streaming) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Decision internal::decide_piece(const Detector& detector,
+                                             Units raw,
+                                             Units keys,
+                                             Hint hint,
+                                             std::optional<char16_t> previous_bracket,
+                                             bool letter_before,
+                                             bool streaming) {
   return PieceRules(detector, raw, keys, hint, previous_bracket, letter_before, streaming).decide();
 }
 

@@ -215,13 +215,14 @@ Decision Detector::refine_commit(std::string_view raw,
   return current;
 }
 
-void internal::refine_commit(const Detector& d,
-                             std::string_view raw,
-                             std::string_view keys,
-                             std::string_view context,
-                             Hint hint,
-                             Decision& current,
-                             const prefs::Lookup* learned) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void internal::refine_commit(const Detector& d,
+                                          std::string_view raw,
+                                          std::string_view keys,
+                                          std::string_view context,
+                                          Hint hint,
+                                          Decision& current,
+                                          const prefs::Lookup* learned) {
   if (raw != keys || !below_personal(current.confidence) || current.text == current.alternative)
     return;
   CommitRules rules(d, raw, keys, hint, current);

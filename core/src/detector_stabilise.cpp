@@ -59,14 +59,15 @@ Decision Detector::refine_partial(std::string_view raw,
   return current;
 }
 
-void internal::refine_partial(const Detector& d,
-                              std::string_view raw,
-                              std::string_view keys,
-                              std::string_view context,
-                              Hint last_reading,
-                              bool english_flag,
-                              Decision& current,
-                              const prefs::Lookup* learned) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void internal::refine_partial(const Detector& d,
+                                           std::string_view raw,
+                                           std::string_view keys,
+                                           std::string_view context,
+                                           Hint last_reading,
+                                           bool english_flag,
+                                           Decision& current,
+                                           const prefs::Lookup* learned) {
   const Shared& s = d.shared();
   bool settled_class = below_personal(current.confidence);
 
@@ -163,10 +164,10 @@ Decision Detector::refine_transposed(std::string_view raw, std::string_view keys
   return current;
 }
 
-void internal::refine_transposed(const Detector& d,
-                                 std::string_view raw,
-                                 std::string_view keys,
-                                 Decision& current) {
+[[gnu::hot]] void internal::refine_transposed(const Detector& d,
+                                              std::string_view raw,
+                                              std::string_view keys,
+                                              Decision& current) {
   if (raw != keys || !below_personal(current.confidence))
     return;
   if (current.text != raw && current.text != composed(keys))

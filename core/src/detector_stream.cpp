@@ -33,12 +33,13 @@ Cut cut(std::string_view text) {
 
 }  // namespace
 
-Decision Detector::decide_streaming(std::string_view raw,
-                                    std::string_view keys,
-                                    std::string_view context,
-                                    Hint hint,
-                                    const LineRecord& line,
-                                    Hint last_reading) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] Decision Detector::decide_streaming(std::string_view raw,
+                                                 std::string_view keys,
+                                                 std::string_view context,
+                                                 Hint hint,
+                                                 const LineRecord& line,
+                                                 Hint last_reading) const {
   if (unicode::utf16_length(raw) != unicode::utf16_length(keys))
     keys = raw;
   Decision current = decide_default(raw, keys, hint, true);

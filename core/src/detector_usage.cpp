@@ -554,14 +554,15 @@ Decision Detector::refine_usage(std::string_view raw,
   return current;
 }
 
-void internal::refine_usage(const Detector& d,
-                            std::string_view raw,
-                            std::string_view keys,
-                            std::string_view context,
-                            Hint hint,
-                            const LineRecord& line,
-                            Decision& current,
-                            const prefs::Lookup* learned) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void internal::refine_usage(const Detector& d,
+                                         std::string_view raw,
+                                         std::string_view keys,
+                                         std::string_view context,
+                                         Hint hint,
+                                         const LineRecord& line,
+                                         Decision& current,
+                                         const prefs::Lookup* learned) {
   if (!below_personal(current.confidence) || current.text == current.alternative)
     return;
   if (undecided(d, raw, keys, context, learned))

@@ -42,8 +42,9 @@ static_assert(std::size(kHadaForms) == 20);
 
 }  // namespace
 
-std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
-                                                      std::u16string_view keys) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
+                                                                   std::u16string_view keys) const {
   const Shared& s = *shared_;
   std::string raw_text = str(raw);
   if (s.is_english(raw_text) || s.english_words.contains(unicode::lower_str(raw_text)))
@@ -186,8 +187,8 @@ std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
   return std::nullopt;
 }
 
-std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
-                                                      std::u16string_view keys) const {
+[[gnu::hot]] std::optional<Decision> Detector::korean_then_english(std::u16string_view raw,
+                                                                   std::u16string_view keys) const {
   const Shared& s = *shared_;
   std::size_t n = raw.size();
   std::string raw_text = str(raw);

@@ -63,12 +63,13 @@ Decision Detector::apply_preferences(const prefs::WordPreferences& preferences,
   return decision;
 }
 
-void internal::apply_preferences(const prefs::WordPreferences& preferences,
-                                 std::string_view raw,
-                                 std::string_view keys,
-                                 std::string_view context,
-                                 Decision& decision,
-                                 const prefs::Lookup* known) {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] void internal::apply_preferences(const prefs::WordPreferences& preferences,
+                                              std::string_view raw,
+                                              std::string_view keys,
+                                              std::string_view context,
+                                              Decision& decision,
+                                              const prefs::Lookup* known) {
   prefs::Lookup learned = known ? *known : preferences.try_get(raw, keys, context);
   if (learned.found && decision.text != decision.alternative) {
     if (learned.korean != decision.korean)
@@ -82,10 +83,10 @@ void internal::apply_preferences(const prefs::WordPreferences& preferences,
   }
 }
 
-Decision Detector::decide_default(std::string_view raw_text,
-                                  std::string_view keys_text,
-                                  Hint hint,
-                                  bool streaming) const {
+[[gnu::hot]] Decision Detector::decide_default(std::string_view raw_text,
+                                               std::string_view keys_text,
+                                               Hint hint,
+                                               bool streaming) const {
   std::u16string raw = u16(raw_text);
   std::u16string keys = u16(keys_text);
 

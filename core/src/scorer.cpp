@@ -206,7 +206,8 @@ std::string reading(std::string_view keys) {
   return recent.keep(kDubeolsik, keys, hangul::compose(keys));
 }
 
-std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) const {
+// What every key runs is marked hot and so laid out together, on few pages.
+[[gnu::hot]] std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) const {
   // The detector scores the same word several times per key.
   thread_local memo::Recent<std::pair<std::string, double>> recent;
   if (const auto* known = recent.find(model_->identity.value(), keys))
@@ -244,7 +245,7 @@ std::pair<std::string, double> LanguageScorer::korean(std::string_view keys) con
   return recent.keep(model_->identity.value(), keys, {std::move(reading), sum});
 }
 
-double LanguageScorer::english(std::string_view text) const {
+[[gnu::hot]] double LanguageScorer::english(std::string_view text) const {
   thread_local memo::Recent<double> recent;
   if (const double* known = recent.find(model_->identity.value(), text))
     return *known;
@@ -299,7 +300,9 @@ double LanguageScorer::syllable_log10(char16_t syllable) const {
   return found != nullptr ? *found : model_->floor;
 }
 
-Score LanguageScorer::score(std::string_view english_text, std::string_view keys, std::uint8_t lean) const {
+[[gnu::hot]] Score LanguageScorer::score(std::string_view english_text,
+                                         std::string_view keys,
+                                         std::uint8_t lean) const {
   Score result;
   auto [reading, korean_value] = korean(keys);
   result.reading = std::move(reading);
