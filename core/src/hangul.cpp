@@ -225,10 +225,15 @@ void append_keys(std::string& out, char32_t c) {
   }
 }
 
-// The 2-set automaton: every finished character goes to `sink`, which may stop the run by answering
-// false (the run then answers false too).
-template <class Sink>
-bool run_dubeolsik(std::string_view keys, Sink&& sink) {
+// The 2-set automaton: every finished character goes to `out`; asked for syllables only, it stops at
+// the first character that is none and answers false. Both readings share this one copy of its code.
+[[gnu::noinline]] bool run_dubeolsik(std::string_view keys, std::string& out, bool syllables_only) {
+  auto sink = [&](char32_t c) {
+    if (syllables_only && !is_syllable(c))
+      return false;
+    put(out, c);
+    return true;
+  };
   int initial = -1, medial = -1, final_ = 0;
   auto emit = [&]() -> bool {
     if (initial >= 0 && medial >= 0)
@@ -286,10 +291,7 @@ bool run_dubeolsik(std::string_view keys, Sink&& sink) {
 }
 
 void compose_into(std::string& out, std::string_view keys) {
-  run_dubeolsik(keys, [&](char32_t c) {
-    put(out, c);
-    return true;
-  });
+  run_dubeolsik(keys, out, false);
 }
 
 void to_keys_into(std::string& out, std::string_view text) {
@@ -523,12 +525,7 @@ constexpr std::size_t kLanguageWindow = 40;
 
 std::optional<std::string> compose_syllables(std::string_view keys) {
   std::string out;
-  bool whole = run_dubeolsik(keys, [&](char32_t c) {
-    if (!is_syllable(c))
-      return false;
-    put(out, c);
-    return true;
-  });
+  bool whole = run_dubeolsik(keys, out, true);
   if (!whole || out.empty())
     return std::nullopt;
   return out;
