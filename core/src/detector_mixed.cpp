@@ -111,12 +111,12 @@ struct Pieces {
 // What every key runs is marked hot and so laid out together, on few pages.
 [[gnu::hot]] std::optional<Decision> Detector::mixed_word(std::u16string_view raw,
                                                           std::u16string_view keys_in) const {
+  std::size_t n = raw.size();
+  if (n < kMinKeys || n > kMaxKeys || keys_in.size() != n)
+    return std::nullopt;
   std::u16string keys(keys_in);
   if (auto restored = released_caps(raw, keys_in))
     keys = std::move(*restored);
-  std::size_t n = raw.size();
-  if (n < kMinKeys || n > kMaxKeys || keys.size() != n)
-    return std::nullopt;
 
   // The pieces that start at each position, in their order: English words and capital runs, then
   // Korean words and particles; identifiers follow them where a cell needs them. The pieces at a

@@ -45,6 +45,9 @@ static_assert(std::size(kHadaForms) == 20);
 // What every key runs is marked hot and so laid out together, on few pages.
 [[gnu::hot]] std::optional<Decision> Detector::english_with_ending(std::u16string_view raw,
                                                                    std::u16string_view keys) const {
+  // A stem and an ending take three units at least.
+  if (raw.size() < 3)
+    return std::nullopt;
   const Shared& s = *shared_;
   std::string raw_text = str(raw);
   if (s.is_english(raw_text) || s.english_words.contains(unicode::lower_str(raw_text)))
@@ -191,9 +194,10 @@ static_assert(std::size(kHadaForms) == 20);
                                                                    std::u16string_view keys) const {
   const Shared& s = *shared_;
   std::size_t n = raw.size();
+  if (raw != keys || n < 6)
+    return std::nullopt;
   std::string raw_text = str(raw);
-  if (raw != keys || n < 6 || syllables(keys) || s.is_english(raw_text) ||
-      s.english_words.contains(unicode::lower_str(raw_text)))
+  if (syllables(keys) || s.is_english(raw_text) || s.english_words.contains(unicode::lower_str(raw_text)))
     return std::nullopt;
   // The English part runs to the end of the word, so it starts after the last unit that is no letter.
   std::size_t letters_from = n;
