@@ -251,7 +251,8 @@ std::optional<Decision> Composition::kept_with_ending(const detector::Detector& 
                                                       const exceptions::Exceptions& exceptions,
                                                       std::string_view raw,
                                                       std::string_view keys) {
-  if (raw != keys)
+  // A kept head takes two units and its ending one at least.
+  if (raw != keys || raw.size() < 3)
     return std::nullopt;
   std::size_t end = raw.size();
   while (end > 0 && kTailMarks.find(raw[end - 1]) != std::string_view::npos)

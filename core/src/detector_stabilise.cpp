@@ -168,7 +168,8 @@ Decision Detector::refine_transposed(std::string_view raw, std::string_view keys
                                               std::string_view raw,
                                               std::string_view keys,
                                               Decision& current) {
-  if (raw != keys || !below_personal(current.confidence))
+  // A swap needs a core of four letters at least.
+  if (raw != keys || raw.size() < 4 || !below_personal(current.confidence))
     return;
   if (current.text != raw && current.text != composed(keys))
     return;
