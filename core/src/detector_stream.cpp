@@ -88,13 +88,13 @@ Cut cut(std::string_view text) {
   if (raw == keys && all_of(raw, [](char32_t c) { return c < 0x80; }))
     internal::refine_usage(*this, raw, keys, context, hint, line, current, &learned);
 
-  if (raw == keys && !raw.empty() && all_of(raw, ascii_letter) && !current.korean &&
-      (shared_->known_english(raw) || developer(*shared_, raw))) {
+  // An English word whose learned Korean reading is jamo keeps its English: asked only when such an
+  // entry was found.
+  if (learned.found && learned.korean && raw == keys && !raw.empty() && all_of(raw, ascii_letter) &&
+      !current.korean && (shared_->known_english(raw) || developer(*shared_, raw))) {
     std::string reading = composed(keys);
-    if (has_lone_jamo(reading)) {
-      if (learned.found && learned.korean && !is_korean_chat(reading, raw, keys))
-        return current;
-    }
+    if (has_lone_jamo(reading) && !is_korean_chat(reading, raw, keys))
+      return current;
   }
   internal::apply_preferences(*preferences_, raw, keys, context, current, &learned);
   return current;
