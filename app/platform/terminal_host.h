@@ -40,8 +40,9 @@ struct TerminalHostOptions {
   // Called once when the host ends, after the composition was committed and the document deactivated,
   // before the terminal is restored: the application saves everything here.
   std::function<void()> shutdown;
-  // The status line while no panel shows anything, asked at every drawing; "Ctrl+C: quit" without it.
-  std::function<std::string()> idleStatus;
+  // The status line while no panel shows anything, asked at every drawing with the columns it has;
+  // "Ctrl+C: quit" without it.
+  std::function<std::string(int columns)> idleStatus;
 };
 
 // What the terminal host shows in place of the line, taking the keys while it is in front: the input

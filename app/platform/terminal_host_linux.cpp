@@ -589,7 +589,7 @@ class TerminalHost {
       return panelRuns(*panels().shown().front().panel);
     if (!host_notice_.empty())
       return {{host_notice_, false}};
-    std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
+    std::string idle = options_.idleStatus ? options_.idleStatus(size_.columns - 1) : std::string();
     return {{idle.empty() ? std::string("Ctrl+C: quit") : idle, false}};
   }
 
@@ -697,7 +697,7 @@ class TerminalHost {
   // anything the idle text is compared with the runs drawn last without making runs of it.
   GAREUM_KEY_PATH const std::string& statusLine(int columns) {
     if (!finishing_status_ && panels().shown().empty() && host_notice_.empty()) {
-      std::string idle = options_.idleStatus ? options_.idleStatus() : std::string();
+      std::string idle = options_.idleStatus ? options_.idleStatus(columns) : std::string();
       std::string_view text = idle.empty() ? std::string_view("Ctrl+C: quit") : std::string_view(idle);
       const bool same =
           status_runs_.size() == 1 && !status_runs_.front().highlighted && status_runs_.front().text == text;

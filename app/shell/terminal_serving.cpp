@@ -8,8 +8,10 @@
 #include "clients/learning_panel.h"
 #include "clients/personal_assist_panel.h"
 #include "framework/terminal_window.h"
+#include "platform/terminal_host.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_menu.h"
+#include "platform/utf16.h"
 #include "settings/settings.h"
 #include "settings_window/settings_window.h"
 #include "shell/shell.h"
@@ -91,8 +93,8 @@ std::function<void(Arguments...)> thenPresent(std::function<void(Arguments...)> 
 
 }  // namespace
 
-std::string terminalIdleStatus(bool switched) {
-  std::string status;
+std::string terminalIdleStatus(bool switched, int columns) {
+  const std::string rest = "입력 메뉴: " + std::string(platform::menuStandIn) + " · 끝내기: Ctrl+C";
   if (!switched) {
     std::vector<std::string> keys;
     if (Settings::rightCommand())
@@ -110,10 +112,15 @@ std::string terminalIdleStatus(bool switched) {
     for (const std::string& key : keys)
       if (list.find(key) == std::string::npos)
         list += (list.empty() ? "" : " / ") + key;
-    if (!list.empty())
-      status = "한/영 전환: " + list + " · ";
+    for (const std::string& named : {list, keys.empty() ? std::string() : keys.front()}) {
+      if (named.empty())
+        continue;
+      std::string status = "한/영 전환: " + named + " · " + rest;
+      if (platform::terminalColumns(platform::toUTF16(status)) <= columns)
+        return status;
+    }
   }
-  return status + "입력 메뉴: " + std::string(platform::menuStandIn) + " · 끝내기: Ctrl+C";
+  return rest;
 }
 
 void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions& options) {
@@ -152,13 +159,14 @@ void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions
   struct Made {
     std::optional<std::uint64_t> generation;
     bool switched = false;
+    int columns = 0;
     std::string text;
   };
-  options.idleStatus = [core, before, made = std::make_shared<Made>()] {
+  options.idleStatus = [core, before, made = std::make_shared<Made>()](int columns) {
     const bool switched = core->diagnostics.corrections("switch") != before;
     const std::uint64_t generation = Settings::storeGeneration();
-    if (made->generation != generation || made->switched != switched)
-      *made = Made{generation, switched, terminalIdleStatus(switched)};
+    if (made->generation != generation || made->switched != switched || made->columns != columns)
+      *made = Made{generation, switched, columns, terminalIdleStatus(switched, columns)};
     return made->text;
   };
 }

@@ -17,7 +17,8 @@ namespace gareum::app {
 void serveOnTerminal(ControllerShell& controllers, platform::TerminalHostOptions& options);
 
 // The status line while no panel shows anything: the switch key's stand-ins for the enabled switch
-// gestures while `switched` is false, then the menu key and the key that quits.
-std::string terminalIdleStatus(bool switched);
+// gestures while `switched` is false, then the menu key and the key that quits. Where that is wider
+// than `columns`, only the first switch key is named, and then none, so that the way out stays shown.
+std::string terminalIdleStatus(bool switched, int columns);
 
 }  // namespace gareum::app

@@ -81,7 +81,7 @@ class DemoController final : public InputController {
   std::u16string marked_;
 };
 
-int runDemo(int output, std::function<std::string()> idleStatus = nullptr) {
+int runDemo(int output, std::function<std::string(int)> idleStatus = nullptr) {
   TerminalHostOptions options;
   options.idleStatus = std::move(idleStatus);
   options.connectionName = "org.gareum.inputmethod.Gareum_Connection";
@@ -150,7 +150,7 @@ int waitFor(pid_t child) {
 // reading it (or `input` when given); the child's process id, or -1.
 pid_t startOnTerminal(int master,
                       int slave,
-                      std::function<std::string()> idleStatus = nullptr,
+                      std::function<std::string(int)> idleStatus = nullptr,
                       int input = -1) {
   pid_t child = ::fork();
   if (child == 0) {
@@ -173,7 +173,7 @@ void send(int descriptor, std::string_view bytes) {
 // The demonstration host on a new 80×24 pseudo-terminal, typed into and read through `master`; a host
 // the test did not quit is killed with it.
 struct HostOnTerminal {
-  explicit HostOnTerminal(std::function<std::string()> idleStatus = nullptr, int input = -1) {
+  explicit HostOnTerminal(std::function<std::string(int)> idleStatus = nullptr, int input = -1) {
     winsize size{24, 80, 0, 0};
     // The mode is read before the host starts, which sets its own at once.
     if (::openpty(&master, &slave, nullptr, nullptr, &size) == 0 && ::tcgetattr(slave, &initial) == 0)
@@ -264,17 +264,18 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   host.quit(screen);
 }
 
-// The idle status is asked at every drawing: a text that changed is drawn, though the status line is
-// made again only when it changes.
+// The idle status is asked at every drawing, with the columns of the status line (one less than the
+// terminal's): a text that changed is drawn, though the status line is made again only when it changes.
 TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
-  HostOnTerminal host(
-      [asked = 0]() mutable { return ++asked == 1 ? std::string() : std::string("상태 바뀜"); });
+  HostOnTerminal host([asked = 0](int columns) mutable {
+    return ++asked == 1 ? std::string() : "상태 바뀜 " + std::to_string(columns);
+  });
   ASSERT_TRUE(host.started());
   const int master = host.master;
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, "\x1b[2mCtrl+C: quit\x1b[0m")) << screen;
   send(master, "a");
-  EXPECT_TRUE(readUntil(master, screen, "\x1b[2m상태 바뀜\x1b[0m")) << screen;
+  EXPECT_TRUE(readUntil(master, screen, "\x1b[2m상태 바뀜 79\x1b[0m")) << screen;
   host.quit(screen);
 }
 

@@ -2,6 +2,8 @@
 // stand-in switches every time because the lock the input method turns off is the one the terminal
 // uses, the hanja choice draws its highlighted item and Return picks that one, and the status line
 // tells how to switch until the first switch.
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +87,32 @@ TEST(GareumTyping, TheStatusLineNamesTheSwitchKeyUntilTheFirstSwitch) {
   type(session, "dkssud ");
   ASSERT_TRUE(readUntil(session, "가름> 가나 dkssud ")) << unseen(session);
   EXPECT_TRUE(readUntil(session, "\x1b[J" + afterSwitch)) << unseen(session);
+  quit(session);
+}
+
+// On a narrower terminal the status line names fewer switch keys, and then none, rather than cutting
+// off the key that quits: at 80 columns all three no longer fit beside it.
+TEST(GareumTyping, ANarrowStatusLineKeepsTheKeyThatQuits) {
+  gareum::test::TempFolder home("gareum-typing");
+  Session session = serve(home);
+  ASSERT_TRUE(readUntil(session, "\x1b[2m한/영 전환: Ctrl+Space / Alt+Space / Ctrl+] · 입력 메뉴: Ctrl+G · "
+                                 "끝내기: Ctrl+C\x1b[0m"))
+      << session.screen;
+  const struct {
+    unsigned short columns;
+    std::string status;
+  } widths[] = {
+      {80, "\x1b[2m한/영 전환: Ctrl+Space · 입력 메뉴: Ctrl+G · 끝내기: Ctrl+C\x1b[0m"},
+      {40, "\x1b[2m입력 메뉴: Ctrl+G · 끝내기: Ctrl+C\x1b[0m"},
+  };
+  for (const auto& width : widths) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = width.columns;
+    ASSERT_EQ(ioctl(session.terminal, TIOCSWINSZ, &size), 0);
+    type(session, "r");  // the next drawing fits the new width
+    EXPECT_TRUE(readUntil(session, width.status)) << width.columns << " columns: " << unseen(session);
+  }
   quit(session);
 }
 
