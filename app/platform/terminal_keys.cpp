@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/events.h"
-#include "platform/input_method.h"
 #include "platform/key_codes.h"
+#include "platform/key_path.h"
 #include "platform/keyboard_layout.h"
 #include "platform/utf16.h"
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/input_method.h"
+#include "platform/key_path.h"
 #include "platform/main_queue.h"
 #include "platform/terminal_screen.h"
 

@@ -2,7 +2,7 @@
 #include "shell/text_replacement.h"
 
 #include "input/replacement_table.h"
-#include "platform/input_method.h"
+#include "platform/key_path.h"
 #include "platform/main_queue.h"
 #include "platform/spell_replacements.h"
 #include "platform/utf16.h"
