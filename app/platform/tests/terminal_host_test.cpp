@@ -1,10 +1,11 @@
 // The terminal host as a process: keys written to a pseudo-terminal come out as the line editor's
-// screen bytes through a demo controller; a marked paste goes into the line as it is, a copy onto the
-// terminal's clipboard; Ctrl+C, signals and the end of input end it cleanly, the shutdown hook runs and
-// the terminal is put back.
+// screen bytes through the demonstration controller of terminal_host_demo.cpp; a marked paste goes into
+// the line as it is, a copy onto the terminal's clipboard; Ctrl+C, signals and the end of input end it
+// cleanly, the shutdown hook runs and the terminal is put back.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,90 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/input_method.h"
-#include "platform/key_codes.h"
-#include "platform/main_queue.h"
-#include "platform/pasteboard.h"
-#include "platform/process_info.h"
 #include "platform/terminal_host.h"
 #include "platform/utf16.h"
-#include "platform/workspace.h"
 
 namespace gareum::platform {
 namespace {
-
-// Letters become upper-case marked text, Space commits it, a Right Command tap types "⌘"; Ctrl+Y copies
-// "복사 ✓" and Ctrl+O asks to open ~/Library/words.txt; everything else goes to the line editor. "z"
-// first queues work that types "?", then shows its letter.
-class DemoController final : public InputController {
- public:
-  using InputController::InputController;
-
-  std::uint64_t recognizedEvents(const std::shared_ptr<Sender>&) override {
-    return eventMask(EventType::keyDown) | eventMask(EventType::flagsChanged);
-  }
-
-  bool handle(const Event* event, const std::shared_ptr<Sender>& sender) override {
-    auto client = std::dynamic_pointer_cast<TextInputClient>(sender);
-    if (event == nullptr || client == nullptr)
-      return false;
-    if (event->type == EventType::flagsChanged) {
-      if (event->keyCode == key::rightCommand && (event->modifierFlags & modifier::command) == 0)
-        client->insertText(u"⌘", Range::none());
-      return false;
-    }
-    if (event->modifierFlags & modifier::control) {
-      if (event->keyCode == key::y)
-        return copyToGeneralPasteboard("복사 ✓");
-      if (event->keyCode == key::o)
-        return workspace().openFile(processInfo().homeFolder() + "/Library/words.txt");
-    }
-    char16_t c = event->characters.empty() ? 0 : event->characters[0];
-    if (c >= u'a' && c <= u'z' && (event->modifierFlags & (modifier::control | modifier::command)) == 0) {
-      if (c == u'z')
-        mainQueue().async([client] { client->insertText(u"?", Range::none()); });
-      marked_.push_back(static_cast<char16_t>(c - u'a' + u'A'));
-      client->setMarkedText({marked_, underline::single}, {static_cast<std::int64_t>(marked_.size()), 0},
-                            Range::none());
-      return true;
-    }
-    if (event->keyCode == key::space && !marked_.empty()) {
-      client->insertText(marked_ + u" ", Range::none());
-      marked_.clear();
-      return true;
-    }
-    return false;
-  }
-
-  void commitComposition(const std::shared_ptr<Sender>& sender) override {
-    if (auto client = std::dynamic_pointer_cast<TextInputClient>(sender); client && !marked_.empty())
-      client->insertText(marked_, Range::none());
-    marked_.clear();
-  }
-
- private:
-  std::u16string marked_;
-};
-
-int runDemo(int output, std::function<std::string(int)> idleStatus = nullptr) {
-  TerminalHostOptions options;
-  options.idleStatus = std::move(idleStatus);
-  options.connectionName = "org.gareum.inputmethod.Gareum_Connection";
-  options.bundleIdentifier = "org.gareum.inputmethod.Gareum";
-  options.shutdown = [output] {
-    const char saved[] = "[saved]";
-    [[maybe_unused]] ssize_t ignored = ::write(output, saved, sizeof saved - 1);
-  };
-  return runTerminalHost(
-      [](InputMethodServer& server, std::shared_ptr<Sender> client) {
-        return std::make_unique<DemoController>(server, std::move(client));
-      },
-      options);
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -146,24 +71,32 @@ int waitFor(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The demonstration host started in a child whose controlling terminal is the pseudo-terminal `slave`,
-// reading it (or `input` when given); the child's process id, or -1.
-pid_t startOnTerminal(int master,
-                      int slave,
-                      std::function<std::string(int)> idleStatus = nullptr,
-                      int input = -1) {
+// The demonstration host started in a fresh process, with `input` as its standard input and `output` as
+// its standard output and error, and, when `terminal` is given, that pseudo-terminal as its controlling
+// terminal; the child's process id, or -1. The child runs a program of its own rather than a forked copy
+// of this one, which would share the main queue and the threads earlier tests made. `changingStatus`
+// gives it an idle status that changes after the first drawing.
+pid_t startDemo(int input, int output, int terminal = -1, bool changingStatus = false) {
   pid_t child = ::fork();
   if (child == 0) {
-    ::close(master);
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(input >= 0 ? input : slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
+    if (terminal >= 0) {
+      ::setsid();
+      ::ioctl(terminal, TIOCSCTTY, 0);
+    }
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(output, 2);
     ::closefrom(3);  // the test's end of an input pipe among them: its closing is the end of input
-    ::_exit(runDemo(1, std::move(idleStatus)));
+    const char* program = GAREUM_TERMINAL_HOST_DEMO;
+    ::execl(program, program, changingStatus ? "--changing-status" : nullptr, nullptr);
+    ::_exit(127);
   }
   return child;
+}
+
+// The demonstration host on the pseudo-terminal `slave`, reading it (or `input` when given).
+pid_t startOnTerminal(int slave, bool changingStatus = false, int input = -1) {
+  return startDemo(input >= 0 ? input : slave, slave, slave, changingStatus);
 }
 
 void send(int descriptor, std::string_view bytes) {
@@ -173,11 +106,11 @@ void send(int descriptor, std::string_view bytes) {
 // The demonstration host on a new 80×24 pseudo-terminal, typed into and read through `master`; a host
 // the test did not quit is killed with it.
 struct HostOnTerminal {
-  explicit HostOnTerminal(std::function<std::string(int)> idleStatus = nullptr, int input = -1) {
+  explicit HostOnTerminal(bool changingStatus = false, int input = -1) {
     winsize size{24, 80, 0, 0};
     // The mode is read before the host starts, which sets its own at once.
     if (::openpty(&master, &slave, nullptr, nullptr, &size) == 0 && ::tcgetattr(slave, &initial) == 0)
-      child = startOnTerminal(master, slave, std::move(idleStatus), input);
+      child = startOnTerminal(slave, changingStatus, input);
   }
   ~HostOnTerminal() {
     if (child > 0) {
@@ -211,7 +144,7 @@ TEST(TerminalHost, TypesThroughTheControllerOnAPseudoTerminalAndRestoresIt) {
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios before{};
   ASSERT_EQ(::tcgetattr(slave, &before), 0);
-  pid_t child = startOnTerminal(master, slave);
+  pid_t child = startOnTerminal(slave);
   ASSERT_GE(child, 0);
   std::string screen;
   ASSERT_TRUE(readUntil(master, screen, "가름> ")) << screen;
@@ -267,9 +200,7 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
 // The idle status is asked at every drawing, with the columns of the status line (one less than the
 // terminal's): a text that changed is drawn, though the status line is made again only when it changes.
 TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
-  HostOnTerminal host([asked = 0](int columns) mutable {
-    return ++asked == 1 ? std::string() : "상태 바뀜 " + std::to_string(columns);
-  });
+  HostOnTerminal host(true);
   ASSERT_TRUE(host.started());
   const int master = host.master;
   std::string screen;
@@ -363,9 +294,10 @@ TEST(TerminalHost, EveryWayOutStopsThePasteMarkingAndPutsTheModeBack) {
   for (Way way : {Way::ctrlC, Way::term, Way::hangUp, Way::endOfInput}) {
     const auto name = static_cast<int>(way);
     int keys[2] = {-1, -1};
-    if (way == Way::endOfInput)
+    if (way == Way::endOfInput) {
       ASSERT_EQ(::pipe(keys), 0);
-    HostOnTerminal host(nullptr, keys[0]);
+    }
+    HostOnTerminal host(false, keys[0]);
     ASSERT_TRUE(host.started());
     if (keys[0] >= 0)
       ::close(keys[0]);
@@ -402,15 +334,8 @@ TEST(TerminalHost, EndOfInputCommitsAndEndsCleanly) {
   int input[2], output[2];
   ASSERT_EQ(::pipe(input), 0);
   ASSERT_EQ(::pipe(output), 0);
-  pid_t child = ::fork();
+  pid_t child = startDemo(input[0], output[1]);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(input[0], 0);
-    ::dup2(output[1], 1);
-    ::close(input[1]);
-    ::close(output[0]);
-    ::_exit(runDemo(1));
-  }
   ::close(input[0]);
   ::close(output[1]);
   send(input[1], "xy 9ab");
