@@ -1,11 +1,15 @@
-// The main queue on Linux: an event loop over poll, an eventfd and a timerfd; serial and global queues
+// The main queue on Linux: an event loop over epoll, an eventfd and a timerfd; serial and global queues
 // on real threads; and the main queue in force.
 #include <poll.h>
+#include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -52,6 +56,14 @@ class RunningOn {
  private:
   const Queue* previous_;
 };
+
+// Forks of this process so far, counted in the child: a forked child makes its own epoll instance
+// rather than change the one it shares with its parent.
+std::atomic<unsigned> forks{0};
+
+void countFork() {
+  forks.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Runs a task unless its item was cancelled before it started.
 Task guarded(WorkItem item, Task task) {
@@ -299,6 +311,7 @@ class LinuxMainQueue final : public MainQueue {
         timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
     if (wake_ < 0 || timer_ < 0)
       fatalError("the main queue cannot create its event descriptors");
+    [[maybe_unused]] static const bool counting = ::pthread_atfork(nullptr, nullptr, countFork) == 0;
   }
 
   const std::string& label() const override { return label_; }
@@ -340,7 +353,8 @@ class LinuxMainQueue final : public MainQueue {
     WorkItem item = WorkItem::make();
     {
       std::lock_guard lock(mutex_);
-      watches_.push_back({descriptor, std::make_shared<Watched>(Watched{item, std::move(ready)})});
+      watches_.push_back(
+          {descriptor, std::make_shared<Watched>(Watched{item, std::move(ready)}), ++watch_serial_});
     }
     wakeFromElsewhere();
     return item;
@@ -416,7 +430,12 @@ class LinuxMainQueue final : public MainQueue {
   struct Watch {
     int descriptor;
     std::shared_ptr<Watched> watched;
+    std::uint64_t serial;  // which watch this is, as a freed one's address can come back
   };
+  // What an epoll event carries: the wake-up, the timer or a watched descriptor.
+  static constexpr std::uint64_t kWakeTag = 0;
+  static constexpr std::uint64_t kTimerTag = 1;
+  static std::uint64_t tagOf(int descriptor) { return static_cast<std::uint64_t>(descriptor) + 2; }
 
   bool stopRequested() const {
     std::lock_guard lock(mutex_);
@@ -444,12 +463,10 @@ class LinuxMainQueue final : public MainQueue {
     return item;
   }
 
-  // Sleeps in poll until a task, a timer or a watched descriptor needs the loop. The lists are the
+  // Sleeps in epoll until a task, a timer or a watched descriptor needs the loop. The lists are the
   // loop's own, kept from one turn to the next.
   void waitForWork() {
-    std::vector<pollfd>& entries = poll_entries_;
     std::vector<Watch>& watched = polled_watches_;
-    entries.assign({{wake_, POLLIN, 0}, {timer_, POLLIN, 0}});
     {
       std::lock_guard lock(mutex_);
       if (!ready_.empty() || stopping_)
@@ -458,38 +475,85 @@ class LinuxMainQueue final : public MainQueue {
       watched.assign(watches_.begin(), watches_.end());
       armTimer(timers_.earliest());
     }
-    for (const Watch& watch : watched)
-      entries.push_back({watch.descriptor, POLLIN, 0});
-    while (::poll(entries.data(), entries.size(), -1) < 0 && errno == EINTR) {
+    listen(watched);
+    // A descriptor epoll cannot wait on (a file) is always readable, as poll reports it.
+    const int timeout = always_ready_.empty() ? -1 : 0;
+    int count;
+    while ((count = ::epoll_wait(poller_, events_.data(), static_cast<int>(events_.size()), timeout)) < 0 &&
+           errno == EINTR) {
     }
+    std::vector<std::uint64_t>& readyTags = ready_tags_;
+    readyTags.clear();
+    for (int descriptor : always_ready_)
+      readyTags.push_back(tagOf(descriptor));
+    for (int index = 0; index < count; ++index)
+      readyTags.push_back(events_[static_cast<std::size_t>(index)].data.u64);
+    auto isReady = [&](std::uint64_t tag) {
+      return std::find(readyTags.begin(), readyTags.end(), tag) != readyTags.end();
+    };
     // Only a descriptor that woke the loop has a count to clear.
-    std::uint64_t count = 0;
-    if (entries[0].revents != 0) {
-      while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+    std::uint64_t value = 0;
+    if (isReady(kWakeTag)) {
+      while (::read(wake_, &value, sizeof value) < 0 && errno == EINTR) {
       }
     }
-    if (entries[1].revents != 0) {
+    if (isReady(kTimerTag)) {
       armed_.reset();  // a timerfd that expired is disarmed
-      while (::read(timer_, &count, sizeof count) < 0 && errno == EINTR) {
+      while (::read(timer_, &value, sizeof value) < 0 && errno == EINTR) {
       }
     }
     std::lock_guard lock(mutex_);
     timers_.fireDue(uptime());
-    for (std::size_t index = 0; index < watched.size(); ++index) {
-      short events = entries[index + 2].revents;
-      if (events == 0)
+    for (Watch& watch : watched) {
+      if (!isReady(tagOf(watch.descriptor)))
         continue;
-      Watch& watch = watched[index];
-      if (events & POLLNVAL) {
-        watch.watched->item.cancel();  // closed under the watch: it would only spin
-        continue;
-      }
       ready_.push_back([ready = watch.watched] {
         if (!ready->item.cancelled())
           ready->ready();
       });
     }
     watched.clear();  // what the watches hold goes with them, not with this list
+  }
+
+  // Brings the epoll instance to the wake-up, the timer and the descriptors of `watched`. While the
+  // watches stay the same it is left as it is; otherwise it is made anew, since a descriptor closed
+  // under a watch that went can be open again under the same number, and epoll forgets a closed one.
+  // A watch whose descriptor is closed is cancelled: it would never be ready.
+  void listen(const std::vector<Watch>& watched) {
+    const unsigned forked = forks.load(std::memory_order_relaxed);
+    if (poller_ >= 0 && forked == listened_forks_ &&
+        std::equal(watched.begin(), watched.end(), listened_.begin(), listened_.end(),
+                   [](const Watch& watch, std::uint64_t serial) { return watch.serial == serial; }))
+      return;
+    if (poller_ >= 0)
+      ::close(poller_);
+    poller_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (poller_ < 0 || !add(wake_, kWakeTag) || !add(timer_, kTimerTag))
+      fatalError("the main queue cannot create its event descriptors");
+    listened_forks_ = forked;
+    listened_.clear();
+    always_ready_.clear();
+    std::vector<int> added;
+    for (const Watch& watch : watched) {
+      listened_.push_back(watch.serial);
+      if (std::find(added.begin(), added.end(), watch.descriptor) != added.end())
+        continue;
+      added.push_back(watch.descriptor);
+      if (add(watch.descriptor, tagOf(watch.descriptor)))
+        continue;
+      if (errno == EPERM)
+        always_ready_.push_back(watch.descriptor);  // a file or a folder
+      else
+        watch.watched->item.cancel();  // closed, its number perhaps the loop's own by now
+    }
+    events_.resize(added.size() + 2);
+  }
+
+  bool add(int descriptor, std::uint64_t tag) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = tag;
+    return ::epoll_ctl(poller_, EPOLL_CTL_ADD, descriptor, &event) == 0;
   }
 
   // Sets the timer to the earliest deadline, when that changed since it was last set.
@@ -528,9 +592,16 @@ class LinuxMainQueue final : public MainQueue {
   std::deque<Task> ready_;
   TimerList timers_;
   std::vector<Watch> watches_;
-  std::optional<double> armed_;        // what the timer is set to; the loop thread's alone
-  std::vector<pollfd> poll_entries_;   // the loop thread's alone
-  std::vector<Watch> polled_watches_;  // the loop thread's alone
+  std::optional<double> armed_;     // what the timer is set to; the loop thread's alone
+  std::uint64_t watch_serial_ = 0;  // the last watch's serial, under the mutex
+  // The loop thread's alone:
+  std::vector<Watch> polled_watches_;
+  int poller_ = -1;                      // the epoll instance, made at the first turn
+  std::vector<std::uint64_t> listened_;  // the serials of the watches it waits on
+  unsigned listened_forks_ = 0;
+  std::vector<int> always_ready_;
+  std::vector<epoll_event> events_;
+  std::vector<std::uint64_t> ready_tags_;
   std::thread::id runner_;
   bool stopping_ = false;
   GlobalQueue global_;

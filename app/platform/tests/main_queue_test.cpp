@@ -1,6 +1,7 @@
 // The main queue: virtual time and deterministic queues of the fake, and the Linux event loop and
 // threads.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -291,6 +292,53 @@ TEST(MainQueue, LinuxWatchCallsOnTheMainThreadWhenDataArrives) {
   writer.join();
   EXPECT_EQ(received, "ping");
   EXPECT_TRUE(onMain);
+}
+
+// What a watch waits on can be a file, a descriptor closed under it, or a number that comes back under
+// another watch once the first went: each is told apart.
+TEST(MainQueue, LinuxWatchesFollowFilesClosedDescriptorsAndReusedNumbers) {
+  MainQueue& queue = mainQueue();
+  auto run = [&] {  // a watch that never comes ends the run, and the test with it
+    WorkItem deadline = queue.after(30, [&] { queue.stop(); });
+    queue.run();
+    deadline.cancel();
+  };
+  std::vector<std::string> seen;
+  UniqueFd file(::memfd_create("gareum-watch", MFD_CLOEXEC));  // a file is always readable
+  ASSERT_TRUE(file.valid());
+  WorkItem fileWatch;
+  fileWatch = queue.watchReadable(file.get(), [&] {
+    seen.push_back("file");
+    fileWatch.cancel();
+    queue.stop();
+  });
+  Pipe closed = makePipe();
+  WorkItem closedWatch = queue.watchReadable(closed.read.get(), [&] { seen.push_back("closed"); });
+  closed.read.reset();
+  run();
+  EXPECT_TRUE(closedWatch.cancelled());
+
+  Pipe first = makePipe();
+  Pipe second;
+  const int number = first.read.get();
+  WorkItem firstWatch, secondWatch;
+  firstWatch = queue.watchReadable(number, [&] {
+    seen.push_back("first");
+    firstWatch.cancel();
+    second = makePipe();
+    first.read.reset();
+    ASSERT_EQ(::dup2(second.read.get(), number), number);  // another pipe under the same number
+    second.read = UniqueFd(number);
+    secondWatch = queue.watchReadable(number, [&] {
+      seen.push_back("second");
+      secondWatch.cancel();
+      queue.stop();
+    });
+    ASSERT_EQ(::write(second.write.get(), "b", 1), 1);
+  });
+  ASSERT_EQ(::write(first.write.get(), "a", 1), 1);
+  run();
+  EXPECT_THAT(seen, ElementsAre("file", "first", "second"));
 }
 
 TEST(MainQueue, LinuxSerialQueueRunsOneTaskAtATimeAndTheGlobalQueueRunsThemTogether) {
