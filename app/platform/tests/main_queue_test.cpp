@@ -326,8 +326,8 @@ TEST(MainQueue, LinuxWatchesFollowFilesClosedDescriptorsAndReusedNumbers) {
     seen.push_back("first");
     firstWatch.cancel();
     second = makePipe();
-    first.read.reset();
-    ASSERT_EQ(::dup2(second.read.get(), number), number);  // another pipe under the same number
+    // The number now reads the other pipe: dup2 closes the first one there and puts it in one step.
+    ASSERT_EQ(::dup2(second.read.get(), first.read.release()), number);
     second.read = UniqueFd(number);
     secondWatch = queue.watchReadable(number, [&] {
       seen.push_back("second");
