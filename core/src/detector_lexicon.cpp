@@ -123,7 +123,7 @@ bool all_syllables(std::u16string_view units) {
 template <class Set>
 void insert_all(Set& set, std::span<const std::string_view> words) {
   for (std::string_view word : words)
-    set.emplace(word);
+    set.insert(word);
 }
 
 resources::Lazy<Shared> SHARED;
@@ -131,7 +131,7 @@ resources::Lazy<Shared> SHARED;
 }  // namespace
 
 void OrderedSet::add(std::string_view word) {
-  if (set_.emplace(word).second)
+  if (set_.insert(word))
     list_.emplace_back(word);
 }
 
@@ -236,7 +236,7 @@ Shared Shared::build_from(std::string_view core_english,
   Shared s;
 
   for (std::string_view word : split_white(core_english))
-    if (s.english_keys.insert(unicode::fold_key(word)).second)
+    if (s.english_keys.insert(unicode::fold_key(word)))
       s.english.emplace_back(word);
 
   // The English trie, the largest part of the build, on a thread of its own beside the rest; it reads

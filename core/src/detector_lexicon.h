@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,15 +20,16 @@ struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-// String sets and maps that are probed with borrowed text.
-using WordSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+// String sets and maps that are probed with borrowed text. The sets are flat: a word that is not
+// there, as most asked on a key are not, costs one probe of the table instead of a walk of nodes.
+using WordSet = resources::TextSet;
 using WordMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 // A word list without repeats that keeps the order of first insertion.
 class OrderedSet {
  public:
   void add(std::string_view word);
-  bool contains(std::string_view text) const { return set_.find(text) != set_.end(); }
+  bool contains(std::string_view text) const { return set_.contains(text); }
   const std::vector<std::string>& words() const { return list_; }
   std::size_t size() const { return list_.size(); }
 

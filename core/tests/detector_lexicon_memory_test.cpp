@@ -47,14 +47,14 @@ TEST(LexiconMemory, EachLexiconAnswersFromItsOwnLists) {
 
 TEST(LexiconMemory, ACopiedLexiconChangedAfterwardsIsAnotherLexicon) {
   const Shared original = Shared::build_from("walk\n", {}, {});
-  ASSERT_TRUE(original.is_english("walk"));
+  ASSERT_FALSE(original.is_english("talk"));
   ASSERT_FALSE(internal::developer(original, "walkx"));
   Shared changed = original;
-  changed.english_keys.erase("WALK");
+  changed.english_keys.insert("TALK");
   changed.developer.insert("WALKX");
-  EXPECT_FALSE(changed.is_english("walk"));
+  EXPECT_TRUE(changed.is_english("talk"));
   EXPECT_TRUE(internal::developer(changed, "walkx"));
-  EXPECT_TRUE(original.is_english("walk"));
+  EXPECT_FALSE(original.is_english("talk"));
   EXPECT_FALSE(internal::developer(original, "walkx"));
 }
 
