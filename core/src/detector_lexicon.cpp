@@ -348,14 +348,9 @@ Shared Shared::build_from(std::string_view core_english,
     add_long(form);
 
   // The longest suffix of `is_english` adds three units to a core word.
-  auto longest = [](const auto& words, std::size_t extra) {
-    std::size_t most = 0;
-    for (const auto& word : words)
-      most = std::max(most, unicode::utf16_length(word) + extra);
-    return most;
-  };
-  s.longest_head = std::max({longest(s.english_keys, 3), s.english_words.longest_utf16(),
-                             longest(s.developer, 0), longest(s.tail_heads, 0)});
+  const std::size_t core_longest = s.english_keys.empty() ? 0 : s.english_keys.longest_utf16() + 3;
+  s.longest_head = std::max({core_longest, s.english_words.longest_utf16(), s.developer.longest_utf16(),
+                             s.tail_heads.longest_utf16()});
   return s;
 }
 
