@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,14 +19,19 @@ class WorkItem {
  public:
   struct State {
     std::atomic<bool> cancelled{false};
+    // Counted up after each cancel, for a queue that looks at its items only when one was cancelled.
+    std::atomic<std::uint64_t>* cancels = nullptr;
   };
 
   WorkItem() = default;
   explicit WorkItem(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   void cancel() const {
-    if (state_)
-      state_->cancelled.store(true, std::memory_order_release);
+    if (!state_)
+      return;
+    state_->cancelled.store(true, std::memory_order_release);
+    if (state_->cancels != nullptr)
+      state_->cancels->fetch_add(1, std::memory_order_release);
   }
   bool cancelled() const { return state_ && state_->cancelled.load(std::memory_order_acquire); }
   bool empty() const { return state_ == nullptr; }

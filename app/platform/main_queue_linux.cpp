@@ -350,11 +350,14 @@ class LinuxMainQueue final : public MainQueue {
   Queue& globalQueue() override { return global_; }
 
   WorkItem watchReadable(int descriptor, Task ready) override {
-    WorkItem item = WorkItem::make();
+    auto state = std::make_shared<WorkItem::State>();
+    state->cancels = &watch_cancels_;  // the queue is never destroyed
+    WorkItem item(std::move(state));
     {
       std::lock_guard lock(mutex_);
       watches_.push_back(
           {descriptor, std::make_shared<Watched>(Watched{item, std::move(ready)}), ++watch_serial_});
+      watches_changed_ = true;
     }
     wakeFromElsewhere();
     return item;
@@ -464,15 +467,22 @@ class LinuxMainQueue final : public MainQueue {
   }
 
   // Sleeps in epoll until a task, a timer or a watched descriptor needs the loop. The lists are the
-  // loop's own, kept from one turn to the next.
+  // loop's own, kept from one turn to the next: the watches are looked at again only when one was
+  // added or cancelled, so that a turn reads only the one that is ready.
   void waitForWork() {
     std::vector<Watch>& watched = polled_watches_;
     {
       std::lock_guard lock(mutex_);
       if (!ready_.empty() || stopping_)
         return;
-      std::erase_if(watches_, [](const Watch& watch) { return watch.watched->item.cancelled(); });
-      watched.assign(watches_.begin(), watches_.end());
+      // Read before the items: a cancel counted after this is seen at the next turn.
+      const std::uint64_t cancels = watch_cancels_.load(std::memory_order_acquire);
+      if (watches_changed_ || cancels != seen_cancels_) {
+        watches_changed_ = false;
+        seen_cancels_ = cancels;
+        std::erase_if(watches_, [](const Watch& watch) { return watch.watched->item.cancelled(); });
+        watched.assign(watches_.begin(), watches_.end());  // what a watch that went held goes with it
+      }
       armTimer(timers_.earliest());
     }
     listen(watched);
@@ -512,7 +522,6 @@ class LinuxMainQueue final : public MainQueue {
           ready->ready();
       });
     }
-    watched.clear();  // what the watches hold goes with them, not with this list
   }
 
   // Brings the epoll instance to the wake-up, the timer and the descriptors of `watched`. While the
@@ -592,10 +601,13 @@ class LinuxMainQueue final : public MainQueue {
   std::deque<Task> ready_;
   TimerList timers_;
   std::vector<Watch> watches_;
+  bool watches_changed_ = false;  // a watch was added since the loop last looked; under the mutex
+  std::atomic<std::uint64_t> watch_cancels_{0};
   std::optional<double> armed_;     // what the timer is set to; the loop thread's alone
   std::uint64_t watch_serial_ = 0;  // the last watch's serial, under the mutex
   // The loop thread's alone:
-  std::vector<Watch> polled_watches_;
+  std::vector<Watch> polled_watches_;    // watches_ as the loop last looked at them
+  std::uint64_t seen_cancels_ = 0;       // watch_cancels_ then
   int poller_ = -1;                      // the epoll instance, made at the first turn
   std::vector<std::uint64_t> listened_;  // the serials of the watches it waits on
   unsigned listened_forks_ = 0;

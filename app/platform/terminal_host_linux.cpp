@@ -658,10 +658,10 @@ class TerminalHost {
     out += "\r\n";
     // The status row is written again only when what it shows changed since it was drawn there.
     const std::string& status = statusLine(size_.columns - 1);
-    if (status_shown_ != status) {
+    if (status_shown_ != status_version_) {
       out += "\x1b[J";  // to the end of the screen: rows a narrower terminal wrapped it onto go too
       out += status;
-      status_shown_ = status;
+      status_shown_ = status_version_;
     }
     out += "\x1b[A\r";
     int at = prompt_columns_ + current.caretColumn;
@@ -714,7 +714,11 @@ class TerminalHost {
 
   [[gnu::noinline]] const std::string& statusLine(std::vector<PanelRun> runs, int columns) {
     if (runs != status_runs_ || columns != status_columns_ || status_bytes_.empty()) {
-      status_bytes_ = statusBytes(runs, columns);
+      std::string bytes = statusBytes(runs, columns);
+      if (bytes != status_bytes_) {
+        status_bytes_ = std::move(bytes);
+        ++status_version_;
+      }
       status_runs_ = std::move(runs);
       status_columns_ = columns;
     }
@@ -738,8 +742,11 @@ class TerminalHost {
   std::vector<PanelRun> status_runs_;
   int status_columns_ = 0;
   std::string status_bytes_;
-  // What the status row shows as this host last wrote it; unknown once something else may have drawn there.
-  std::optional<std::string> status_shown_;
+  // Which status_bytes_ it is: counted up each time they change.
+  std::uint64_t status_version_ = 0;
+  // Which status_bytes_ the status row shows as this host last wrote it; unknown once something else
+  // may have drawn there.
+  std::optional<std::uint64_t> status_shown_;
   // Keys read and not handed on yet, and whether a turn of the main queue is due to take the next.
   std::deque<TerminalInput> waiting_;
   bool waiting_turn_ = false;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -339,6 +340,36 @@ TEST(MainQueue, LinuxWatchesFollowFilesClosedDescriptorsAndReusedNumbers) {
   ASSERT_EQ(::write(first.write.get(), "a", 1), 1);
   run();
   EXPECT_THAT(seen, ElementsAre("file", "first", "second"));
+}
+
+// A watch cancelled while no other watch comes or goes is not called again, though its descriptor stays
+// readable, and what its task holds goes at the next turn.
+TEST(MainQueue, LinuxCancelledWatchLetsGoOfItsTaskAtTheNextTurn) {
+  MainQueue& queue = mainQueue();
+  Pipe pipe = makePipe();
+  ASSERT_EQ(::write(pipe.write.get(), "x", 1), 1);  // never read: readable at every turn
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> held = token;
+  int calls = 0;
+  WorkItem watch;
+  watch = queue.watchReadable(pipe.read.get(), [&calls, &watch, token] {
+    if (++calls == 2)
+      watch.cancel();
+  });
+  token.reset();
+  bool released = false;
+  WorkItem check = queue.every(0.01, [&] {
+    if (!held.expired())
+      return;
+    released = true;
+    queue.stop();
+  });
+  WorkItem deadline = queue.after(30, [&] { queue.stop(); });  // bounds only a failure
+  queue.run();
+  check.cancel();
+  deadline.cancel();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(MainQueue, LinuxSerialQueueRunsOneTaskAtATimeAndTheGlobalQueueRunsThemTogether) {
