@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/counter_clock.h"
 #include "platform/fatal_error.h"
 #include "platform/installed.h"
 #include "platform/key_path.h"
@@ -31,15 +32,10 @@
 namespace gareum::platform {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double monotonicSeconds() {
-  return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
-}
-
-SteadyClock::time_point steadyPoint(double seconds) {
-  return SteadyClock::time_point(
-      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
+// Waits go by durations rather than by points of the kernel's clock: the queues' clock is their own.
+std::chrono::nanoseconds secondsFromNow(double seconds) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(std::clamp(seconds, 0.0, 86'400.0 * 365)));
 }
 
 // The queue whose task runs on this thread, so that sync() from inside it runs at once.
@@ -152,8 +148,8 @@ class BackgroundTimers {
         changed_.wait(lock);
         continue;
       }
-      if (monotonicSeconds() < *earliest) {
-        changed_.wait_until(lock, steadyPoint(*earliest));
+      if (const double now = monotonicSeconds(); now < *earliest) {
+        changed_.wait_for(lock, secondsFromNow(*earliest - now));
         continue;
       }
       // Queues take their own locks; posting under this one is safe since no queue calls back here
@@ -421,7 +417,10 @@ class LinuxMainQueue final : public MainQueue {
     }
   }
 
-  void sleepUntil(double deadline) override { std::this_thread::sleep_until(steadyPoint(deadline)); }
+  void sleepUntil(double deadline) override {
+    for (double now = uptime(); now < deadline; now = uptime())
+      std::this_thread::sleep_for(secondsFromNow(deadline - now));
+  }
 
  private:
   // What a watch runs, shared by the turns it is ready in: the task a turn queues holds only this,
@@ -572,11 +571,12 @@ class LinuxMainQueue final : public MainQueue {
     armed_ = due;
     itimerspec spec{};
     if (due) {
-      double at = std::max(*due, 1e-9);  // zero would disarm
-      spec.it_value.tv_sec = static_cast<time_t>(at);
-      spec.it_value.tv_nsec = static_cast<long>((at - std::floor(at)) * 1e9);
+      const auto left =
+          std::max(secondsFromNow(*due - uptime()), std::chrono::nanoseconds(1));  // zero disarms
+      spec.it_value.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+      spec.it_value.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
     }
-    ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    ::timerfd_settime(timer_, 0, &spec, nullptr);
   }
 
   // Runs what is ready, one task at a time, so that stop() takes effect after the running task.
