@@ -1,6 +1,7 @@
 // The terminal host: raw terminal input decoded into key events and pastes, the drawing of the line
 // editor (terminal_host_document.h) with the status line, the overlays in front of it, and its
 // Accessibility elements.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -59,14 +60,35 @@ TerminalSize sizeOf(int descriptor) {
 
 // Set when the terminal's size may have changed since it was last read.
 std::atomic<bool> resized{true};
+// The pipe the signal writes to, which the main queue watches so that the screen is drawn again at
+// once; made once and kept open, as a signal may be handled on another thread while a watch ends.
+struct ResizeNotice {
+  int ends[2] = {-1, -1};
+};
+const ResizeNotice& resizeNotice() {
+  static const ResizeNotice notice = [] {
+    ResizeNotice made;
+    if (::pipe2(made.ends, O_CLOEXEC | O_NONBLOCK) != 0)
+      made.ends[0] = made.ends[1] = -1;
+    return made;
+  }();
+  return notice;
+}
+std::atomic<int> resize_notice{-1};
 
 void onResize(int) {
   resized.store(true, std::memory_order_relaxed);
+  const int saved = errno;
+  if (const int notice = resize_notice.load(std::memory_order_relaxed); notice >= 0) {
+    [[maybe_unused]] ssize_t written = ::write(notice, "", 1);  // a full pipe has a notice already
+  }
+  errno = saved;
 }
 
 // While it lives, the terminal's size is read again only after SIGWINCH (or SIGCONT, back in front
-// after a stop) says it may have changed. The kernel sends the signal to the foreground of a
-// controlling terminal only: any other descriptor is asked at every drawing.
+// after a stop) says it may have changed, and the signal makes `descriptor()` readable. The kernel
+// sends the signal to the foreground of a controlling terminal only: any other descriptor is asked at
+// every drawing.
 class ResizeWatch {
  public:
   explicit ResizeWatch(int descriptor)
@@ -74,6 +96,8 @@ class ResizeWatch {
     resized.store(true);
     if (!follows_)
       return;
+    notice_ = resizeNotice().ends[0];
+    resize_notice.store(resizeNotice().ends[1]);
     struct sigaction action {};
     action.sa_handler = onResize;
     action.sa_flags = SA_RESTART;
@@ -92,9 +116,17 @@ class ResizeWatch {
 
   // Whether the size has to be read now.
   bool due() const { return !follows_ || resized.exchange(false, std::memory_order_relaxed); }
+  // Readable after a signal; -1 when no signal is followed.
+  int descriptor() const { return notice_; }
+  void takeNotices() const {
+    char drained[64];
+    while (::read(notice_, drained, sizeof drained) > 0) {
+    }
+  }
 
  private:
   const bool follows_;
+  int notice_ = -1;
   struct sigaction previous_winch_ {};
   struct sigaction previous_cont_ {};
 };
@@ -180,11 +212,19 @@ class TerminalHost {
     server_.focus(document_);
     draw();
     WorkItem input = mainQueue().watchReadable(options_.input, [this] { readInput(); });
+    // A terminal made larger or smaller is drawn again at once, not at the next key.
+    WorkItem resizing;
+    if (resize_->descriptor() >= 0)
+      resizing = mainQueue().watchReadable(resize_->descriptor(), [this] {
+        resize_->takeNotices();
+        scheduleDraw();
+      });
     mainQueue().run();
     running_host = nullptr;
     alive_.reset();
     document_->detach();
     input.cancel();
+    resizing.cancel();
     reader_.reset();
     clipboard.reset();
     signals.reset();

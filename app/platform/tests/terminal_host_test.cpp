@@ -197,6 +197,25 @@ TEST(TerminalHost, ANewTerminalSizeIsSeenByTheNextDrawing) {
   host.quit(screen);
 }
 
+// Made narrower with no key after it, the terminal is drawn again at once: the line, and the status row
+// at the new width.
+TEST(TerminalHost, ATerminalOfANewSizeIsDrawnAgainAtOnce) {
+  HostOnTerminal host;
+  ASSERT_TRUE(host.started());
+  const int master = host.master;
+  std::string screen;
+  send(master, "abcdefghij ");
+  ASSERT_TRUE(readUntil(master, screen, "가름> ABCDEFGHIJ ")) << screen;
+  ASSERT_TRUE(readUntil(master, screen, kDrawn)) << screen;
+  winsize narrow{24, 20, 0, 0};
+  ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &narrow), 0);
+  std::optional<std::string> drawing = readThrough(master, screen, kDrawn);
+  ASSERT_TRUE(drawing) << screen;
+  EXPECT_NE(drawing->find("가름> ABCDEFGHIJ "), std::string::npos) << *drawing;
+  EXPECT_NE(drawing->find("\x1b[J\x1b[2mCtrl+C: quit"), std::string::npos) << *drawing;
+  host.quit(screen);
+}
+
 // The idle status is asked at every drawing, with the columns of the status line (one less than the
 // terminal's): a text that changed is drawn, though the status line is made again only when it changes.
 TEST(TerminalHost, TheStatusLineShowsTheIdleStatusAsItIsNow) {
